@@ -1,0 +1,179 @@
+#include "comrt/collection.h"
+
+#include <optional>
+#include <vector>
+
+#include "comrt/classes.h"
+
+namespace comrt {
+
+namespace {
+
+class variant_enumerator final : public implements<variant_enumerator, IEnumVARIANT> {
+public:
+    explicit variant_enumerator(std::vector<variant> values, std::size_t pos = 0)
+        : values_(std::move(values)), pos_(pos) {}
+
+    HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override {
+        if (!rgVar && celt) return E_POINTER;
+        ULONG n = 0;
+        for (; n < celt && pos_ < values_.size(); ++n, ++pos_) {
+            VariantInit(&rgVar[n]);
+            HRESULT hr = VariantCopy(&rgVar[n], &values_[pos_]);
+            if (failed(hr)) {
+                for (ULONG k = 0; k < n; ++k) VariantClear(&rgVar[k]);
+                return hr;
+            }
+        }
+        if (pCeltFetched) *pCeltFetched = n;
+        return n == celt ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG celt) override {
+        std::size_t left = values_.size() - pos_;
+        pos_ += celt < left ? celt : left;
+        return celt <= left ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override {
+        pos_ = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumVARIANT** ppEnum) override {
+        if (!ppEnum) return E_POINTER;
+        return guarded([&] { *ppEnum = make_object<variant_enumerator>(values_, pos_).detach(); });
+    }
+
+private:
+    std::vector<variant> values_;
+    std::size_t pos_;
+};
+
+class collection final : public implements<collection, ICollection> {
+public:
+    HRESULT Item(VARIANT* index, VARIANT* result) override {
+        if (!index || !result) return E_POINTER;
+        return guarded([&] {
+            variant i;
+            check(VariantCopyInd(&i, index));
+            std::size_t pos = find(i);
+            check(VariantCopy(result, &items_[pos].value));
+        });
+    }
+    HRESULT Add(VARIANT* item, VARIANT* key, VARIANT*, VARIANT*) override {
+        if (!item) return E_POINTER;
+        return guarded([&] {
+            entry e;
+            check(VariantCopyInd(&e.value, item));  // a by-reference item is stored by value
+            if (key && key->vt != VT_EMPTY && !(key->vt == VT_ERROR)) {
+                variant k;
+                check(VariantCopyInd(&k, key));
+                if (k.vt != VT_BSTR) throw hresult_error(DISP_E_TYPEMISMATCH);
+                e.key = std::u16string(bstr_view(k.bstrVal));
+                for (auto& x : items_)
+                    if (x.key && *x.key == *e.key) throw hresult_error(E_INVALIDARG);  // keys are unique
+            }
+            items_.push_back(std::move(e));
+        });
+    }
+    HRESULT Count(LONG* result) override {
+        if (!result) return E_POINTER;
+        *result = static_cast<LONG>(items_.size());
+        return S_OK;
+    }
+    HRESULT Remove(VARIANT* index) override {
+        if (!index) return E_POINTER;
+        return guarded([&] {
+            variant i;
+            check(VariantCopyInd(&i, index));
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(find(i)));
+        });
+    }
+    HRESULT _NewEnum(IUnknown** result) override {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        return guarded([&] {
+            std::vector<variant> values;
+            values.reserve(items_.size());
+            for (auto& e : items_) values.push_back(e.value);
+            *result = make_object<variant_enumerator>(std::move(values)).detach();
+        });
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, std::uint16_t, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                   std::uint32_t*) override {
+        if (id != DISPID_NEWENUM) return DISP_E_MEMBERNOTFOUND;
+        if (!result) return E_POINTER;
+        IUnknown* e = nullptr;
+        HRESULT hr = _NewEnum(&e);
+        if (failed(hr)) return hr;
+        VariantInit(result);
+        result->vt = VT_UNKNOWN;
+        result->punkVal = e;
+        return S_OK;
+    }
+
+private:
+    struct entry {
+        variant value;
+        std::optional<std::u16string> key;
+    };
+
+    // Index by 1-based position (any number) or by key (a string).
+    std::size_t find(const VARIANT& i) const {
+        if (i.vt == VT_BSTR) {
+            for (std::size_t k = 0; k < items_.size(); ++k)
+                if (items_[k].key && *items_[k].key == bstr_view(i.bstrVal)) return k;
+            throw hresult_error(E_INVALIDARG);
+        }
+        variant n;
+        check(VariantCopy(&n, &i));
+        long pos;
+        switch (n.vt) {
+        case VT_I2: pos = n.iVal; break;
+        case VT_I4: pos = n.lVal; break;
+        case VT_R8: pos = static_cast<long>(n.dblVal); break;
+        case VT_UI1: pos = n.bVal; break;
+        default: throw hresult_error(DISP_E_TYPEMISMATCH);
+        }
+        if (pos < 1 || static_cast<std::size_t>(pos) > items_.size()) throw hresult_error(DISP_E_BADINDEX);
+        return static_cast<std::size_t>(pos - 1);
+    }
+
+    std::vector<entry> items_;
+};
+
+// The runtime serves the standard collection class itself.
+const bool registered = [] {
+    RegisterClass(CLSID_Collection, [](REFIID riid, void** ppv) -> HRESULT {
+        return guarded([&] {
+            auto c = make_object<collection>();
+            check(c->QueryInterface(riid, ppv));
+        });
+    });
+    return true;
+}();
+
+}  // namespace
+
+HRESULT CreateVariantEnumerator(const VARIANT* values, ULONG count, IEnumVARIANT** result) {
+    if (!result || (!values && count)) return E_POINTER;
+    *result = nullptr;
+    return guarded([&] {
+        std::vector<variant> copy;
+        copy.reserve(count);
+        for (ULONG i = 0; i < count; ++i) copy.emplace_back(values[i]);
+        *result = make_object<variant_enumerator>(std::move(copy)).detach();
+    });
+}
+
+HRESULT GetEnumerator(IDispatch* collection, IEnumVARIANT** result) {
+    if (!collection || !result) return E_POINTER;
+    *result = nullptr;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    variant v;
+    HRESULT hr = collection->Invoke(DISPID_NEWENUM, IID{}, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &v,
+                                    nullptr, nullptr);
+    if (failed(hr)) return hr;
+    if ((v.vt != VT_UNKNOWN && v.vt != VT_DISPATCH) || !v.punkVal) return E_NOINTERFACE;
+    return v.punkVal->QueryInterface(IEnumVARIANT::iid, reinterpret_cast<void**>(result));
+}
+
+}  // namespace comrt

@@ -1,0 +1,289 @@
+#include "comrt/module.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace comrt {
+
+namespace {
+
+// Modules are told apart by their load address (the ELF base the dynamic linker reports).
+const void* module_base(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info)) return nullptr;
+    return info.dli_fbase;
+}
+
+std::string module_path(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
+    return info.dli_fname;
+}
+
+struct resource_registry {
+    std::mutex lock;
+    std::map<const void*, const resource_table*> tables;
+};
+
+resource_registry& resources() {
+    static auto* r = new resource_registry;
+    return *r;
+}
+
+// ---- pictures --------------------------------------------------------------------------------------------
+
+class icon_picture final : public implements<icon_picture, IPictureDisp> {
+public:
+    explicit icon_picture(std::vector<const icon_image*> images) : images_(std::move(images)) {}
+
+    HRESULT get_Type(SHORT* result) override {
+        if (!result) return E_POINTER;
+        *result = PICTYPE_ICON;
+        return S_OK;
+    }
+    HRESULT get_ImageCount(LONG* result) override {
+        if (!result) return E_POINTER;
+        *result = static_cast<LONG>(images_.size());
+        return S_OK;
+    }
+    HRESULT GetImageSize(LONG image, LONG* width, LONG* height) override {
+        const icon_image* i = at(image);
+        if (!i) return DISP_E_BADINDEX;
+        if (!width || !height) return E_POINTER;
+        *width = i->width;
+        *height = i->height;
+        return S_OK;
+    }
+    HRESULT GetImageColours(LONG image, LONG* result) override {
+        const icon_image* i = at(image);
+        if (!i) return DISP_E_BADINDEX;
+        if (!result) return E_POINTER;
+        *result = i->colours;
+        return S_OK;
+    }
+    HRESULT GetPixel(LONG image, LONG x, LONG y, ULONG* rgb) override {
+        const icon_image* i = at(image);
+        if (!i || x < 0 || y < 0 || x >= i->width || y >= i->height) return DISP_E_BADINDEX;
+        if (!rgb) return E_POINTER;
+        std::size_t bit = static_cast<std::size_t>(y) * i->width + static_cast<std::size_t>(x);
+        std::uint8_t b = i->pixels[bit / 2];
+        *rgb = i->palette[(bit % 2) ? (b & 0x0F) : (b >> 4)];
+        return S_OK;
+    }
+
+private:
+    const icon_image* at(LONG image) const {
+        return image >= 0 && static_cast<std::size_t>(image) < images_.size() ? images_[image] : nullptr;
+    }
+    std::vector<const icon_image*> images_;  // the resources live as long as the module is loaded
+};
+
+}  // namespace
+
+void AnnounceModuleResources(const void* address, const resource_table* table) {
+    auto& r = resources();
+    std::lock_guard g(r.lock);
+    r.tables[module_base(address)] = table;
+}
+
+void WithdrawModuleResources(const void* address) {
+    auto& r = resources();
+    std::lock_guard g(r.lock);
+    r.tables.erase(module_base(address));
+}
+
+HRESULT FindModuleResource(const void* address, const char* type, int name, const resource** result) {
+    if (!type || !result) return E_POINTER;
+    *result = nullptr;
+    const void* base = module_base(address);
+    if (!base) return MODULE_E_NOTFOUND;
+    auto& r = resources();
+    std::lock_guard g(r.lock);
+    auto it = r.tables.find(base);
+    if (it == r.tables.end()) return RESOURCE_E_NOTFOUND;
+    for (std::size_t i = 0; i < it->second->count; ++i) {
+        const resource& e = it->second->entries[i];
+        if (e.name == name && std::strcmp(e.type, type) == 0) {
+            *result = &e;
+            return S_OK;
+        }
+    }
+    return RESOURCE_E_NOTFOUND;
+}
+
+HRESULT GetModuleFileName(const void* address, BSTR* result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    std::string path = module_path(address);
+    if (path.empty()) return MODULE_E_NOTFOUND;
+    return guarded([&] { *result = bstr(to_utf16(path)).detach(); });
+}
+
+HRESULT GetModuleFolder(const void* address, BSTR* result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    std::string path = module_path(address);
+    if (path.empty()) return MODULE_E_NOTFOUND;
+    std::string folder;
+    char* real = realpath(path.c_str(), nullptr);
+    if (real) {
+        path = real;
+        std::free(real);
+    }
+    auto slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return guarded([&] { *result = bstr(to_utf16(folder)).detach(); });
+}
+
+HRESULT LoadIconPicture(const void* address, int group, IPictureDisp** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    const resource* g = nullptr;
+    HRESULT hr = FindModuleResource(address, RT_GROUP_ICON, group, &g);
+    if (failed(hr)) return hr;
+    auto* icons = static_cast<const icon_group*>(g->data);
+    std::vector<const icon_image*> images;
+    for (std::size_t i = 0; i < icons->count; ++i) {
+        const resource* img = nullptr;
+        hr = FindModuleResource(address, RT_ICON, icons->icons[i], &img);
+        if (failed(hr)) return hr;
+        images.push_back(static_cast<const icon_image*>(img->data));
+    }
+    return guarded([&] { *result = make_object<icon_picture>(std::move(images)).detach(); });
+}
+
+// ---- loaded library files --------------------------------------------------------------------------------
+
+struct module {
+    void* handle;
+    const void* base;
+    std::string path;
+};
+
+namespace {
+
+template <class F>
+HRESULT entry(module* m, const char* name, F** out) {
+    if (!m) return E_POINTER;
+    void* sym = dlsym(m->handle, name);
+    if (!sym) return PROC_E_NOTFOUND;
+    *out = reinterpret_cast<F*>(sym);
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT LoadModule(const char* path, module** result) {
+    if (!path || !result) return E_POINTER;
+    *result = nullptr;
+    void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!h) return MODULE_E_NOTFOUND;
+    link_map* lm = nullptr;
+    dlinfo(h, RTLD_DI_LINKMAP, &lm);
+    auto* m = new (std::nothrow) module{h, lm ? reinterpret_cast<const void*>(lm->l_addr) : nullptr, path};
+    if (!m) {
+        dlclose(h);
+        return E_OUTOFMEMORY;
+    }
+    // The ELF base of a shared object equals l_addr; dladdr reports the same value for its addresses.
+    void* any = dlsym(h, "DllGetClassObject");
+    if (any) m->base = module_base(any);
+    *result = m;
+    return S_OK;
+}
+
+HRESULT UnloadModule(module* m) {
+    if (!m) return E_POINTER;
+    int rc = dlclose(m->handle);
+    delete m;
+    return rc == 0 ? S_OK : E_FAIL;
+}
+
+const void* ModuleAddress(module* m) {
+    if (!m) return nullptr;
+    void* any = dlsym(m->handle, "DllGetClassObject");
+    return any ? any : m->base;
+}
+
+HRESULT ModuleGetClassObject(module* m, REFCLSID clsid, REFIID riid, void** ppv) {
+    using fn = HRESULT(REFCLSID, REFIID, void**);
+    fn* f = nullptr;
+    HRESULT hr = entry(m, "DllGetClassObject", &f);
+    return failed(hr) ? hr : f(clsid, riid, ppv);
+}
+
+HRESULT ModuleCanUnloadNow(module* m) {
+    using fn = HRESULT();
+    fn* f = nullptr;
+    HRESULT hr = entry(m, "DllCanUnloadNow", &f);
+    return failed(hr) ? hr : f();
+}
+
+HRESULT ModuleRegisterServer(module* m) {
+    using fn = HRESULT();
+    fn* f = nullptr;
+    HRESULT hr = entry(m, "DllRegisterServer", &f);
+    return failed(hr) ? hr : f();
+}
+
+HRESULT ModuleUnregisterServer(module* m) {
+    using fn = HRESULT();
+    fn* f = nullptr;
+    HRESULT hr = entry(m, "DllUnregisterServer", &f);
+    return failed(hr) ? hr : f();
+}
+
+HRESULT ModuleExports(module* m, std::vector<std::string>* result) {
+    if (!m || !result) return E_POINTER;
+    result->clear();
+    link_map* lm = nullptr;
+    if (dlinfo(m->handle, RTLD_DI_LINKMAP, &lm) != 0 || !lm) return E_FAIL;
+    const ElfW(Sym)* symtab = nullptr;
+    const char* strtab = nullptr;
+    const ElfW(Word)* hash = nullptr;
+    const std::uint32_t* gnu_hash = nullptr;
+    for (const ElfW(Dyn)* d = lm->l_ld; d->d_tag != DT_NULL; ++d) {
+        switch (d->d_tag) {
+        case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym)*>(d->d_un.d_ptr); break;
+        case DT_STRTAB: strtab = reinterpret_cast<const char*>(d->d_un.d_ptr); break;
+        case DT_HASH: hash = reinterpret_cast<const ElfW(Word)*>(d->d_un.d_ptr); break;
+        case DT_GNU_HASH: gnu_hash = reinterpret_cast<const std::uint32_t*>(d->d_un.d_ptr); break;
+        default: break;
+        }
+    }
+    if (!symtab || !strtab) return E_FAIL;
+    std::size_t count = 0;
+    if (hash) {
+        count = hash[1];
+    } else if (gnu_hash) {
+        // The number of symbols is one past the highest index reached through the buckets and chains.
+        std::uint32_t nbuckets = gnu_hash[0], symoffset = gnu_hash[1], bloom = gnu_hash[2];
+        const auto* buckets = gnu_hash + 4 + bloom * (sizeof(ElfW(Addr)) / 4);
+        const auto* chain = buckets + nbuckets;
+        std::uint32_t last = 0;
+        for (std::uint32_t b = 0; b < nbuckets; ++b)
+            if (buckets[b] > last) last = buckets[b];
+        if (last >= symoffset) {
+            while (!(chain[last - symoffset] & 1)) ++last;
+            count = last + 1;
+        } else {
+            count = symoffset;
+        }
+    } else {
+        return E_FAIL;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const ElfW(Sym)& s = symtab[i];
+        if (s.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(s.st_info) != STT_FUNC) continue;
+        if (ELF64_ST_BIND(s.st_info) != STB_GLOBAL && ELF64_ST_BIND(s.st_info) != STB_WEAK) continue;
+        result->emplace_back(strtab + s.st_name);
+    }
+    return S_OK;
+}
+
+}  // namespace comrt

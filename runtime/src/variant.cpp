@@ -1,0 +1,319 @@
+#include "comrt/variant.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace comrt {
+
+void VariantInit(VARIANT* v) {
+    if (!v) return;
+    std::memset(v, 0, sizeof *v);
+    v->vt = VT_EMPTY;
+}
+
+HRESULT VariantClear(VARIANT* v) {
+    if (!v) return E_POINTER;
+    if (!(v->vt & VT_BYREF)) {
+        if (v->vt & VT_ARRAY) {
+            HRESULT hr = SafeArrayDestroy(v->parray);
+            if (failed(hr)) return hr;
+        } else {
+            switch (v->vt) {
+            case VT_BSTR: SysFreeString(v->bstrVal); break;
+            case VT_DISPATCH:
+            case VT_UNKNOWN:
+                if (v->punkVal) v->punkVal->Release();
+                break;
+            default: break;
+            }
+        }
+    }
+    VariantInit(v);
+    return S_OK;
+}
+
+namespace {
+
+HRESULT copy_value(VARIANT* dest, const VARIANT* src) {
+    VARIANT tmp = *src;
+    if (!(src->vt & VT_BYREF)) {
+        if (src->vt & VT_ARRAY) {
+            tmp.parray = nullptr;
+            if (src->parray) {
+                HRESULT hr = SafeArrayCopy(src->parray, &tmp.parray);
+                if (failed(hr)) return hr;
+            }
+        } else if (src->vt == VT_BSTR) {
+            if (src->bstrVal) {
+                tmp.bstrVal = SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal));
+                if (!tmp.bstrVal) return E_OUTOFMEMORY;
+            }
+        } else if (src->vt == VT_DISPATCH || src->vt == VT_UNKNOWN) {
+            if (src->punkVal) src->punkVal->AddRef();
+        }
+    }
+    *dest = tmp;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
+    if (!dest || !src) return E_POINTER;
+    if (dest == src) return S_OK;
+    VARIANT tmp;
+    HRESULT hr = copy_value(&tmp, src);
+    if (failed(hr)) return hr;
+    hr = VariantClear(dest);
+    if (failed(hr)) {
+        VariantClear(&tmp);
+        return hr;
+    }
+    *dest = tmp;
+    return S_OK;
+}
+
+HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
+    if (!dest || !src) return E_POINTER;
+    if (!(src->vt & VT_BYREF)) return VariantCopy(dest, src);
+    if (!src->byref) return E_INVALIDARG;
+    VARTYPE base = static_cast<VARTYPE>(src->vt & ~VT_BYREF);
+    if (base == VT_VARIANT) return VariantCopyInd(dest, src->pvarVal);
+    VARIANT direct;
+    VariantInit(&direct);
+    direct.vt = base;
+    if (base & VT_ARRAY) direct.parray = *src->pparray;
+    else switch (base) {
+        case VT_I1:
+        case VT_UI1: direct.bVal = *src->pbVal; break;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL: direct.iVal = *src->piVal; break;
+        case VT_I4:
+        case VT_UI4:
+        case VT_ERROR: direct.lVal = *src->plVal; break;
+        case VT_R4: direct.fltVal = *src->pfltVal; break;
+        case VT_R8: direct.dblVal = *src->pdblVal; break;
+        case VT_BSTR: direct.bstrVal = *src->pbstrVal; break;
+        case VT_DISPATCH:
+        case VT_UNKNOWN: direct.punkVal = *src->ppunkVal; break;
+        default: return DISP_E_TYPEMISMATCH;
+        }
+    return VariantCopy(dest, &direct);
+}
+
+// ---- SAFEARRAY ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::size_t element_size(VARTYPE vt) {
+    switch (vt) {
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    case VT_R8: return 8;
+    case VT_BSTR: return sizeof(BSTR);
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return sizeof(IUnknown*);
+    case VT_VARIANT: return sizeof(VARIANT);
+    default: return 0;
+    }
+}
+
+void* element_at(const SAFEARRAY* a, ULONG offset) { return static_cast<char*>(a->pvData) + offset * a->cbElements; }
+
+HRESULT offset_of(const SAFEARRAY* a, const LONG* index, ULONG* offset) {
+    if (!a || !index) return E_POINTER;
+    long long i = static_cast<long long>(*index) - a->rgsabound[0].lLbound;
+    if (i < 0 || i >= static_cast<long long>(a->rgsabound[0].cElements)) return DISP_E_BADINDEX;
+    *offset = static_cast<ULONG>(i);
+    return S_OK;
+}
+
+void release_element(VARTYPE vt, void* p) {
+    switch (vt) {
+    case VT_BSTR: SysFreeString(*static_cast<BSTR*>(p)); break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        if (auto* u = *static_cast<IUnknown**>(p)) u->Release();
+        break;
+    case VT_VARIANT: VariantClear(static_cast<VARIANT*>(p)); break;
+    default: break;
+    }
+}
+
+HRESULT copy_element(VARTYPE vt, void* dest, const void* src, std::size_t size) {
+    switch (vt) {
+    case VT_BSTR: {
+        BSTR s = *static_cast<const BSTR*>(src);
+        BSTR c = s ? SysAllocStringLen(s, SysStringLen(s)) : nullptr;
+        if (s && !c) return E_OUTOFMEMORY;
+        *static_cast<BSTR*>(dest) = c;
+        return S_OK;
+    }
+    case VT_DISPATCH:
+    case VT_UNKNOWN: {
+        auto* u = *static_cast<IUnknown* const*>(src);
+        if (u) u->AddRef();
+        *static_cast<IUnknown**>(dest) = u;
+        return S_OK;
+    }
+    case VT_VARIANT:
+        VariantInit(static_cast<VARIANT*>(dest));
+        return VariantCopy(static_cast<VARIANT*>(dest), static_cast<const VARIANT*>(src));
+    default: std::memcpy(dest, src, size); return S_OK;
+    }
+}
+
+}  // namespace
+
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lbound, ULONG count) {
+    std::size_t size = element_size(vt);
+    if (size == 0 || count > std::numeric_limits<ULONG>::max() / size) return nullptr;
+    auto* a = static_cast<SAFEARRAY*>(std::calloc(1, sizeof(SAFEARRAY)));
+    if (!a) return nullptr;
+    a->pvData = std::calloc(count ? count : 1, size);
+    if (!a->pvData) {
+        std::free(a);
+        return nullptr;
+    }
+    a->cDims = 1;
+    a->cbElements = static_cast<ULONG>(size);
+    a->rgsabound[0] = {count, lbound};
+    a->vt = vt;
+    if (vt == VT_VARIANT)
+        for (ULONG i = 0; i < count; ++i) VariantInit(static_cast<VARIANT*>(element_at(a, i)));
+    return a;
+}
+
+HRESULT SafeArrayDestroy(SAFEARRAY* a) {
+    if (!a) return S_OK;
+    if (a->cLocks) return DISP_E_ARRAYISLOCKED;
+    for (ULONG i = 0; i < a->rgsabound[0].cElements; ++i) release_element(a->vt, element_at(a, i));
+    std::free(a->pvData);
+    std::free(a);
+    return S_OK;
+}
+
+HRESULT SafeArrayCopy(const SAFEARRAY* a, SAFEARRAY** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!a) return S_OK;
+    SAFEARRAY* c = SafeArrayCreateVector(a->vt, a->rgsabound[0].lLbound, a->rgsabound[0].cElements);
+    if (!c) return E_OUTOFMEMORY;
+    for (ULONG i = 0; i < a->rgsabound[0].cElements; ++i) {
+        HRESULT hr = copy_element(a->vt, element_at(c, i), element_at(a, i), a->cbElements);
+        if (failed(hr)) {
+            SafeArrayDestroy(c);
+            return hr;
+        }
+    }
+    *out = c;
+    return S_OK;
+}
+
+HRESULT SafeArrayPutElement(SAFEARRAY* a, const LONG* index, const void* value) {
+    ULONG off;
+    HRESULT hr = offset_of(a, index, &off);
+    if (failed(hr)) return hr;
+    if (!value && a->vt != VT_BSTR && a->vt != VT_UNKNOWN && a->vt != VT_DISPATCH) return E_POINTER;
+    alignas(VARIANT) unsigned char fresh[sizeof(VARIANT)];
+    const void* source = value;
+    BSTR none = nullptr;
+    if (!value) source = &none;  // a null string or object
+    hr = copy_element(a->vt, fresh, source, a->cbElements);
+    if (failed(hr)) return hr;
+    void* slot = element_at(a, off);
+    release_element(a->vt, slot);
+    std::memcpy(slot, fresh, a->cbElements);
+    return S_OK;
+}
+
+HRESULT SafeArrayGetElement(const SAFEARRAY* a, const LONG* index, void* value) {
+    ULONG off;
+    HRESULT hr = offset_of(a, index, &off);
+    if (failed(hr)) return hr;
+    if (!value) return E_POINTER;
+    return copy_element(a->vt, value, element_at(a, off), a->cbElements);
+}
+
+HRESULT SafeArrayGetLBound(const SAFEARRAY* a, ULONG dim, LONG* out) {
+    if (!a || !out) return E_POINTER;
+    if (dim != 1) return DISP_E_BADINDEX;
+    *out = a->rgsabound[0].lLbound;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetUBound(const SAFEARRAY* a, ULONG dim, LONG* out) {
+    if (!a || !out) return E_POINTER;
+    if (dim != 1) return DISP_E_BADINDEX;
+    *out = static_cast<LONG>(a->rgsabound[0].lLbound + static_cast<long long>(a->rgsabound[0].cElements) - 1);
+    return S_OK;
+}
+
+// ---- comparison -----------------------------------------------------------------------------------------
+
+namespace {
+
+enum class operand_kind { number, null, string, other };
+
+struct operand {
+    operand_kind kind = operand_kind::other;
+    double number = 0;
+    std::u16string_view text;
+};
+
+operand classify(const VARIANT& v) {
+    operand o;
+    switch (v.vt) {
+    case VT_EMPTY: o.kind = operand_kind::number; break;  // counts as 0
+    case VT_NULL: o.kind = operand_kind::null; break;
+    case VT_I1: o.kind = operand_kind::number, o.number = v.cVal; break;
+    case VT_UI1: o.kind = operand_kind::number, o.number = v.bVal; break;
+    case VT_I2: o.kind = operand_kind::number, o.number = v.iVal; break;
+    case VT_UI2: o.kind = operand_kind::number, o.number = v.uiVal; break;
+    case VT_I4: o.kind = operand_kind::number, o.number = v.lVal; break;
+    case VT_UI4: o.kind = operand_kind::number, o.number = v.ulVal; break;
+    case VT_R4: o.kind = operand_kind::number, o.number = v.fltVal; break;
+    case VT_R8: o.kind = operand_kind::number, o.number = v.dblVal; break;
+    case VT_BOOL: o.kind = operand_kind::number, o.number = v.boolVal; break;
+    case VT_BSTR: o.kind = operand_kind::string, o.text = bstr_view(v.bstrVal); break;
+    default: break;
+    }
+    return o;
+}
+
+HRESULT order(double a, double b) { return a < b ? VARCMP_LT : a > b ? VARCMP_GT : VARCMP_EQ; }
+
+}  // namespace
+
+HRESULT VarCmp(const VARIANT* left, const VARIANT* right) {
+    if (!left || !right) return E_POINTER;
+    variant l, r;
+    HRESULT hr = VariantCopyInd(&l, left);
+    if (failed(hr)) return hr;
+    hr = VariantCopyInd(&r, right);
+    if (failed(hr)) return hr;
+    operand a = classify(l), b = classify(r);
+    if (a.kind == operand_kind::other || b.kind == operand_kind::other) return DISP_E_TYPEMISMATCH;
+    if (a.kind == operand_kind::null || b.kind == operand_kind::null) return VARCMP_NULL;
+    if (a.kind == operand_kind::string && b.kind == operand_kind::string) {
+        int c = a.text.compare(b.text);
+        return c < 0 ? VARCMP_LT : c > 0 ? VARCMP_GT : VARCMP_EQ;
+    }
+    if (a.kind == operand_kind::string) return VARCMP_GT;
+    if (b.kind == operand_kind::string) return VARCMP_LT;
+    if (std::isnan(a.number) || std::isnan(b.number)) return VARCMP_NULL;
+    return order(a.number, b.number);
+}
+
+}  // namespace comrt
