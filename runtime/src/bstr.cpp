@@ -37,10 +37,6 @@ std::uint32_t SysStringLen(BSTR s) {
     return bytes / sizeof(OLECHAR);
 }
 
-bstr::bstr(std::u16string_view text) : s_(SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()))) {
-    if (!s_) throw std::bad_alloc();
-}
-
 std::string to_utf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

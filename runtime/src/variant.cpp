@@ -225,11 +225,11 @@ HRESULT SafeArrayPutElement(SAFEARRAY* a, const LONG* index, const void* value) 
     ULONG off;
     HRESULT hr = offset_of(a, index, &off);
     if (failed(hr)) return hr;
-    if (!value && a->vt != VT_BSTR && a->vt != VT_UNKNOWN && a->vt != VT_DISPATCH) return E_POINTER;
     alignas(VARIANT) unsigned char fresh[sizeof(VARIANT)];
-    const void* source = value;
-    BSTR none = nullptr;
-    if (!value) source = &none;  // a null string or object
+    // Strings and objects are passed as themselves, every other type through a pointer to the value.
+    bool by_itself = a->vt == VT_BSTR || a->vt == VT_UNKNOWN || a->vt == VT_DISPATCH;
+    if (!value && !by_itself) return E_POINTER;
+    const void* source = by_itself ? static_cast<const void*>(&value) : value;
     hr = copy_element(a->vt, fresh, source, a->cbElements);
     if (failed(hr)) return hr;
     void* slot = element_at(a, off);

@@ -1,6 +1,7 @@
 // Length-prefixed UTF-16 strings (BSTR) and their owner, bstr.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +26,10 @@ COMRT_API std::u16string to_utf16(std::string_view utf8);
 class bstr {
 public:
     bstr() = default;
-    explicit bstr(std::u16string_view text);
+    explicit bstr(std::u16string_view text)
+        : s_(SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()))) {
+        if (!s_) throw std::bad_alloc();
+    }
     bstr(const char16_t* text) : bstr(std::u16string_view(text)) {}
     bstr(const bstr& other) : bstr(other.view()) {}
     bstr(bstr&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}

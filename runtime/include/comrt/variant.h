@@ -92,7 +92,7 @@ COMRT_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 COMRT_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lbound, ULONG count);
 COMRT_API HRESULT SafeArrayDestroy(SAFEARRAY* a);
 COMRT_API HRESULT SafeArrayCopy(const SAFEARRAY* a, SAFEARRAY** out);
-// Stores a copy of the value: `value` points to an element of the array's type (a BSTR, a VARIANT, ...).
+// Stores a copy of the value: a string or object is passed as itself, any other type through a pointer.
 COMRT_API HRESULT SafeArrayPutElement(SAFEARRAY* a, const LONG* index, const void* value);
 COMRT_API HRESULT SafeArrayGetElement(const SAFEARRAY* a, const LONG* index, void* value);
 COMRT_API HRESULT SafeArrayGetLBound(const SAFEARRAY* a, ULONG dim, LONG* out);

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "comrt/variant.h"
+
+using namespace comrt;
+
+namespace {
+
+variant empty() { return variant(); }
+variant null() {
+    variant v;
+    v.vt = VT_NULL;
+    return v;
+}
+variant byte(BYTE b) {
+    variant v;
+    v.vt = VT_UI1;
+    v.bVal = b;
+    return v;
+}
+
+struct comparison {
+    const char* what;
+    variant left;
+    SHORT right;
+    HRESULT expected;
+};
+
+}  // namespace
+
+TEST(VarCmp, ComparesAnyValueWithASixteenBitConstant) {
+    const comparison cases[] = {
+        {"I2 zero", variant(SHORT(0)), 0, VARCMP_EQ},
+        {"I4 zero", variant(LONG(0)), 0, VARCMP_EQ},
+        {"R8 zero", variant(0.0), 0, VARCMP_EQ},
+        {"R4 zero", variant(0.0f), 0, VARCMP_EQ},
+        {"UI1 zero", byte(0), 0, VARCMP_EQ},
+        {"I4 above", variant(LONG(70000)), 33, VARCMP_GT},
+        {"R8 fraction below", variant(8.999), 9, VARCMP_LT},
+        {"R8 fraction above", variant(9.001), 9, VARCMP_GT},
+        {"negative", variant(SHORT(-10)), -1, VARCMP_LT},
+        {"BOOL true is -1", variant(true), -1, VARCMP_EQ},
+        {"EMPTY counts as 0", empty(), 0, VARCMP_EQ},
+        {"EMPTY below 1", empty(), 1, VARCMP_LT},
+        {"NULL", null(), 0, VARCMP_NULL},
+        {"BSTR above every number", variant(std::u16string_view(u"0")), 32767, VARCMP_GT},
+        {"empty BSTR above negative", variant(std::u16string_view(u"")), -32768, VARCMP_GT},
+    };
+    for (auto& c : cases) {
+        variant right(c.right);
+        EXPECT_EQ(VarCmp(&c.left, &right), c.expected) << c.what;
+    }
+}
+
+TEST(VarCmp, FollowsByReferenceValuesAndRefusesObjects) {
+    LONG target = 9;
+    variant ref;
+    ref.vt = VT_I4 | VT_BYREF;
+    ref.plVal = &target;
+    variant nine(SHORT(9));
+    EXPECT_EQ(VarCmp(&ref, &nine), VARCMP_EQ);
+
+    variant obj;
+    obj.vt = VT_UNKNOWN;  // a null object: still not comparable
+    EXPECT_EQ(VarCmp(&obj, &nine), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VarCmp(nullptr, &nine), E_POINTER);
+}
+
+TEST(Variant, CopyDuplicatesStringsAndArraysAndClearFreesThem) {
+    variant s(std::u16string_view(u"mA|kt|.b.mA.e."));
+    variant c(s);
+    EXPECT_NE(c.bstrVal, s.bstrVal);
+    EXPECT_EQ(bstr_view(c.bstrVal), u"mA|kt|.b.mA.e.");
+
+    variant a;
+    a.vt = VT_ARRAY | VT_BSTR;
+    a.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
+    bstr text(u"x");
+    LONG i = 1;
+    ASSERT_EQ(SafeArrayPutElement(a.parray, &i, text.get()), S_OK);
+    variant b(a);
+    ASSERT_NE(b.parray, a.parray);
+    BSTR got = nullptr;
+    ASSERT_EQ(SafeArrayGetElement(b.parray, &i, &got), S_OK);
+    EXPECT_EQ(bstr_view(got), u"x");
+    SysFreeString(got);
+}
+
+TEST(Variant, CopyIndDereferencesAndCopyKeepsReference) {
+    SHORT x = 7;
+    variant ref;
+    ref.vt = VT_I2 | VT_BYREF;
+    ref.piVal = &x;
+    variant copy(ref);
+    EXPECT_EQ(copy.vt, VT_I2 | VT_BYREF);
+    variant value;
+    ASSERT_EQ(VariantCopyInd(&value, &ref), S_OK);
+    EXPECT_EQ(value.vt, VT_I2);
+    EXPECT_EQ(value.iVal, 7);
+}
+
+TEST(SafeArray, BoundsAreChecked) {
+    SAFEARRAY* a = SafeArrayCreateVector(VT_I4, 1, 3);
+    ASSERT_NE(a, nullptr);
+    LONG v = 5;
+    for (LONG i : {0, 4, -1}) EXPECT_EQ(SafeArrayPutElement(a, &i, &v), DISP_E_BADINDEX) << i;
+    LONG lo, hi;
+    ASSERT_EQ(SafeArrayGetLBound(a, 1, &lo), S_OK);
+    ASSERT_EQ(SafeArrayGetUBound(a, 1, &hi), S_OK);
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 3);
+    LONG three = 3;
+    EXPECT_EQ(SafeArrayPutElement(a, &three, &v), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(a), S_OK);
+    EXPECT_EQ(SafeArrayCreateVector(VT_DISPATCH + 100, 0, 1), nullptr);
+}
