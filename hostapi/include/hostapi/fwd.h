@@ -5,7 +5,8 @@
 #include "comrt/variant.h"
 
 namespace comrt {
-struct IPictureDisp;  // the runtime's picture object (an IDispatch)
+struct IPictureDisp;  // comrt/picture.h
+struct ICollection;   // comrt/collection.h: the standard collection
 }
 
 namespace hostapi {
@@ -68,6 +69,6 @@ struct IDDMethod;
 struct IDDBuiltins;
 struct IDDBuiltins2;
 struct IDDByteArray;
-struct _Collection;
+using _Collection = comrt::ICollection;
 
 }  // namespace hostapi
