@@ -1,0 +1,25 @@
+// The library as an in-process server: its classes, their activity count and the exported entry points.
+#pragma once
+
+#include <atomic>
+
+#include "frame/frame.h"
+
+namespace t88 {
+
+// Objects of the library's classes and locks on its class factories; the library may be unloaded when
+// this is zero.
+extern std::atomic<long> server_activity;
+
+// Counts one object of the library's classes for as long as it lives.
+struct server_object {
+    server_object() { ++server_activity; }
+    ~server_object() { --server_activity; }
+    server_object(const server_object&) = delete;
+    server_object& operator=(const server_object&) = delete;
+};
+
+HRESULT CreateKernelInformation(const comrt::IID& riid, void** ppv);
+HRESULT CreateDataModel(const comrt::IID& riid, void** ppv);
+
+}  // namespace t88
