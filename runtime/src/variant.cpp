@@ -1,6 +1,7 @@
 #include "comrt/variant.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -292,6 +293,15 @@ operand classify(const VARIANT& v) {
     return o;
 }
 
+// The fewest significant digits that read back as the same value.
+template <class T>
+void shortest(char* buf, std::size_t size, T value) {
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, size, "%.*G", digits, static_cast<double>(value));
+        if (static_cast<T>(std::strtod(buf, nullptr)) == value) return;
+    }
+}
+
 HRESULT order(double a, double b) { return a < b ? VARCMP_LT : a > b ? VARCMP_GT : VARCMP_EQ; }
 
 }  // namespace
@@ -314,6 +324,30 @@ HRESULT VarCmp(const VARIANT* left, const VARIANT* right) {
     if (b.kind == operand_kind::string) return VARCMP_LT;
     if (std::isnan(a.number) || std::isnan(b.number)) return VARCMP_NULL;
     return order(a.number, b.number);
+}
+
+HRESULT VariantToString(const VARIANT* value, BSTR* result) {
+    if (!value || !result) return E_POINTER;
+    *result = nullptr;
+    variant v;
+    HRESULT hr = VariantCopyInd(&v, value);
+    if (failed(hr)) return hr;
+    char buf[64];
+    switch (v.vt) {
+    case VT_EMPTY: buf[0] = 0; break;
+    case VT_BSTR: return guarded([&] { *result = bstr(bstr_view(v.bstrVal)).detach(); });
+    case VT_I1: std::snprintf(buf, sizeof buf, "%d", v.cVal); break;
+    case VT_UI1: std::snprintf(buf, sizeof buf, "%u", v.bVal); break;
+    case VT_I2:
+    case VT_BOOL: std::snprintf(buf, sizeof buf, "%d", v.iVal); break;
+    case VT_UI2: std::snprintf(buf, sizeof buf, "%u", v.uiVal); break;
+    case VT_I4: std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v.lVal)); break;
+    case VT_UI4: std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(v.ulVal)); break;
+    case VT_R4: shortest(buf, sizeof buf, v.fltVal); break;
+    case VT_R8: shortest(buf, sizeof buf, v.dblVal); break;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+    return guarded([&] { *result = bstr(to_utf16(buf)).detach(); });
 }
 
 }  // namespace comrt

@@ -109,6 +109,11 @@ inline constexpr HRESULT VARCMP_NULL = 3;
 // (objects, arrays) is DISP_E_TYPEMISMATCH.
 COMRT_API HRESULT VarCmp(const VARIANT* left, const VARIANT* right);
 
+// The runtime's standard conversion of a value to text: strings as they are, numbers in decimal (floating
+// values in their shortest exact form), EMPTY as "", booleans as "-1" and "0". NULL and objects have no text
+// form: DISP_E_TYPEMISMATCH.
+COMRT_API HRESULT VariantToString(const VARIANT* value, BSTR* result);
+
 // Owns one VARIANT and clears it on every path.
 class variant : public VARIANT {
 public:
