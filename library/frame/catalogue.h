@@ -31,45 +31,39 @@ struct relation_entry {
     refresh_specifier_fn* refresh;
 };
 
-#define DD_FN_built(fn) &fn
-#define DD_FN_none(fn) nullptr
-
 inline constexpr entry<var_attrs_fn> variables[] = {
-#define DD_VARIABLE(name, attrs) {u"" #name, DD_FN_##attrs(VarAttrs_##name)},
+#define DD_VARIABLE(name) {u"" #name, &VarAttrs_##name},
 #include "frame/catalogue.def"
 };
 inline constexpr entry<cmd_attrs_fn> commands[] = {
-#define DD_COMMAND(name, attrs) {u"" #name, DD_FN_##attrs(CmdAttrs_##name)},
+#define DD_COMMAND(name) {u"" #name, &CmdAttrs_##name},
 #include "frame/catalogue.def"
 };
 inline constexpr entry<menu_attrs_fn> menus[] = {
-#define DD_MENU(name, attrs) {u"" #name, DD_FN_##attrs(MenuAttrs_##name)},
+#define DD_MENU(name) {u"" #name, &MenuAttrs_##name},
 #include "frame/catalogue.def"
 };
 inline constexpr method_entry methods[] = {
-#define DD_METHOD(name, attrs, body) {u"" #name, DD_FN_##attrs(MethodAttrs_##name), DD_FN_##body(MethodBody_##name)},
+#define DD_METHOD(name) {u"" #name, &MethodAttrs_##name, &MethodBody_##name},
 #include "frame/catalogue.def"
 };
 // Unit and refresh relations in their one interleaved registration sequence.
 inline constexpr relation_entry relations[] = {
-#define DD_RELATION_UNIT(name, spec) {u"" #name, ItemKind::UNIT, DD_FN_##spec(UnitSpecifier_##name), nullptr},
-#define DD_RELATION_REFRESH(name, spec) {u"" #name, ItemKind::REFRESH, nullptr, DD_FN_##spec(RefreshSpecifier_##name)},
-#define DD_RELATION(kind, name, spec) DD_RELATION_##kind(name, spec)
+#define DD_RELATION_UNIT(name) {u"" #name, ItemKind::UNIT, &UnitSpecifier_##name, nullptr},
+#define DD_RELATION_REFRESH(name) {u"" #name, ItemKind::REFRESH, nullptr, &RefreshSpecifier_##name},
+#define DD_RELATION(kind, name) DD_RELATION_##kind(name)
 #include "frame/catalogue.def"
 #undef DD_RELATION_UNIT
 #undef DD_RELATION_REFRESH
 };
 inline constexpr entry<array_attrs_fn> arrays[] = {
-#define DD_ARRAY(name, attrs) {u"" #name, DD_FN_##attrs(ArrayAttrs_##name)},
+#define DD_ARRAY(name) {u"" #name, &ArrayAttrs_##name},
 #include "frame/catalogue.def"
 };
 inline constexpr entry<collection_attrs_fn> collections[] = {
-#define DD_COLLECTION(name, attrs) {u"" #name, DD_FN_##attrs(CollectionAttrs_##name)},
+#define DD_COLLECTION(name) {u"" #name, &CollectionAttrs_##name},
 #include "frame/catalogue.def"
 };
-
-#undef DD_FN_built
-#undef DD_FN_none
 
 static_assert(std::size(variables) == 294);
 static_assert(std::size(commands) == 87);
