@@ -7,7 +7,7 @@
 
 namespace t88 {
 
-#define DD_DECLARE(fn, type) [[gnu::weak]] type fn;
+#define DD_DECLARE(fn, type) [[gnu::weak, gnu::visibility("hidden")]] type fn;
 #define DD_VARIABLE(name) DD_DECLARE(VarAttrs_##name, var_attrs_fn)
 #define DD_COMMAND(name) DD_DECLARE(CmdAttrs_##name, cmd_attrs_fn)
 #define DD_MENU(name) DD_DECLARE(MenuAttrs_##name, menu_attrs_fn)
