@@ -1,0 +1,90 @@
+// One session of the host with one library file: loads it through the runtime, creates its two classes,
+// registers every item in the host's objects, asks for attributes, holds the current values of variables,
+// and shows everything as JSON. One session at a time per process (the trace and the hooks are global).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/objects.h"
+
+namespace host {
+
+class session final : private session_hooks {
+public:
+    // Loads the library and creates KernelInformation and DDDataModel; throws comrt::hresult_error.
+    explicit session(const std::string& library_path);
+    // Releases every object, then unloads the library.
+    ~session();
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+
+    // The eight Init operations in the order InitVariables, InitCommands, InitCollections, InitMenus,
+    // InitEditDisplays, InitMethods, InitRelations, InitArrays; stops at the first failure and returns it.
+    comrt::HRESULT register_all();
+
+    // One attribute request for the registered item of that name (the latest registered, of any kind), by
+    // the operation of its kind (ComputeVarAttrs, ComputeCmdAttrs, ...). A command's transaction list is
+    // emptied first. E_INVALIDARG for a name that no item bears.
+    comrt::HRESULT compute(std::string_view name);
+    comrt::HRESULT compute(item& it);
+    // Every registered item, in registration order; all are asked even after a failure, and the first
+    // failure is returned.
+    comrt::HRESULT compute_all();
+
+    // Current values of variables, by name; IDDVariable.get_Value answers them (VT_EMPTY when none).
+    void set_value(std::string_view name, const comrt::VARIANT& v);
+    void clear_value(std::string_view name);
+    comrt::variant value(std::string_view name) const;
+
+    // Every message reported through IDDErrorReporter, in order.
+    std::vector<std::string> reports() const;
+    // The answers of KernelInformation.
+    nlohmann::json identity() const;
+    // {"identity": {...}, "items": [every item in registration order], "reports": [...]}; an item whose last
+    // request failed carries "error": "0x80004005".
+    nlohmann::json dump() const;
+
+    // The registered item of that name (the latest registered); null when none.
+    item* find(std::string_view name) const;
+
+    // The objects, for callers that drive the library themselves.
+    comrt::module* library() const { return module_; }
+    hostapi::IKernelInformation* kernel_information() const { return info_.get(); }
+    hostapi::IDDDataModel* data_model() const { return model_.get(); }
+    hostapi::IDDKernel* kernel() const { return kernel_.get(); }
+    hostapi::IDDComponentModel* component_model() const { return component_model_.get(); }
+    hostapi::IDDItemRefList* command_list() const { return command_list_.get(); }
+    hostapi::IDDItemRefList* relation_list() const { return relation_list_.get(); }
+    item_ref_list& commands() const { return *command_list_; }
+    item_ref_list& relations() const { return *relation_list_; }
+    item_table& items() const { return *items_; }
+    error_reporter& reporter() const { return *reporter_; }
+
+private:
+    void current_value(const item& variable, comrt::VARIANT* result) noexcept override;
+    void ensure_computed(item& it) noexcept override;
+    comrt::HRESULT ask(item& it);
+    void release() noexcept;
+
+    comrt::module* module_ = nullptr;
+    comrt::com_ptr<hostapi::IKernelInformation> info_;
+    comrt::com_ptr<hostapi::IDDDataModel> model_;
+    comrt::com_ptr<item_table> items_;
+    comrt::com_ptr<error_reporter> reporter_;
+    comrt::com_ptr<host::component_model> component_model_;
+    comrt::com_ptr<host::kernel> kernel_;
+    comrt::com_ptr<item_ref_list> command_list_;
+    comrt::com_ptr<item_ref_list> relation_list_;
+    std::map<std::u16string, comrt::variant, std::less<>> values_;
+    bool in_request_ = false;
+    std::set<const item*> computed_;  // asked for during the current request (or being asked for)
+    std::map<const item*, comrt::HRESULT> failures_;
+};
+
+}  // namespace host

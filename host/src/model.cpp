@@ -1,0 +1,256 @@
+// The objects the host hands the library: item table, error reporter, item reference lists, component
+// model and kernel; the class table of the host classes; the session hooks.
+#include "classes.h"
+
+#include <algorithm>
+
+namespace host {
+
+using namespace comrt;
+using namespace hostapi;
+
+// ---- class table ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<class_entry> all_classes() {
+    std::vector<class_entry> r;
+    for (auto area : {reference_classes(), variable_classes(), collection_classes(), command_classes(), menu_classes(),
+                      method_classes()})
+        r.insert(r.end(), area.begin(), area.end());
+    return r;
+}
+
+const std::vector<class_entry>& classes() {
+    static const std::vector<class_entry> table = all_classes();
+    return table;
+}
+
+int registrations = 0;
+
+}  // namespace
+
+void register_classes() {
+    if (registrations++ > 0) return;
+    for (auto& c : classes()) RegisterClass(c.clsid, c.create);
+    SetCreationHook([](REFCLSID clsid, REFIID) { return creation(clsid); });
+}
+
+void revoke_classes() {
+    if (registrations == 0 || --registrations > 0) return;
+    SetCreationHook(nullptr);
+    for (auto& c : classes()) RevokeClass(c.clsid);
+}
+
+const char* class_name_of(const CLSID& clsid) {
+    if (clsid == hostapi::CLSID_Collection) return "Collection";
+    for (auto& c : classes())
+        if (c.clsid == clsid) return c.name;
+    return nullptr;
+}
+
+// ---- session hooks ----------------------------------------------------------------------------------------
+
+namespace {
+session_hooks* g_hooks = nullptr;
+}
+
+void set_session_hooks(session_hooks* hooks) { g_hooks = hooks; }
+session_hooks* current_session_hooks() { return g_hooks; }
+
+// ---- item table -------------------------------------------------------------------------------------------
+
+HRESULT item_table::Find(IDDItemRef** Ref, IDispatch** result) {
+    if (auto hr = call("IDDItemTable.Find", Ref); failed(hr)) return hr;
+    if (!Ref || !result) return E_POINTER;
+    *result = nullptr;
+    return guarded([&] {
+        const item_ref* r = object_as<item_ref>(*Ref);
+        if (item* it = r ? find(r->name(), r->kind()) : nullptr)
+            check(it->identity()->QueryInterface(IDDItem::iid, reinterpret_cast<void**>(result)));
+    });
+}
+
+HRESULT item_table::Add(IDDItem** Item) {
+    if (auto hr = call("IDDItemTable.Add", Item); failed(hr)) return hr;
+    if (!Item || !*Item) return E_POINTER;
+    return guarded([&] {
+        const item* it = object_as<item>(*Item);
+        entries_.push_back(com_ptr<IDDItem>::copy(*Item));
+        if (it) by_name_[it->name()].push_back(entries_.size() - 1);
+    });
+}
+
+std::vector<item*> item_table::items() const {
+    std::vector<item*> r;
+    for (auto& e : entries_)
+        if (auto* it = object_as<item>(e.get())) r.push_back(it);
+    return r;
+}
+
+item* item_table::find(std::u16string_view name) const {
+    auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : object_as<item>(entries_[it->second.back()].get());
+}
+
+item* item_table::find(std::u16string_view name, std::int32_t kind) const {
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) return nullptr;
+    for (auto i = it->second.rbegin(); i != it->second.rend(); ++i) {
+        auto* found = object_as<item>(entries_[*i].get());
+        if (found && found->kind() == kind) return found;
+    }
+    return nullptr;
+}
+
+void item_table::clear() {
+    by_name_.clear();
+    auto entries = std::move(entries_);  // released after the table is consistent again
+    entries_.clear();
+}
+
+nlohmann::json item_table::to_json() const {
+    nlohmann::json r = nlohmann::json::array();
+    for (auto* it : items()) r.push_back(it->to_json());
+    return r;
+}
+
+// ---- error reporter ---------------------------------------------------------------------------------------
+
+HRESULT error_reporter::ReportError(BSTR* Message) {
+    if (auto hr = call("IDDErrorReporter.ReportError", Message); failed(hr)) return hr;
+    if (!Message) return E_POINTER;
+    return guarded([&] { messages_.emplace_back(bstr_view(*Message)); });
+}
+
+nlohmann::json error_reporter::to_json() const {
+    nlohmann::json r = nlohmann::json::array();
+    for (auto& m : messages_) r.push_back(to_utf8(m));
+    return r;
+}
+
+// ---- item reference lists ---------------------------------------------------------------------------------
+
+HRESULT item_ref_list::Add(IDDItemRef** Ref, LONG* Before, LONG* After) {
+    if (auto hr = call("IDDItemRefList.Add", Ref, Before, After); failed(hr)) return hr;
+    return Ref ? insert(*Ref, Before, After) : E_POINTER;
+}
+
+// ---- component model --------------------------------------------------------------------------------------
+
+component_model::component_model(com_ptr<item_table> items, com_ptr<error_reporter> reporter)
+    : items_(std::move(items)), reporter_(std::move(reporter)) {}
+
+HRESULT component_model::GetBuiltins(IDDItem** Obj, BSTR* Name, IDispatch** result) {
+    if (auto hr = call("IDDComponentModel.GetBuiltins", Obj, Name); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT component_model::get_Items(IDDItemTable** result) {
+    if (auto hr = call("IDDComponentModel.get_Items"); failed(hr)) return hr;
+    return give(static_cast<IDDItemTable*>(items_.get()), result);
+}
+
+HRESULT component_model::get_ErrorReporter(IDDErrorReporter** result) {
+    if (auto hr = call("IDDComponentModel.get_ErrorReporter"); failed(hr)) return hr;
+    return give(static_cast<IDDErrorReporter*>(reporter_.get()), result);
+}
+
+// ---- kernel -----------------------------------------------------------------------------------------------
+
+kernel::kernel(com_ptr<item_table> items) : items_(std::move(items)) {}
+
+HRESULT kernel::resolve(IDDItemRef** Ref, ItemKind kind, const IID& view, IDispatch** result) const {
+    if (!Ref || !result) return E_POINTER;
+    *result = nullptr;
+    return guarded([&] {
+        const item_ref* r = object_as<item_ref>(*Ref);
+        // The typed view, handed out as the IDispatch it derives from.
+        if (item* it = r ? items_->find(r->name(), value_of(kind)) : nullptr)
+            check(it->identity()->QueryInterface(view, reinterpret_cast<void**>(result)));
+    });
+}
+
+HRESULT kernel::ResolveVariable(IDDItemRef** Ref, IDispatch** result) {
+    if (auto hr = call("IDDKernel.ResolveVariable", Ref); failed(hr)) return hr;
+    return resolve(Ref, ItemKind::VARIABLE, IDDVariable::iid, result);
+}
+
+HRESULT kernel::ResolveReferenceArray(IDDItemRef** Ref, IDispatch** result) {
+    if (auto hr = call("IDDKernel.ResolveReferenceArray", Ref); failed(hr)) return hr;
+    HRESULT hr = resolve(Ref, ItemKind::REFERENCE_ARRAY, IDDReferenceArray::iid, result);
+    // The library reads the array's elements next (index values, element steps).
+    if (succeeded(hr) && *result)
+        if (auto* hooks = current_session_hooks())
+            if (auto* it = object_as<item>(*result)) hooks->ensure_computed(*it);
+    return hr;
+}
+
+HRESULT kernel::ResolveMethod(IDDItemRef** Ref, IDispatch** result) {
+    if (auto hr = call("IDDKernel.ResolveMethod", Ref); failed(hr)) return hr;
+    return resolve(Ref, ItemKind::METHOD, IDDMethod::iid, result);
+}
+
+HRESULT kernel::GetElement(IDDReferenceArray** Array, VARIANT* Index, IDDItem** result) {
+    if (auto hr = call("IDDKernel.GetElement", Array, Index); failed(hr)) return hr;
+    if (!Array || !Index || !result) return E_POINTER;
+    *result = nullptr;
+    auto* array = object_as<item>(*Array);
+    if (!array) return S_OK;
+    return guarded([&] {
+        if (auto* hooks = current_session_hooks()) hooks->ensure_computed(*array);
+        if (item* found = element(*array, *Index))
+            check(found->identity()->QueryInterface(IDDItem::iid, reinterpret_cast<void**>(result)));
+    });
+}
+
+HRESULT kernel::GetMember(IDDCollection** Collection, VARIANT* MemberName, IDDItem** result) {
+    if (auto hr = call("IDDKernel.GetMember", Collection, MemberName); failed(hr)) return hr;
+    if (!Collection || !MemberName || !result) return E_POINTER;
+    *result = nullptr;
+    auto* collection = object_as<item>(*Collection);
+    if (!collection) return S_OK;
+    return guarded([&] {
+        variant name;
+        check(VariantCopyInd(&name, MemberName));
+        if (name.vt != VT_BSTR) return;  // no member bears another kind of name
+        if (auto* hooks = current_session_hooks()) hooks->ensure_computed(*collection);
+        if (item* found = member(*collection, bstr_view(name.bstrVal)))
+            check(found->identity()->QueryInterface(IDDItem::iid, reinterpret_cast<void**>(result)));
+    });
+}
+
+item* kernel::target(const object* element_or_member) const {
+    const item_ref* r = element_or_member ? object_as<item_ref>(element_or_member->props().object("Reference")) : nullptr;
+    return r ? items_->find(r->name(), r->kind()) : nullptr;
+}
+
+// The first element whose index equals the value, compared as the runtime compares VARIANTs.
+item* kernel::element(item& array, const VARIANT& index) const {
+    auto* list = object_as<list_base>(array.props().object("Elements"));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const object* e = list->element(i);
+        auto n = e ? e->props().integer("Index") : std::nullopt;
+        if (!n) continue;
+        variant mine(static_cast<SHORT>(*n));
+        if (VarCmp(&index, &mine) == VARCMP_EQ) return target(e);
+    }
+    return nullptr;
+}
+
+// The first member of that name, matched exactly.
+item* kernel::member(item& collection, std::u16string_view name) const {
+    auto* list = object_as<list_base>(collection.props().object("Members"));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const object* m = list->element(i);
+        const std::u16string* n = m ? m->props().text("Name") : nullptr;
+        if (n && *n == name) return target(m);
+    }
+    return nullptr;
+}
+
+}  // namespace host

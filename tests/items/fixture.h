@@ -1,0 +1,96 @@
+// A host session on the built library with every item registered, as a host drives it: tests of items ask
+// for one item's attributes, read back what the library wrote, compare the exact calls it made, and inject
+// a failure into every one of those calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "comrt/comrt.h"
+#include "fault_harness.h"
+#include "host/calls.h"
+#include "host/session.h"
+#include "hostapi/hostapi.h"
+
+namespace item_testing {
+
+using nlohmann::json;
+
+inline std::unique_ptr<host::session> registered_session() {
+    auto s = std::make_unique<host::session>(DD_LIBRARY_PATH);
+    comrt::check(s->register_all());
+    return s;
+}
+
+class ItemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        live_ = comrt::live_objects();
+        session_ = registered_session();
+        host::reset();
+    }
+    void TearDown() override {
+        host::reset();
+        session_.reset();
+        EXPECT_EQ(comrt::live_objects(), live_) << "objects left alive after the session";
+    }
+
+    host::session& session() { return *session_; }
+
+    // Sets a variable's current value.
+    void set(std::string_view name, const comrt::VARIANT& v) { session_->set_value(name, v); }
+    void set(std::string_view name, comrt::SHORT v) { set(name, comrt::variant(v)); }
+
+    // One request; what the library wrote into the item afterwards.
+    json attributes(std::string_view name) {
+        EXPECT_EQ(session_->compute(name), comrt::S_OK) << std::string(name);
+        return session_->find(name)->to_json();
+    }
+
+    // One request, recording the library's calls into the host for it (the host's own preparations of other
+    // items are left out).
+    std::vector<std::string> trace(std::string_view name) {
+        host::reset();
+        host::record_nested(false);
+        host::start_recording();
+        comrt::HRESULT hr = session_->compute(name);
+        host::stop_recording();
+        EXPECT_EQ(hr, comrt::S_OK) << std::string(name);
+        auto lines = host::take_lines();
+        host::reset();
+        return lines;
+    }
+
+    // The reports made so far, in order; clears them.
+    std::vector<std::string> take_reports() {
+        auto r = session_->reports();
+        session_->reporter().clear();
+        return r;
+    }
+
+    // Every host call of one request for `name` fails in turn; each time the request returns the injected
+    // code and the whole session, once gone, leaves nothing alive. `prepare` sets current values first.
+    template <class Prepare>
+    static void expect_request_fails_cleanly(std::string name, Prepare prepare) {
+        testing_support::expect_every_call_fails_cleanly([name, prepare] {
+            auto s = std::shared_ptr<host::session>(registered_session());
+            prepare(*s);
+            return [s, name] { return s->compute(name); };
+        });
+    }
+    static void expect_request_fails_cleanly(std::string name) {
+        expect_request_fails_cleanly(std::move(name), [](host::session&) {});
+    }
+
+private:
+    long live_ = 0;
+    std::unique_ptr<host::session> session_;
+};
+
+}  // namespace item_testing

@@ -1,0 +1,37 @@
+// The subcommands of ddhost, each writing to a stream; the exit code is their result.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "comrt/comrt.h"
+
+namespace host {
+class session;
+}
+
+namespace ddhost {
+
+struct options {
+    std::string library;
+    std::string name;
+    bool json = false;
+    std::vector<std::string> values;  // NAME=VALUE
+};
+
+int info(const options& opt, std::ostream& out);
+int dump(const options& opt, std::ostream& out);
+int show(const options& opt, std::ostream& out);
+int menu(const options& opt, std::ostream& out);
+
+// "NAME=VALUE": an integer becomes I2 (I4 when it needs more), a number with a point or exponent R8,
+// "true"/"false" BOOL, anything else a string (quotes around it are taken off).
+std::pair<std::string, comrt::variant> parse_assignment(const std::string& text);
+
+// The JSON of the dump as indented text, one property a line.
+void print_text(const nlohmann::json& j, std::ostream& out, int indent = 0);
+
+}  // namespace ddhost

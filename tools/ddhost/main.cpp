@@ -1,0 +1,45 @@
+// ddhost: a command-line host for the device description library. It loads the library as a host does,
+// registers every item, asks for attributes and shows what it received.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"ddhost: loads the T88 device description library and shows what a host sees"};
+    app.require_subcommand(1);
+    ddhost::options opt;
+    opt.library = DD_DEFAULT_LIBRARY;
+    app.add_option("--library", opt.library, "the library file to load")->capture_default_str();
+
+    auto* info = app.add_subcommand("info", "identity, standard menus and version block");
+
+    auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote");
+    dump->add_flag("--json", opt.json, "a JSON document {identity, items, reports}");
+    dump->add_option("--set", opt.values, "NAME=VALUE: a current value, set before any request")->take_all();
+
+    auto* show = app.add_subcommand("show", "one item with its attributes");
+    show->add_option("name", opt.name, "the item's name")->required();
+    show->add_flag("--json", opt.json, "as JSON");
+    show->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the request")->take_all();
+
+    auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it");
+    menu->add_option("name", opt.name, "the menu (root_menu when none)");
+    menu->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the requests")->take_all();
+
+    CLI11_PARSE(app, argc, argv);
+    try {
+        if (*info) return ddhost::info(opt, std::cout);
+        if (*dump) return ddhost::dump(opt, std::cout);
+        if (*show) return ddhost::show(opt, std::cout);
+        if (*menu) return ddhost::menu(opt, std::cout);
+    } catch (const std::exception& e) {
+        std::cerr << "ddhost: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
