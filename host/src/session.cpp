@@ -147,7 +147,7 @@ HRESULT session::ask(item& it) {
 // itself), every time it is needed. An item being computed is never asked for again meanwhile.
 void session::ensure_computed(item& it) noexcept {
     try {
-        if (!computed_.insert(&it).second) return;
+        if (!on_demand_ || !computed_.insert(&it).second) return;
         nested scope;
         const char* k = names::item_kind(it.kind());
         note("compute " + std::string(k ? k : "?") + ' ' + to_utf8(it.name()));

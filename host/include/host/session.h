@@ -37,6 +37,10 @@ public:
     // failure is returned.
     comrt::HRESULT compute_all();
 
+    // Whether the kernel and the generic items have the library compute an array, collection or variable
+    // before answering from it (once per request). On by default; off, they answer from what the item holds.
+    void compute_on_demand(bool on) { on_demand_ = on; }
+
     // Current values of variables, by name; IDDVariable.get_Value answers them (VT_EMPTY when none).
     void set_value(std::string_view name, const comrt::VARIANT& v);
     void clear_value(std::string_view name);
@@ -83,6 +87,7 @@ private:
     comrt::com_ptr<item_ref_list> relation_list_;
     std::map<std::u16string, comrt::variant, std::less<>> values_;
     bool in_request_ = false;
+    bool on_demand_ = true;
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
     std::map<const item*, comrt::HRESULT> failures_;
 };
