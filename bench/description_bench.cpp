@@ -1,0 +1,59 @@
+// What a host pays: loading the library, registering every item, one attribute request, and the whole
+// description. Requests go through the same door a host uses.
+#include <benchmark/benchmark.h>
+
+#include "host/calls.h"
+#include "host/session.h"
+
+namespace {
+
+void LoadAndRegister(benchmark::State& state) {
+    for (auto _ : state) {
+        host::session s(DD_LIBRARY_PATH);
+        benchmark::DoNotOptimize(s.register_all());
+    }
+}
+BENCHMARK(LoadAndRegister)->Unit(benchmark::kMillisecond);
+
+// One request by name: the dispatch lookup plus the item's own calls.
+void Request(benchmark::State& state, const char* name) {
+    host::session s(DD_LIBRARY_PATH);
+    comrt::check(s.register_all());
+    host::item* it = s.find(name);
+    for (auto _ : state) benchmark::DoNotOptimize(s.compute(*it));
+}
+BENCHMARK_CAPTURE(Request, first_variable, "loopCurrent")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Request, last_variable, "scaled_low_flow_cutoff_mode")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Request, largest_code_table, "units_code")->Unit(benchmark::kMicrosecond);
+
+// A name that matches nothing: the dispatch alone.
+void UnknownName(benchmark::State& state) {
+    host::session s(DD_LIBRARY_PATH);
+    comrt::check(s.register_all());
+    host::item* it = s.find("loopCurrent");
+    comrt::com_ptr<hostapi::IDDVariable> obj;
+    comrt::check(it->identity()->QueryInterface(hostapi::IDDVariable::iid, obj.put_void()));
+    comrt::bstr name(u"no_such_variable_name");
+    for (auto _ : state) {
+        comrt::BSTR raw = name.get();
+        hostapi::IDDVariable* o = obj.get();
+        comrt::com_ptr<hostapi::IDDVariable> r;
+        benchmark::DoNotOptimize(
+            s.data_model()->ComputeVarAttrs(s.kernel(), s.component_model(), &raw, &o, r.put()));
+    }
+}
+BENCHMARK(UnknownName);
+
+void WholeDescription(benchmark::State& state) {
+    host::session s(DD_LIBRARY_PATH);
+    comrt::check(s.register_all());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.compute_all());
+        s.reporter().clear();
+    }
+}
+BENCHMARK(WholeDescription)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
