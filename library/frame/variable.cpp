@@ -254,8 +254,8 @@ void var::finish_bit(LONG mask, IDDBitEnumValue* b, text help, const status_clas
     if (!status) {
         check(b->putref_StatusClass(nullptr));
     } else {
-        auto sc = comrt::create<IDDStatusClass>(CLSID_DDStatusClass);
-        check(b->putref_StatusClass(sc.get()));
+        // The new status class and its list are the bit's once handed over; nothing here keeps them.
+        check(b->putref_StatusClass(comrt::create<IDDStatusClass>(CLSID_DDStatusClass).get()));
         {
             com_ptr<IDDStatusClass> current;
             check(b->get_StatusClass(current.put()));

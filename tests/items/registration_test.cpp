@@ -257,3 +257,25 @@ TEST_F(Dispatch, MethodNamesThatMatchNothingRunNothing) {
               S_OK);
     EXPECT_EQ(host::calls_made(), 0u);
 }
+
+// ---- identity ---------------------------------------------------------------------------------------------
+
+TEST_F(Registration, IdentityMakesNoHostCallAndLeavesNothingAlive) {
+    using answer = HRESULT (*)(hostapi::IKernelInformation*);
+    const answer answers[] = {
+        [](hostapi::IKernelInformation* k) { bstr s; return k->get_ServerPath(s.put()); },
+        [](hostapi::IKernelInformation* k) { bstr s; return k->get_StdMenuEntry(3, s.put()); },
+        [](hostapi::IKernelInformation* k) { com_ptr<comrt::IPictureDisp> p; return k->get_DeviceIcon(p.put()); },
+        [](hostapi::IKernelInformation* k) { com_ptr<comrt::IPictureDisp> p; return k->get_ManufacturerIcon(p.put()); },
+        [](hostapi::IKernelInformation* k) { bstr s; return k->get_GetLocalVersion(s.put()); },
+    };
+    for (answer a : answers) {
+        testing_support::expect_every_call_fails_cleanly(
+            [a] {
+                auto s = std::make_shared<host::session>(DD_LIBRARY_PATH);
+                return [s, a] { return a(s->kernel_information()); };
+            },
+            0);
+        EXPECT_EQ(host::calls_made(), 0u);
+    }
+}
