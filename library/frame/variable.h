@@ -105,7 +105,7 @@ private:
     void store_enum_value(LONG value, IDDEnumValue* entry);
     void finish_bit(LONG mask, IDDBitEnumValue* bit, text help, const status_class* status);
 
-    const item_context& ctx_;
+    item_context ctx_;  // two pointers: a copy, so that a builder may outlive the expression that made it
     IDDVariable* obj_;
 };
 
