@@ -84,7 +84,7 @@ private:
     com_ptr<IDDItemRef> reference_of(const item_link& item);
     void put_qualifier(IDDMenuItem* e, MenuItemQualifier q);
 
-    const item_context& ctx_;
+    item_context ctx_;  // two pointers: a copy, so that a builder may outlive the expression that made it
     IDDMenu* obj_;
 };
 
