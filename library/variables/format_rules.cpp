@@ -49,6 +49,14 @@ bool exceeds(const value_source& read, SHORT n) {
                          compared(read, u"scaled_point_y_2", comparison::less, static_cast<SHORT>(-n))}));
 }
 
+// The cell of the current pressure unit in the column chosen.
+text unit_cell(const value_source& read, std::size_t column) {
+    const variant unit = read(u"pressure_units");
+    for (const pressure_format_row& row : PressureFormatTable)
+        if (selects(unit, row.unit)) return row.cells[column];
+    return no_pressure_cell;
+}
+
 value_source host_values(const item_context& ctx) {
     return [&ctx](text variable) { return ReadVariableValue(ctx, variable); };
 }
@@ -61,14 +69,8 @@ text SelectPressureFormat(const value_source& read) {
     // Type 0 has a column for each range 0..5, the other types for ranges 1..5 only.
     const SHORT first = type_0 ? 0 : 1;
     const std::size_t first_column = type_0 ? 0 : pressure_columns_type_0;
-    std::size_t column = 0;
-    bool found = false;
-    for (SHORT r = first; r <= 5 && !found; ++r)
-        if (selects(range, r)) column = first_column + static_cast<std::size_t>(r - first), found = true;
-    if (!found) return no_pressure_cell;
-    const variant unit = read(u"pressure_units");
-    for (const pressure_format_row& row : PressureFormatTable)
-        if (selects(unit, row.unit)) return row.cells[column];
+    for (SHORT r = first; r <= 5; ++r)
+        if (selects(range, r)) return unit_cell(read, first_column + static_cast<std::size_t>(r - first));
     return no_pressure_cell;
 }
 

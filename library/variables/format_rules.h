@@ -19,15 +19,16 @@ namespace t88 {
 // What a rule gives when the pressure table has no cell for the current values.
 inline constexpr text no_pressure_cell = u"12.6f";
 
-// One pressure unit code and its format under each sensor module column: module type 0 with range 0 to 5,
-// then any other module type with range 1 to 5 (that group has no column for range 0).
+// The sensor module columns: module type 0 with range 0 to 5, then any other module type with range 1 to 5
+// (that group has no column for range 0).
+inline constexpr std::size_t pressure_columns_type_0 = 6;
+inline constexpr std::size_t pressure_columns_type_other = 5;
+
+// One pressure unit code and its format in each sensor module column.
 struct pressure_format_row {
     SHORT unit;
-    std::array<text, 11> cells;
+    std::array<text, pressure_columns_type_0 + pressure_columns_type_other> cells;
 };
-
-inline constexpr std::size_t pressure_columns_type_0 = 6;     // ranges 0..5
-inline constexpr std::size_t pressure_columns_type_other = 5;  // ranges 1..5
 
 // The rows in the order the unit codes are tested (ascending).
 extern const std::array<pressure_format_row, 27> PressureFormatTable;
