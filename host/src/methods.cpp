@@ -1,5 +1,6 @@
-// Methods: the item, and the byte array that holds a method's character-array local.
+// Methods: the item, and the status buffer of a method run.
 #include "classes.h"
+#include "host/method_run.h"
 
 namespace host {
 
@@ -23,33 +24,41 @@ public:
     }
 };
 
-// The bytes live in the property store as "Bytes": one UI1 per byte, by position.
-class byte_array final : public com_object<byte_array, object, IDDByteArray> {
-public:
-    static constexpr const char* interface_name = "IDDByteArray";
-    const char* class_name() const override { return "DDByteArray"; }
-
-    HRESULT put_Size(SHORT Size) override {
-        if (auto hr = call("IDDByteArray.put_Size", Size); failed(hr)) return hr;
-        if (Size < 0) return E_INVALIDARG;
-        return guarded([&] {
-            props().set("Size", std::int32_t{Size});
-            for (std::int32_t i = 0; i < Size; ++i)
-                if (!props().get_at("Bytes", i)) props().set_at("Bytes", i, std::int32_t{0});
-        });
-    }
-    // Out of range: DISP_E_BADINDEX.
-    HRESULT get_Item(SHORT Index, BYTE* result) override {
-        if (auto hr = call("IDDByteArray.get_Item", Index); failed(hr)) return hr;
-        if (!result) return E_POINTER;
-        if (Index < 0 || Index >= props().integer("Size").value_or(0)) return DISP_E_BADINDEX;
-        const value* v = props().get_at("Bytes", Index);
-        *result = static_cast<BYTE>(v ? std::get<std::int32_t>(*v) : 0);
-        return S_OK;
-    }
-};
-
 }  // namespace
+
+// ---- byte array -------------------------------------------------------------------------------------------
+
+HRESULT byte_array::put_Size(SHORT Size) {
+    if (auto hr = call("IDDByteArray.put_Size", Size); failed(hr)) return hr;
+    if (Size < 0) return E_INVALIDARG;
+    return guarded([&] {
+        props().set("Size", std::int32_t{Size});
+        for (std::int32_t i = 0; i < Size; ++i)
+            if (!props().get_at("Bytes", i)) props().set_at("Bytes", i, std::int32_t{0});
+    });
+}
+
+HRESULT byte_array::get_Item(SHORT Index, BYTE* result) {
+    if (auto hr = call("IDDByteArray.get_Item", Index); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    if (Index < 0 || Index >= size()) return DISP_E_BADINDEX;
+    *result = byte(Index);
+    return S_OK;
+}
+
+std::int32_t byte_array::size() const { return props().integer("Size").value_or(0); }
+
+BYTE byte_array::byte(std::int32_t index) const {
+    const value* v = index >= 0 && index < size() ? props().get_at("Bytes", index) : nullptr;
+    const std::int32_t* b = v ? std::get_if<std::int32_t>(v) : nullptr;
+    return static_cast<BYTE>(b ? *b : 0);
+}
+
+bool byte_array::set_byte(std::int32_t index, BYTE value) {
+    if (index < 0 || index >= size()) return false;
+    props().set_at("Bytes", index, std::int32_t{value});
+    return true;
+}
 
 std::span<const class_entry> method_classes() {
     static const class_entry entries[] = {

@@ -1,6 +1,7 @@
 // The objects the host hands the library: item table, error reporter, item reference lists, component
 // model and kernel; the class table of the host classes; the session hooks.
 #include "classes.h"
+#include "host/method_run.h"
 
 #include <algorithm>
 
@@ -145,7 +146,13 @@ HRESULT component_model::GetBuiltins(IDDItem** Obj, BSTR* Name, IDispatch** resu
     if (auto hr = call("IDDComponentModel.GetBuiltins", Obj, Name); failed(hr)) return hr;
     if (!result) return E_POINTER;
     *result = nullptr;
-    return E_NOTIMPL;
+    if (!method_host_) return E_NOTIMPL;
+    if (!Name) return E_POINTER;
+    return guarded([&] {
+        auto run = make_object<builtins>(*method_host_, std::u16string(bstr_view(*Name)));
+        method_host_->started(*run);
+        *result = static_cast<IDDBuiltins*>(run.detach());
+    });
 }
 
 HRESULT component_model::get_Items(IDDItemTable** result) {

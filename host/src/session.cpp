@@ -61,12 +61,16 @@ session::session(const std::string& library_path) {
         throw;
     }
     set_session_hooks(this);
+    component_model_->serve_method_runs(this);
 }
 
 session::~session() { release(); }
 
 void session::release() noexcept {
     if (current_session_hooks() == this) set_session_hooks(nullptr);
+    if (component_model_) component_model_->serve_method_runs(nullptr);
+    runs_.clear();
+    commands_.clear();
     failures_.clear();
     computed_.clear();
     values_.clear();
@@ -96,6 +100,8 @@ HRESULT session::register_all() {
         if (HRESULT hr = (model_.get()->*op)(component_model_.get(), command_list_.get(), relation_list_.get());
             failed(hr))
             return hr;
+    commands_known_ = false;
+    commands_.clear();
     return S_OK;
 }
 
@@ -245,5 +251,110 @@ nlohmann::json session::dump() const {
     }
     return {{"identity", identity()}, {"items", std::move(items)}, {"reports", reports()}};
 }
+
+// ---- method runs ----------------------------------------------------------------------------------------------
+
+HRESULT session::run_method(std::string_view name, method_operator& user, bool in_abort) {
+    item* it = items_->find(to_utf16(name), value_of(ItemKind::METHOD));
+    if (!it) return E_INVALIDARG;
+    com_ptr<IDDItem> obj;
+    if (HRESULT hr = it->identity()->QueryInterface(IDDItem::iid, obj.put_void()); failed(hr)) return hr;
+    runs_.clear();
+    user_ = &user;
+    HRESULT hr = guarded([&] {
+        bstr method_name(it->name());
+        BSTR raw_name = method_name.get();
+        IDDItem* raw_obj = obj.get();
+        VARIANT_BOOL flag = in_abort ? VARIANT_TRUE : VARIANT_FALSE;
+        check(model_->ExecuteMethodBody(kernel_.get(), component_model_.get(), &raw_name, &raw_obj, &flag));
+    });
+    user_ = nullptr;
+    return hr;
+}
+
+// Outside run_method nobody answers: a prompt then fails.
+method_operator& session::user() {
+    if (!user_) throw hresult_error(E_FAIL);
+    return *user_;
+}
+
+variant session::value(std::u16string_view variable) {
+    auto it = values_.find(variable);
+    return it == values_.end() ? variant() : it->second;
+}
+
+void session::assign(std::u16string_view variable, const VARIANT& v) { set_value(to_utf8(variable), v); }
+
+item* session::command_numbered(std::int32_t number) {
+    if (!commands_known_) {
+        nested own_work;
+        for (item* it : items_->items()) {
+            if (it->kind() != value_of(ItemKind::COMMAND)) continue;
+            if (!it->props().integer("Number")) compute(*it);
+            if (auto n = it->props().integer("Number")) commands_.emplace(*n, it);
+        }
+        commands_known_ = true;
+    }
+    auto it = commands_.find(number);
+    return it == commands_.end() ? nullptr : it->second;
+}
+
+// The command as the library describes it at this moment, then the device.
+BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transaction) {
+    item* attributes = command_numbered(command);
+    if (attributes) {
+        nested own_work;
+        note("compute COMMAND " + to_utf8(attributes->name()) + " for the device");
+        compute(*attributes);
+    }
+    // The device reads and writes the session's current values.
+    struct current_values final : simulated_device::values {
+        explicit current_values(session& s) : s(s) {}
+        variant get(std::u16string_view v) override { return s.value(v); }
+        void put(std::u16string_view v, const VARIANT& x) override { s.assign(v, x); }
+        session& s;
+    } host(*this);
+    return device_.perform(command, attributes, transaction, host);
+}
+
+// The English text of the command's response code (up to the first language piece).
+std::u16string session::response_text(std::int32_t command, std::int32_t code) {
+    const item* c = command_numbered(command);
+    auto* codes = c ? object_as<list_base>(c->props().object("ResponseCodes")) : nullptr;
+    for (std::size_t i = 0; codes && i < codes->size(); ++i) {
+        const object* rc = codes->element(i);
+        if (!rc || rc->props().integer("Value") != code) continue;
+        const std::u16string* text = rc->props().text("Description");
+        if (!text) continue;
+        std::u16string english = *text;
+        for (std::size_t bar = english.find(u'|'); bar != std::u16string::npos; bar = english.find(u'|', bar + 1))
+            if (bar + 3 < english.size() && english[bar + 3] == u'|') {
+                english.resize(bar);
+                break;
+            }
+        return english;
+    }
+    return to_utf16("command " + std::to_string(command) + ": response code " + std::to_string(code));
+}
+
+// Variables are numbered from 1 in registration order.
+SHORT session::variable_id(std::u16string_view variable) {
+    SHORT id = 0;
+    for (item* it : items_->items()) {
+        if (it->kind() != value_of(ItemKind::VARIABLE)) continue;
+        ++id;
+        if (it->name() == variable) return id;
+    }
+    return 0;
+}
+
+std::u16string session::variable_name(SHORT id) {
+    SHORT n = 0;
+    for (item* it : items_->items())
+        if (it->kind() == value_of(ItemKind::VARIABLE) && ++n == id) return it->name();
+    return {};
+}
+
+void session::started(builtins& run) { runs_.push_back(com_ptr<builtins>::copy(&run)); }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // DDDataModel: registration, the attribute requests routed by item name to the item's function, method
 // runs, and the fixed answers. The class holds no data; every request carries what it needs.
 #include "frame/catalogue.h"
+#include "frame/method_runtime.h"
 #include "frame/registration.h"
 #include "frame/server.h"
 
@@ -171,7 +172,12 @@ private:
 void DispatchMethodBody(const item_context& ctx, BSTR* Name, IDDItem** Obj, VARIANT_BOOL* InAbort) {
     bstr name(comrt::bstr_view(*Name));
     auto* e = catalogue::find<catalogue::methods>(name.view());
-    if (e && e->body) e->body(ctx, Name, Obj, InAbort);
+    if (!e || !e->body) return;
+    try {
+        e->body(ctx, Name, Obj, InAbort);
+    } catch (const method_run_ended&) {
+        // An aborted run whose abort methods have run ends normally.
+    }
 }
 
 HRESULT CreateDataModel(const comrt::IID& riid, void** ppv) {

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "host/method_run.h"
 #include "host/session.h"
 #include "menu_tree.h"
 
@@ -141,6 +145,56 @@ int menu(const options& opt, std::ostream& out) {
     auto s = open(opt);
     std::string name = opt.name.empty() ? "root_menu" : opt.name;
     out << print_menu_tree(*s, comrt::to_utf16(name));
+    return 0;
+}
+
+int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& err) {
+    auto s = open(opt);
+    const auto method_kind = hostapi::value_of(hostapi::ItemKind::METHOD);
+    if (opt.list) {
+        for (host::item* it : s->items().items())
+            if (it->kind() == method_kind) out << comrt::to_utf8(it->name()) << '\n';
+        return 0;
+    }
+    if (opt.name.empty()) throw std::runtime_error("run wants the name of a method, or --list");
+    if (!s->items().find(comrt::to_utf16(opt.name), method_kind))
+        throw std::runtime_error("no method is named " + opt.name + " (ddhost run --list names them)");
+    for (const std::string& v : opt.device_values) {
+        auto [name, value] = parse_assignment(v);
+        s->device().set(comrt::to_utf16(name), value);
+    }
+    for (const std::string& r : opt.responses) {
+        auto [command, code] = parse_assignment(r);
+        if ((command.empty() || command.find_first_not_of("0123456789") != std::string::npos) ||
+            (code.vt != comrt::VT_I2) || code.iVal < 0 || code.iVal > 255)
+            throw std::runtime_error("--respond wants COMMAND=CODE with a code from 0 to 255, not " + r);
+        s->device().respond(std::stoi(command), static_cast<comrt::BYTE>(code.iVal));
+    }
+
+    std::unique_ptr<host::method_operator> user;
+    host::scripted_operator* script = nullptr;
+    if (opt.answers.empty()) {
+        bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
+        user = std::make_unique<host::terminal_operator>(in, out, true, !terminal);
+    } else {
+        auto lines = host::scripted_operator::read_lines(opt.answers);
+        auto scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s->device(), &out);
+        script = scripted.get();
+        user = std::move(scripted);
+    }
+
+    out << "== " << opt.name << " ==\n";
+    comrt::HRESULT hr = s->run_method(opt.name, *user);
+    if (comrt::failed(hr)) {
+        out.flush();
+        err << "ddhost: " << opt.name << " failed with " << hex(hr);
+        if (script && !script->problem().empty()) err << ": " << script->problem();
+        err << '\n';
+        return 2;
+    }
+    bool aborted = !s->method_runs().empty() && s->method_runs().front()->aborted();
+    out << "== " << opt.name << (aborted ? " aborted, ended ==" : " ended ==") << '\n';
+    if (script && script->left() > 0) err << "ddhost: " << script->left() << " answer(s) not used\n";
     return 0;
 }
 

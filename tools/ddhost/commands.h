@@ -1,6 +1,7 @@
 // The subcommands of ddhost, each writing to a stream; the exit code is their result.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,12 +21,20 @@ struct options {
     std::string name;
     bool json = false;
     std::vector<std::string> values;  // NAME=VALUE
+    // run
+    bool list = false;
+    std::string answers;                     // the answers file; none: the terminal answers
+    std::vector<std::string> device_values;  // NAME=VALUE on the simulated device
+    std::vector<std::string> responses;      // COMMAND=CODE
 };
 
 int info(const options& opt, std::ostream& out);
 int dump(const options& opt, std::ostream& out);
 int show(const options& opt, std::ostream& out);
 int menu(const options& opt, std::ostream& out);
+// Runs a method, its prompts answered at the terminal (`in`) or from the answers file; with --list, names
+// the methods instead.
+int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& err);
 
 // "NAME=VALUE": an integer becomes I2 (I4 when it needs more), a number with a point or exponent R8,
 // "true"/"false" BOOL, anything else a string (quotes around it are taken off).

@@ -31,12 +31,23 @@ int main(int argc, char** argv) {
     menu->add_option("name", opt.name, "the menu (root_menu when none)");
     menu->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the requests")->take_all();
 
+    auto* run = app.add_subcommand("run", "runs a method, its prompts answered at the terminal or from a file");
+    run->add_option("name", opt.name, "the method");
+    run->add_flag("--list", opt.list, "names the methods instead");
+    run->add_option("--answers", opt.answers,
+                    "a file of answers, one a line: ok, abort, a number or an option index; "
+                    "'respond COMMAND CODE' lines set a response code from there on");
+    run->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the run")->take_all();
+    run->add_option("--device", opt.device_values, "NAME=VALUE: a value the simulated device holds")->take_all();
+    run->add_option("--respond", opt.responses, "COMMAND=CODE: the device's response code to a command")->take_all();
+
     CLI11_PARSE(app, argc, argv);
     try {
         if (*info) return ddhost::info(opt, std::cout);
         if (*dump) return ddhost::dump(opt, std::cout);
         if (*show) return ddhost::show(opt, std::cout);
         if (*menu) return ddhost::menu(opt, std::cout);
+        if (*run) return ddhost::run(opt, std::cin, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "ddhost: " << e.what() << '\n';
         return 1;

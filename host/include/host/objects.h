@@ -316,6 +316,8 @@ public:
     comrt::HRESULT Add(hostapi::IDDItemRef** Ref, comrt::LONG* Before, comrt::LONG* After) override;
 };
 
+class method_host;  // host/method_run.h
+
 class component_model final : public com_object<component_model, object, hostapi::IDDComponentModel> {
 public:
     static constexpr const char* interface_name = "IDDComponentModel";
@@ -323,8 +325,11 @@ public:
 
     component_model(comrt::com_ptr<item_table> items, comrt::com_ptr<error_reporter> reporter);
 
-    // Method runs are not served yet: E_NOTIMPL.
+    // A new builtins object (host/method_run.h) for every call, served by the method host; E_NOTIMPL while
+    // none serves method runs.
     comrt::HRESULT GetBuiltins(hostapi::IDDItem** Obj, comrt::BSTR* Name, comrt::IDispatch** result) override;
+    // From now on method runs are served by `host` (null: by none).
+    void serve_method_runs(method_host* host) { method_host_ = host; }
     comrt::HRESULT get_Items(hostapi::IDDItemTable** result) override;
     comrt::HRESULT get_ErrorReporter(hostapi::IDDErrorReporter** result) override;
 
@@ -334,6 +339,7 @@ public:
 private:
     comrt::com_ptr<item_table> items_;
     comrt::com_ptr<error_reporter> reporter_;
+    method_host* method_host_ = nullptr;
 };
 
 // Resolves from the item table.

@@ -11,11 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/method_run.h"
 #include "host/objects.h"
 
 namespace host {
 
-class session final : private session_hooks {
+class session final : private session_hooks, private method_host {
 public:
     // Loads the library and creates KernelInformation and DDDataModel; throws comrt::hresult_error.
     explicit session(const std::string& library_path);
@@ -45,6 +46,16 @@ public:
     void set_value(std::string_view name, const comrt::VARIANT& v);
     void clear_value(std::string_view name);
     comrt::variant value(std::string_view name) const;
+
+    // Runs a method as a host does: ExecuteMethodBody with the method's name and generic item and InAbort as
+    // given; `user` answers the prompts of the run and of its abort methods. E_INVALIDARG for a name that no
+    // method bears; otherwise the result of ExecuteMethodBody.
+    comrt::HRESULT run_method(std::string_view name, method_operator& user, bool in_abort = false);
+    // The builtins objects handed out since the last run_method began (the method's own first, then those of
+    // its abort methods in the order they ran); they stay readable until the next run.
+    const std::vector<comrt::com_ptr<builtins>>& method_runs() const { return runs_; }
+    // The device that the runs' commands go to; it keeps its values for the whole session.
+    simulated_device& device() { return device_; }
 
     // Every message reported through IDDErrorReporter, in order.
     std::vector<std::string> reports() const;
@@ -76,6 +87,18 @@ private:
     comrt::HRESULT ask(item& it);
     void release() noexcept;
 
+    // method_host
+    method_operator& user() override;
+    comrt::variant value(std::u16string_view variable) override;
+    void assign(std::u16string_view variable, const comrt::VARIANT& v) override;
+    comrt::BYTE perform(std::int32_t command, std::optional<std::int32_t> transaction) override;
+    std::u16string response_text(std::int32_t command, std::int32_t code) override;
+    comrt::SHORT variable_id(std::u16string_view variable) override;
+    std::u16string variable_name(comrt::SHORT id) override;
+    void started(builtins& run) override;
+    // The command item of that number (its attributes asked for once to learn it); null when none.
+    item* command_numbered(std::int32_t number);
+
     comrt::module* module_ = nullptr;
     comrt::com_ptr<hostapi::IKernelInformation> info_;
     comrt::com_ptr<hostapi::IDDDataModel> model_;
@@ -90,6 +113,11 @@ private:
     bool on_demand_ = true;
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
     std::map<const item*, comrt::HRESULT> failures_;
+    method_operator* user_ = nullptr;
+    simulated_device device_;
+    std::vector<comrt::com_ptr<builtins>> runs_;
+    std::map<std::int32_t, item*> commands_;  // by number, once learnt
+    bool commands_known_ = false;
 };
 
 }  // namespace host

@@ -1,0 +1,252 @@
+// The host's side of a method run: the builtins object that the library's method bodies call, the user who
+// answers their prompts, the simulated device that their commands go to, and the status buffer.
+//
+// The component model hands out a new builtins object for every GetBuiltins (the method's run and each of its
+// abort methods' runs) once a method_host serves runs; the session is one, and tests can be another.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/objects.h"
+
+namespace host {
+
+// ---- what the user sees and answers -------------------------------------------------------------------------
+
+struct prompt {
+    enum class kind : std::uint8_t { acknowledge, delay, device_value, local_value, select, status };
+    kind what = kind::acknowledge;
+    std::string text;                  // placeholders filled in, UTF-8
+    std::int32_t seconds = 0;          // delay
+    std::string variable;              // device_value: the variable's item name
+    std::string current;               // device_value, local_value: the value before the prompt
+    bool numeric = true;               // device_value, local_value: the value wanted is a number
+    std::vector<std::string> options;  // select, as they stand between the ";"
+};
+// "acknowledge", "delay", ...
+const char* kind_name(prompt::kind k);
+
+struct answer {
+    bool abort = false;       // the user aborts the run here
+    std::string value;        // device_value, local_value: the text entered; "" keeps the value
+    std::int32_t choice = 0;  // select: the 0-based option
+};
+
+// The user at the host. Every prompt of a run reaches ask(), status texts and delays included (their answer
+// counts only when it aborts). An operator that cannot answer throws comrt::hresult_error; the builtin then
+// fails with that code.
+class method_operator {
+public:
+    virtual ~method_operator() = default;
+    virtual answer ask(const prompt& p) = 0;
+};
+
+class simulated_device;
+
+// Answers from lines of text, one for each prompt that waits for the user (acknowledge, device_value,
+// local_value, select): "ok" confirms or keeps the value, "abort" aborts, a number is the value entered or
+// the option chosen. Delays and status texts take no line. Blank lines and lines starting with "#" are
+// skipped; "respond COMMAND CODE" sets the response code of a command on the device from that point on (it is
+// applied as soon as the answer before it has been given). When a prompt finds no line, or a line that does
+// not fit it, the run fails with E_FAIL and problem() tells why. With `echo`, every prompt and the answer
+// taken are written there as a terminal would show them.
+class scripted_operator final : public method_operator {
+public:
+    explicit scripted_operator(std::vector<std::string> lines, simulated_device* device = nullptr,
+                               std::ostream* echo = nullptr);
+    // The lines of a file; throws std::runtime_error when it cannot be read.
+    static std::vector<std::string> read_lines(const std::string& path);
+
+    answer ask(const prompt& p) override;
+
+    const std::vector<prompt>& shown() const { return shown_; }
+    const std::string& problem() const { return problem_; }
+    // Answers not used yet.
+    std::size_t left() const;
+
+private:
+    void apply_directives();
+    [[noreturn]] void fail(const std::string& why);
+
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    simulated_device* device_;
+    std::ostream* echo_;
+    std::vector<prompt> shown_;
+    std::string problem_;
+};
+
+// The user at a terminal: prompts written to `out`, answers read from `in` a line each; "a" or "abort"
+// aborts, and so does the end of the input; input that does not fit is asked for again. Delays wait their
+// seconds when `wait` is set. With `echo`, each line read is written back (input that is not a terminal
+// shows nothing by itself).
+class terminal_operator final : public method_operator {
+public:
+    terminal_operator(std::istream& in, std::ostream& out, bool wait = true, bool echo = false)
+        : in_(in), out_(out), wait_(wait), echo_(echo) {}
+    answer ask(const prompt& p) override;
+
+private:
+    std::istream& in_;
+    std::ostream& out_;
+    bool wait_;
+    bool echo_;
+};
+
+// ---- the device at the other end -----------------------------------------------------------------------------
+
+// Keeps its own value of every variable that a command has written to it, and answers each command with its
+// response code (0 unless set otherwise). A command is performed from its attributes as the host holds them:
+// the current values of its request items go to the device, then the device's values of its reply items come
+// back (items the device has no value for are left alone). A write followed by a read thus gives back what
+// was written.
+class simulated_device {
+public:
+    void set(std::u16string_view variable, const comrt::VARIANT& v);
+    comrt::variant value(std::u16string_view variable) const;  // EMPTY when the device has none
+    void respond(std::int32_t command, comrt::BYTE code);
+    comrt::BYTE response_code(std::int32_t command) const;
+
+    // Reading and writing the host's current values.
+    class values {
+    public:
+        virtual comrt::variant get(std::u16string_view variable) = 0;
+        virtual void put(std::u16string_view variable, const comrt::VARIANT& v) = 0;
+
+    protected:
+        ~values() = default;
+    };
+    // One transaction of the command (`transaction` by its number; the first when none is given; none at all
+    // when the command holds no such transaction). Returns the response code.
+    comrt::BYTE perform(std::int32_t command, const item* attributes, std::optional<std::int32_t> transaction,
+                        values& host);
+
+    // The command numbers performed, in order.
+    const std::vector<std::int32_t>& performed() const { return performed_; }
+    void clear();
+
+private:
+    std::map<std::u16string, comrt::variant, std::less<>> values_;
+    std::map<std::int32_t, comrt::BYTE> codes_;
+    std::vector<std::int32_t> performed_;
+};
+
+// ---- the status buffer ----------------------------------------------------------------------------------------
+
+// DDByteArray. The bytes are properties of the object ("Size", "Bytes" by position).
+class byte_array final : public com_object<byte_array, object, hostapi::IDDByteArray> {
+public:
+    static constexpr const char* interface_name = "IDDByteArray";
+    const char* class_name() const override { return "DDByteArray"; }
+
+    comrt::HRESULT put_Size(comrt::SHORT Size) override;
+    comrt::HRESULT get_Item(comrt::SHORT Index, comrt::BYTE* result) override;  // DISP_E_BADINDEX out of range
+
+    std::int32_t size() const;
+    comrt::BYTE byte(std::int32_t index) const;  // 0 out of range
+    // The host's own write; false when the index is out of range.
+    bool set_byte(std::int32_t index, comrt::BYTE value);
+};
+
+// ---- the runs ------------------------------------------------------------------------------------------------
+
+class builtins;
+
+// What the builtins object asks of the host that serves the runs. Any of these may throw
+// comrt::hresult_error; the builtin then fails with that code.
+class method_host {
+public:
+    virtual method_operator& user() = 0;
+    virtual comrt::variant value(std::u16string_view variable) = 0;
+    virtual void assign(std::u16string_view variable, const comrt::VARIANT& v) = 0;
+    // Performs a command against the device; its response code.
+    virtual comrt::BYTE perform(std::int32_t command, std::optional<std::int32_t> transaction) = 0;
+    // The text the command defines for a response code.
+    virtual std::u16string response_text(std::int32_t command, std::int32_t code) = 0;
+    // The identifier of a variable (0 for a name that no variable bears), and back.
+    virtual comrt::SHORT variable_id(std::u16string_view variable) = 0;
+    virtual std::u16string variable_name(comrt::SHORT id) = 0;
+    // Each builtins object, right after it is made and before the library receives it.
+    virtual void started(builtins&) {}
+
+protected:
+    ~method_host() = default;
+};
+
+// The built-in functions of one method run. It holds the run's aborted flag, its abort-method list, the
+// response handling the body set (properties "ResponseHandling1", "ResponseMaskHandling1", ...), and every
+// locals collection handed over.
+class builtins final : public com_object<builtins, object, hostapi::IDDBuiltins, hostapi::IDDBuiltins2> {
+public:
+    static constexpr const char* interface_name = "IDDBuiltins";
+    const char* class_name() const override { return "Builtins"; }
+
+    builtins(method_host& host, std::u16string method);
+
+    // The name the run was obtained with.
+    const std::u16string& method() const { return method_; }
+    bool aborted() const { return aborted_; }
+    void abort() { aborted_ = true; }
+    std::vector<std::u16string>& abort_methods() { return abort_methods_; }
+    // The locals collections in the order they were handed over (SetLocals).
+    const std::vector<comrt::com_ptr<hostapi::_Collection>>& locals() const { return locals_; }
+    // A prompt's text with its placeholders filled: "%{n}" and "%[format]{n}" from the variable whose
+    // identifier is element n of `ids`, "%{name}" from the latest locals; a placeholder that cannot be
+    // filled stays as it is.
+    std::string fill(std::u16string_view text, const comrt::VARIANT* ids);
+
+    comrt::HRESULT get_Aborted(comrt::VARIANT_BOOL* result) override;
+    comrt::HRESULT get_AbortMethods(comrt::IDispatch** result) override;
+    comrt::HRESULT SetResponseMaskHandling1(comrt::BYTE Mask, comrt::LONG Action) override;
+    comrt::HRESULT SetResponseHandling1(comrt::LONG Action) override;
+    comrt::HRESULT SetResponseHandling2(comrt::LONG Action) override;
+    comrt::HRESULT SetResponseMaskHandling2(comrt::BYTE Mask, comrt::LONG Action) override;
+    comrt::HRESULT SetResponseHandling3(comrt::LONG Action) override;
+    comrt::HRESULT SetResponseHandling4(comrt::LONG Action) override;
+    comrt::HRESULT acknowledge(comrt::BSTR Prompt, comrt::VARIANT* Ids, comrt::LONG* result) override;
+    comrt::HRESULT add_abort_method(comrt::BSTR MethodName, comrt::VARIANT_BOOL* result) override;
+    comrt::HRESULT AssignFloat(comrt::BSTR VariableName, float Value, comrt::VARIANT_BOOL* result) override;
+    comrt::HRESULT delay(comrt::SHORT Seconds, comrt::BSTR Prompt, comrt::VARIANT* Ids) override;
+    comrt::HRESULT display_response_status(comrt::SHORT Command, comrt::SHORT Code) override;
+    comrt::HRESULT fassign(comrt::BSTR VariableName, float Value, comrt::VARIANT_BOOL* result) override;
+    comrt::HRESULT fvar_value(comrt::BSTR VariableName, double* result) override;
+    comrt::HRESULT get_dev_var_value(comrt::BSTR Prompt, comrt::VARIANT* Ids, comrt::BSTR VariableName,
+                                     comrt::LONG* result) override;
+    comrt::HRESULT get_local_var_value(comrt::BSTR Prompt, comrt::VARIANT* Ids, comrt::VARIANT* Local,
+                                       comrt::LONG* result) override;
+    comrt::HRESULT iassign(comrt::BSTR VariableName, comrt::SHORT Value, comrt::VARIANT_BOOL* result) override;
+    comrt::HRESULT ivar_value(comrt::BSTR VariableName, comrt::SHORT* result) override;
+    comrt::HRESULT process_abort() override;
+    comrt::HRESULT remove_abort_method(comrt::BSTR MethodName, comrt::VARIANT_BOOL* result) override;
+    comrt::HRESULT remove_all_abort_methods() override;
+    comrt::HRESULT save_values(comrt::LONG* result) override;
+    comrt::HRESULT select_from_list(comrt::BSTR Prompt, comrt::VARIANT* Ids, comrt::BSTR Options,
+                                    comrt::LONG* result) override;
+    comrt::HRESULT send(comrt::SHORT Command, hostapi::IDDByteArray** Status, comrt::LONG* result) override;
+    comrt::HRESULT send_command(comrt::SHORT Command, comrt::LONG* result) override;
+    comrt::HRESULT send_trans(comrt::SHORT Command, comrt::SHORT Transaction, hostapi::IDDByteArray** Status,
+                              comrt::LONG* result) override;
+    comrt::HRESULT GetVariableId(comrt::BSTR VariableName, comrt::SHORT* result) override;
+    comrt::HRESULT SetLocals(hostapi::_Collection** Locals) override;
+
+private:
+    // Shows a prompt and takes the answer; an abort marks the run.
+    host::answer ask(prompt p);
+    comrt::HRESULT perform(comrt::SHORT command, std::optional<std::int32_t> transaction,
+                           hostapi::IDDByteArray** status, comrt::LONG* result);
+    std::string value_text(const comrt::VARIANT& v, std::string_view format = {}) const;
+
+    method_host& host_;
+    std::u16string method_;
+    bool aborted_ = false;
+    std::vector<std::u16string> abort_methods_;
+    std::vector<comrt::com_ptr<hostapi::_Collection>> locals_;
+};
+
+}  // namespace host

@@ -1,0 +1,476 @@
+// The builtins object of a method run: what the library's method bodies call to talk to the user and the
+// device, and the run's aborted flag and abort-method list.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "host/method_run.h"
+
+namespace host {
+
+using namespace comrt;
+using namespace hostapi;
+
+namespace {
+
+// The result of a prompt or send builtin: 0 done, -1 when the user aborted at the prompt.
+constexpr LONG done = 0;
+constexpr LONG aborted_here = -1;
+
+std::optional<double> number_of(const VARIANT& value) {
+    variant v;
+    if (failed(VariantCopyInd(&v, &value))) return std::nullopt;
+    switch (v.vt) {
+    case VT_EMPTY: return 0.0;
+    case VT_I1: return v.cVal;
+    case VT_UI1: return v.bVal;
+    case VT_I2: return v.iVal;
+    case VT_BOOL: return v.boolVal;
+    case VT_UI2: return v.uiVal;
+    case VT_I4: return v.lVal;
+    case VT_UI4: return v.ulVal;
+    case VT_R4: return v.fltVal;
+    case VT_R8: return v.dblVal;
+    default: return std::nullopt;
+    }
+}
+
+bool is_text(const VARIANT& v) { return (v.vt & VT_TYPEMASK) == VT_BSTR; }
+
+// A whole number or a decimal number, nothing else around it.
+std::optional<double> parse_number(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    if (*end != 0 || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// The value entered for a device variable, of the kind the variable holds now.
+variant entered_value(const std::string& text, const VARIANT& current) {
+    if (is_text(current)) return variant(std::u16string_view(to_utf16(text)));
+    auto d = parse_number(text);
+    if (!d) throw hresult_error(DISP_E_TYPEMISMATCH);
+    if ((current.vt & VT_TYPEMASK) == VT_R4) {
+        if (std::fabs(*d) > std::numeric_limits<float>::max()) throw hresult_error(DISP_E_OVERFLOW);
+        return variant(static_cast<float>(*d));
+    }
+    bool whole = std::trunc(*d) == *d && std::fabs(*d) <= std::numeric_limits<LONG>::max();
+    if (whole && (current.vt & VT_TYPEMASK) != VT_R8) return variant(static_cast<LONG>(*d));
+    return variant(*d);
+}
+
+// A printf format of a placeholder: flags, width, precision and one floating or integer conversion.
+bool valid_format(std::string_view f) {
+    std::size_t i = 0;
+    while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos) ++i;
+    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    if (i < f.size() && f[i] == '.') {
+        ++i;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    }
+    return i + 1 == f.size() && std::string_view("feEgGd").find(f[i]) != std::string_view::npos;
+}
+
+std::vector<std::string> split_options(std::u16string_view options) {
+    std::vector<std::string> r;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = options.find(u';', start);
+        r.push_back(to_utf8(options.substr(start, end == std::u16string_view::npos ? end : end - start)));
+        if (end == std::u16string_view::npos) return r;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+const char* kind_name(prompt::kind k) {
+    switch (k) {
+    case prompt::kind::acknowledge: return "acknowledge";
+    case prompt::kind::delay: return "delay";
+    case prompt::kind::device_value: return "device_value";
+    case prompt::kind::local_value: return "local_value";
+    case prompt::kind::select: return "select";
+    case prompt::kind::status: return "status";
+    }
+    return "?";
+}
+
+builtins::builtins(method_host& host, std::u16string method) : host_(host), method_(std::move(method)) {}
+
+host::answer builtins::ask(prompt p) {
+    host::answer a = host_.user().ask(p);
+    if (a.abort) aborted_ = true;
+    return a;
+}
+
+// ---- prompts --------------------------------------------------------------------------------------------------
+
+std::string builtins::value_text(const VARIANT& v, std::string_view format) const {
+    if (!format.empty()) {
+        std::string f(format);
+        auto n = number_of(v);
+        if (n && valid_format(f)) {
+            char buf[64];
+            if (f.back() == 'd') std::snprintf(buf, sizeof buf, ("%" + f).c_str(), static_cast<long long>(*n));
+            else std::snprintf(buf, sizeof buf, ("%" + f).c_str(), *n);
+            return buf;
+        }
+    }
+    bstr s;
+    if (failed(VariantToString(&v, s.put()))) return "?";
+    return s.utf8();
+}
+
+std::string builtins::fill(std::u16string_view text, const VARIANT* ids) {
+    std::string out;
+    std::size_t i = 0;
+    // The value a placeholder stands for, or nothing when it cannot be found.
+    auto lookup = [&](std::u16string_view key, std::string_view format) -> std::optional<std::string> {
+        bool digits = !key.empty();
+        for (char16_t c : key) digits = digits && c >= u'0' && c <= u'9';
+        if (digits) {
+            if (!ids || key.size() > 4) return std::nullopt;
+            if ((ids->vt & ~VT_BYREF) != (VT_ARRAY | VT_I4)) return std::nullopt;
+            SAFEARRAY* a = (ids->vt & VT_BYREF) ? (ids->pparray ? *ids->pparray : nullptr) : ids->parray;
+            LONG index = std::stol(to_utf8(key)), id = 0;
+            if (!a || failed(SafeArrayGetElement(a, &index, &id))) return std::nullopt;
+            if (id < std::numeric_limits<SHORT>::min() || id > std::numeric_limits<SHORT>::max()) return std::nullopt;
+            std::u16string name = host_.variable_name(static_cast<SHORT>(id));
+            if (name.empty()) return std::nullopt;
+            return value_text(host_.value(name), format);
+        }
+        if (locals_.empty() || !locals_.back()) return std::nullopt;
+        variant k(key), v;
+        if (failed(locals_.back()->Item(&k, &v))) return std::nullopt;
+        return value_text(v, format);
+    };
+    while (i < text.size()) {
+        std::size_t pct = text.find(u'%', i);
+        out += to_utf8(text.substr(i, pct == std::u16string_view::npos ? pct : pct - i));
+        if (pct == std::u16string_view::npos) break;
+        // "%{key}" or "%[format]{key}"
+        std::size_t j = pct + 1;
+        std::string format;
+        if (j < text.size() && text[j] == u'[') {
+            std::size_t close = text.find(u']', j);
+            if (close != std::u16string_view::npos) {
+                format = to_utf8(text.substr(j + 1, close - j - 1));
+                j = close + 1;
+            }
+        }
+        std::size_t close = j < text.size() && text[j] == u'{' ? text.find(u'}', j) : std::u16string_view::npos;
+        std::optional<std::string> v;
+        if (close != std::u16string_view::npos) v = lookup(text.substr(j + 1, close - j - 1), format);
+        if (v) {
+            out += *v;
+            i = close + 1;
+        } else {
+            out += '%';
+            i = pct + 1;
+        }
+    }
+    return out;
+}
+
+HRESULT builtins::acknowledge(BSTR Prompt, VARIANT* Ids, LONG* result) {
+    if (auto hr = call("IDDBuiltins.acknowledge", Prompt, Ids); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        prompt p;
+        p.text = fill(bstr_view(Prompt), Ids);
+        *result = ask(std::move(p)).abort ? aborted_here : done;
+    });
+}
+
+HRESULT builtins::delay(SHORT Seconds, BSTR Prompt, VARIANT* Ids) {
+    if (auto hr = call("IDDBuiltins.delay", Seconds, Prompt, Ids); failed(hr)) return hr;
+    return guarded([&] {
+        prompt p;
+        p.what = prompt::kind::delay;
+        p.seconds = Seconds;
+        p.text = fill(bstr_view(Prompt), Ids);
+        ask(std::move(p));
+    });
+}
+
+HRESULT builtins::display_response_status(SHORT Command, SHORT Code) {
+    if (auto hr = call("IDDBuiltins.display_response_status", Command, Code); failed(hr)) return hr;
+    return guarded([&] {
+        prompt p;
+        p.what = prompt::kind::status;
+        p.text = to_utf8(host_.response_text(Command, Code));
+        ask(std::move(p));
+    });
+}
+
+HRESULT builtins::get_dev_var_value(BSTR Prompt, VARIANT* Ids, BSTR VariableName, LONG* result) {
+    if (auto hr = call("IDDBuiltins.get_dev_var_value", Prompt, Ids, VariableName); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        std::u16string name(bstr_view(VariableName));
+        variant current = host_.value(name);
+        prompt p;
+        p.what = prompt::kind::device_value;
+        p.text = fill(bstr_view(Prompt), Ids);
+        p.variable = to_utf8(name);
+        p.current = value_text(current);
+        p.numeric = !is_text(current);
+        host::answer a = ask(std::move(p));
+        if (!a.abort && !a.value.empty()) host_.assign(name, entered_value(a.value, current));
+        *result = a.abort ? aborted_here : done;
+    });
+}
+
+HRESULT builtins::get_local_var_value(BSTR Prompt, VARIANT* Ids, VARIANT* Local, LONG* result) {
+    if (auto hr = call("IDDBuiltins.get_local_var_value", Prompt, Ids, Local); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    if (!Local || Local->vt != (VT_BYREF | VT_R4) || !Local->pfltVal) return DISP_E_TYPEMISMATCH;
+    return guarded([&] {
+        prompt p;
+        p.what = prompt::kind::local_value;
+        p.text = fill(bstr_view(Prompt), Ids);
+        p.current = value_text(*Local);
+        host::answer a = ask(std::move(p));
+        if (!a.abort && !a.value.empty()) {
+            auto d = parse_number(a.value);
+            if (!d) throw hresult_error(DISP_E_TYPEMISMATCH);
+            if (std::fabs(*d) > std::numeric_limits<float>::max()) throw hresult_error(DISP_E_OVERFLOW);
+            *Local->pfltVal = static_cast<float>(*d);
+        }
+        *result = a.abort ? aborted_here : done;
+    });
+}
+
+HRESULT builtins::select_from_list(BSTR Prompt, VARIANT* Ids, BSTR Options, LONG* result) {
+    if (auto hr = call("IDDBuiltins.select_from_list", Prompt, Ids, Options); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        prompt p;
+        p.what = prompt::kind::select;
+        p.text = fill(bstr_view(Prompt), Ids);
+        p.options = split_options(bstr_view(Options));
+        std::size_t count = p.options.size();
+        host::answer a = ask(std::move(p));
+        if (a.abort) {
+            *result = aborted_here;
+            return;
+        }
+        if (a.choice < 0 || static_cast<std::size_t>(a.choice) >= count) throw hresult_error(E_INVALIDARG);
+        *result = a.choice;
+    });
+}
+
+// ---- abort --------------------------------------------------------------------------------------------------
+
+HRESULT builtins::get_Aborted(VARIANT_BOOL* result) {
+    if (auto hr = call("IDDBuiltins.get_Aborted"); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    *result = aborted_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT builtins::process_abort() {
+    if (auto hr = call("IDDBuiltins.process_abort"); failed(hr)) return hr;
+    aborted_ = true;
+    return S_OK;
+}
+
+// A new list of new method references, in list order: what the library holds of it is its own.
+HRESULT builtins::get_AbortMethods(IDispatch** result) {
+    if (auto hr = call("IDDBuiltins.get_AbortMethods"); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    return guarded([&] {
+        nested own_work;
+        auto list = make_object<item_ref_list>();
+        for (const std::u16string& name : abort_methods_) {
+            auto ref = make_object<item_ref>();
+            bstr n(name);
+            BSTR raw_name = n.get();
+            LONG kind = value_of(ItemKind::METHOD);
+            check(ref->Init(&raw_name, &kind));
+            IDDItemRef* raw = ref.get();
+            LONG zero = 0;
+            check(list->Add(&raw, &zero, &zero));
+        }
+        *result = static_cast<IDDItemRefList*>(list.detach());
+    });
+}
+
+HRESULT builtins::add_abort_method(BSTR MethodName, VARIANT_BOOL* result) {
+    if (auto hr = call("IDDBuiltins.add_abort_method", MethodName); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        abort_methods_.emplace_back(bstr_view(MethodName));
+        *result = VARIANT_TRUE;
+    });
+}
+
+HRESULT builtins::remove_abort_method(BSTR MethodName, VARIANT_BOOL* result) {
+    if (auto hr = call("IDDBuiltins.remove_abort_method", MethodName); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    auto it = std::find(abort_methods_.begin(), abort_methods_.end(), bstr_view(MethodName));
+    *result = it != abort_methods_.end() ? VARIANT_TRUE : VARIANT_FALSE;
+    if (it != abort_methods_.end()) abort_methods_.erase(it);
+    return S_OK;
+}
+
+HRESULT builtins::remove_all_abort_methods() {
+    if (auto hr = call("IDDBuiltins.remove_all_abort_methods"); failed(hr)) return hr;
+    abort_methods_.clear();
+    return S_OK;
+}
+
+// ---- response handling ----------------------------------------------------------------------------------------
+
+HRESULT builtins::SetResponseMaskHandling1(BYTE Mask, LONG Action) {
+    if (auto hr = call("IDDBuiltins.SetResponseMaskHandling1", Mask, Action); failed(hr)) return hr;
+    return guarded([&] { props().set_at("ResponseMaskHandling1", Mask, Action); });
+}
+HRESULT builtins::SetResponseHandling1(LONG Action) {
+    if (auto hr = call("IDDBuiltins.SetResponseHandling1", Action); failed(hr)) return hr;
+    return store("ResponseHandling1", Action);
+}
+HRESULT builtins::SetResponseHandling2(LONG Action) {
+    if (auto hr = call("IDDBuiltins.SetResponseHandling2", Action); failed(hr)) return hr;
+    return store("ResponseHandling2", Action);
+}
+HRESULT builtins::SetResponseMaskHandling2(BYTE Mask, LONG Action) {
+    if (auto hr = call("IDDBuiltins.SetResponseMaskHandling2", Mask, Action); failed(hr)) return hr;
+    return guarded([&] { props().set_at("ResponseMaskHandling2", Mask, Action); });
+}
+HRESULT builtins::SetResponseHandling3(LONG Action) {
+    if (auto hr = call("IDDBuiltins.SetResponseHandling3", Action); failed(hr)) return hr;
+    return store("ResponseHandling3", Action);
+}
+HRESULT builtins::SetResponseHandling4(LONG Action) {
+    if (auto hr = call("IDDBuiltins.SetResponseHandling4", Action); failed(hr)) return hr;
+    return store("ResponseHandling4", Action);
+}
+
+// ---- device variables -----------------------------------------------------------------------------------------
+
+HRESULT builtins::iassign(BSTR VariableName, SHORT Value, VARIANT_BOOL* result) {
+    if (auto hr = call("IDDBuiltins.iassign", VariableName, Value); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        host_.assign(bstr_view(VariableName), variant(Value));
+        *result = VARIANT_TRUE;
+    });
+}
+
+// A 16-bit view of the value: a fraction rounds to the nearest integer, a value outside 16 bits is an overflow
+// and a text a type mismatch.
+HRESULT builtins::ivar_value(BSTR VariableName, SHORT* result) {
+    if (auto hr = call("IDDBuiltins.ivar_value", VariableName); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        auto n = number_of(host_.value(bstr_view(VariableName)));
+        if (!n) throw hresult_error(DISP_E_TYPEMISMATCH);
+        double r = std::nearbyint(*n);
+        if (!(r >= std::numeric_limits<SHORT>::min() && r <= std::numeric_limits<SHORT>::max()))
+            throw hresult_error(DISP_E_OVERFLOW);
+        *result = static_cast<SHORT>(r);
+    });
+}
+
+HRESULT builtins::fassign(BSTR VariableName, float Value, VARIANT_BOOL* result) {
+    if (auto hr = call("IDDBuiltins.fassign", VariableName, Value); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        host_.assign(bstr_view(VariableName), variant(Value));
+        *result = VARIANT_TRUE;
+    });
+}
+
+HRESULT builtins::AssignFloat(BSTR VariableName, float Value, VARIANT_BOOL* result) {
+    if (auto hr = call("IDDBuiltins.AssignFloat", VariableName, Value); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        host_.assign(bstr_view(VariableName), variant(Value));
+        *result = VARIANT_TRUE;
+    });
+}
+
+HRESULT builtins::fvar_value(BSTR VariableName, double* result) {
+    if (auto hr = call("IDDBuiltins.fvar_value", VariableName); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] {
+        auto n = number_of(host_.value(bstr_view(VariableName)));
+        if (!n) throw hresult_error(DISP_E_TYPEMISMATCH);
+        *result = *n;
+    });
+}
+
+HRESULT builtins::GetVariableId(BSTR VariableName, SHORT* result) {
+    if (auto hr = call("IDDBuiltins.GetVariableId", VariableName); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    return guarded([&] { *result = host_.variable_id(bstr_view(VariableName)); });
+}
+
+HRESULT builtins::save_values(LONG* result) {
+    if (auto hr = call("IDDBuiltins.save_values"); failed(hr)) return hr;
+    if (!result) return E_POINTER;
+    *result = done;
+    return guarded([&] { props().set("SaveValues", props().integer("SaveValues").value_or(0) + 1); });
+}
+
+// ---- commands -------------------------------------------------------------------------------------------------
+
+// The buffer, when given, must be one of ours with room for the response code; it is checked before the
+// command goes out.
+HRESULT builtins::perform(SHORT command, std::optional<std::int32_t> transaction, IDDByteArray** status,
+                          LONG* result) {
+    if (!result) return E_POINTER;
+    byte_array* buffer = nullptr;
+    if (status) {
+        if (!*status) return E_POINTER;
+        buffer = object_as<byte_array>(*status);
+        if (!buffer) return E_INVALIDARG;
+        if (buffer->size() < 1) return DISP_E_BADINDEX;
+    }
+    return guarded([&] {
+        BYTE code = host_.perform(command, transaction);
+        if (buffer) buffer->set_byte(0, code);
+        *result = done;
+    });
+}
+
+HRESULT builtins::send(SHORT Command, IDDByteArray** Status, LONG* result) {
+    if (auto hr = call("IDDBuiltins.send", Command, Status); failed(hr)) return hr;
+    return Status ? perform(Command, std::nullopt, Status, result) : E_POINTER;
+}
+
+HRESULT builtins::send_command(SHORT Command, LONG* result) {
+    if (auto hr = call("IDDBuiltins.send_command", Command); failed(hr)) return hr;
+    return perform(Command, std::nullopt, nullptr, result);
+}
+
+HRESULT builtins::send_trans(SHORT Command, SHORT Transaction, IDDByteArray** Status, LONG* result) {
+    if (auto hr = call("IDDBuiltins.send_trans", Command, Transaction, Status); failed(hr)) return hr;
+    return Status ? perform(Command, Transaction, Status, result) : E_POINTER;
+}
+
+// ---- locals ---------------------------------------------------------------------------------------------------
+
+HRESULT builtins::SetLocals(_Collection** Locals) {
+    // Shown in the trace by the number of entries.
+    std::string shown;
+    try {
+        LONG count = 0;
+        bool counted = Locals && *Locals && succeeded((*Locals)->Count(&count));
+        shown = counted ? "Collection[" + std::to_string(count) + "]" : "null";
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    if (auto hr = call("IDDBuiltins.SetLocals", shown); failed(hr)) return hr;
+    if (!Locals) return E_POINTER;
+    return guarded([&] { locals_.push_back(com_ptr<_Collection>::copy(*Locals)); });
+}
+
+}  // namespace host

@@ -1,0 +1,201 @@
+// The users of a method run: answers from lines of text, and a person at a terminal.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+#include "host/method_run.h"
+
+namespace host {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+    std::size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(a, b - a + 1));
+}
+
+bool skipped(const std::string& line) { return line.empty() || line.front() == '#'; }
+
+std::optional<long long> integer_of(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (*end != 0) return std::nullopt;
+    return v;
+}
+
+bool is_number(const std::string& s) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return *end == 0;
+}
+
+// "respond COMMAND CODE": the command and the code, or nothing for any other line.
+std::optional<std::pair<std::int32_t, comrt::BYTE>> directive(const std::string& line) {
+    if (!line.starts_with("respond ")) return std::nullopt;
+    std::string rest = trimmed(line.substr(8));
+    std::size_t gap = rest.find_first_of(" \t");
+    if (gap == std::string::npos) throw std::runtime_error("\"" + line + "\": respond wants COMMAND CODE");
+    auto command = integer_of(rest.substr(0, gap));
+    auto code = integer_of(trimmed(rest.substr(gap)));
+    if (!command || !code || *command < 0 || *command > 65535 || *code < 0 || *code > 255)
+        throw std::runtime_error("\"" + line + "\": respond wants a command number and a code 0 to 255");
+    return std::pair{static_cast<std::int32_t>(*command), static_cast<comrt::BYTE>(*code)};
+}
+
+// The prompt as a terminal shows it; the input hint follows on the last line.
+void show(std::ostream& out, const prompt& p) {
+    switch (p.what) {
+    case prompt::kind::acknowledge: out << p.text << '\n'; break;
+    case prompt::kind::delay: out << p.text << "  (" << p.seconds << " s)\n"; break;
+    case prompt::kind::status: out << "[response] " << p.text << '\n'; break;
+    case prompt::kind::device_value: out << p.text << '\n' << p.variable << " [" << p.current << "]: "; break;
+    case prompt::kind::local_value: out << p.text << "\n[" << p.current << "]: "; break;
+    case prompt::kind::select:
+        out << p.text << '\n';
+        for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
+        out << "choice: ";
+        break;
+    }
+}
+
+bool waits(const prompt& p) { return p.what != prompt::kind::delay && p.what != prompt::kind::status; }
+
+}  // namespace
+
+// ---- scripted -------------------------------------------------------------------------------------------------
+
+scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo)
+    : device_(device), echo_(echo) {
+    for (const std::string& l : lines) {
+        lines_.push_back(trimmed(l));
+        if (directive(lines_.back()) && !device_)
+            throw std::runtime_error("\"" + lines_.back() + "\": no device to respond");
+    }
+    apply_directives();
+}
+
+std::vector<std::string> scripted_operator::read_lines(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read the answers file " + path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+void scripted_operator::apply_directives() {
+    for (; next_ < lines_.size(); ++next_) {
+        const std::string& l = lines_[next_];
+        if (skipped(l)) continue;
+        auto d = directive(l);
+        if (!d) return;
+        device_->respond(d->first, d->second);
+    }
+}
+
+std::size_t scripted_operator::left() const {
+    std::size_t n = 0;
+    for (std::size_t i = next_; i < lines_.size(); ++i)
+        if (!skipped(lines_[i]) && !directive(lines_[i])) ++n;
+    return n;
+}
+
+void scripted_operator::fail(const std::string& why) {
+    problem_ = why;
+    if (echo_) *echo_ << '\n';
+    throw comrt::hresult_error(comrt::E_FAIL);
+}
+
+answer scripted_operator::ask(const prompt& p) {
+    shown_.push_back(p);
+    if (echo_) show(*echo_, p);
+    if (!waits(p)) return {};
+    if (next_ >= lines_.size())
+        fail("no answer left for the " + std::string(kind_name(p.what)) + " \"" + p.text + "\"");
+    std::string line = lines_[next_++];
+    auto refuse = [&] {
+        fail("\"" + line + "\" does not answer the " + std::string(kind_name(p.what)) + " \"" + p.text + "\"");
+    };
+    answer a;
+    if (line == "abort") {
+        a.abort = true;
+    } else {
+        switch (p.what) {
+        case prompt::kind::acknowledge:
+            if (line != "ok") refuse();
+            break;
+        case prompt::kind::device_value:
+        case prompt::kind::local_value:
+            if (line == "ok") break;
+            if (p.numeric && !is_number(line)) refuse();
+            a.value = line;
+            break;
+        case prompt::kind::select: {
+            auto n = integer_of(line);
+            if (!n || *n < 0 || static_cast<std::size_t>(*n) >= p.options.size()) refuse();
+            a.choice = static_cast<std::int32_t>(*n);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (echo_) *echo_ << (p.what == prompt::kind::acknowledge ? "> " : "") << line << '\n';
+    apply_directives();
+    return a;
+}
+
+// ---- terminal -------------------------------------------------------------------------------------------------
+
+answer terminal_operator::ask(const prompt& p) {
+    show(out_, p);
+    if (p.what == prompt::kind::delay && wait_) std::this_thread::sleep_for(std::chrono::seconds(p.seconds));
+    if (!waits(p)) return {};
+    for (;;) {
+        if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, a: abort] ";
+        out_.flush();
+        std::string line;
+        answer a;
+        // The end of the input is the user walking away: abort.
+        if (!std::getline(in_, line)) {
+            out_ << '\n';
+            a.abort = true;
+            return a;
+        }
+        line = trimmed(line);
+        if (echo_) out_ << line << '\n';
+        if (line == "a" || line == "abort") {
+            a.abort = true;
+            return a;
+        }
+        switch (p.what) {
+        case prompt::kind::acknowledge: return a;
+        case prompt::kind::device_value:
+        case prompt::kind::local_value:
+            if (line.empty() || !p.numeric || is_number(line)) {
+                a.value = line;
+                return a;
+            }
+            out_ << "a number, please (a: abort): ";
+            break;
+        case prompt::kind::select: {
+            auto n = integer_of(line);
+            if (n && *n >= 0 && static_cast<std::size_t>(*n) < p.options.size()) {
+                a.choice = static_cast<std::int32_t>(*n);
+                return a;
+            }
+            out_ << "one of 0 to " << p.options.size() - 1 << ", please (a: abort): ";
+            break;
+        }
+        default: return a;
+        }
+    }
+}
+
+}  // namespace host
