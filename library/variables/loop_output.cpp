@@ -1,4 +1,5 @@
 // The analog output loop: its current, its alarm type, its channel flags, and the collection of the three.
+#include "frame/coded_variable.h"
 #include "frame/items.h"
 #include "frame/structures.h"
 #include "frame/variable.h"
@@ -52,24 +53,17 @@ void VarAttrs_loopCurrent(const item_context& c, IDDVariable* obj) {
 }
 
 void VarAttrs_loop_alarm_code(const item_context& c, IDDVariable* obj) {
-    var v(c, obj);
-    v.label(u"AO Alrm typ|fr|Type al SA|de|An.ausg.Alarmtyp|kt|.b.AO .e.ara-mutaipu");
-    v.help(loop_alarm_code_help);
-    v.classes({ClassFlag::ANALOG_OUTPUT});
-    v.handling(read_write);
-    v.type_enumerated(1, 1);
-    v.copy_enum_label(0, u"alarm_selection_code");
-    v.copy_enum_label(1, u"alarm_selection_code");
+    BuildCopyingVariable(c, obj,
+                         {u"AO Alrm typ|fr|Type al SA|de|An.ausg.Alarmtyp|kt|.b.AO .e.ara-mutaipu",
+                          loop_alarm_code_help, {ClassFlag::ANALOG_OUTPUT}, read_write, VariableType::ENUMERATED, 1},
+                         u"alarm_selection_code", {0, 1});
 }
 
 void VarAttrs_loop_flags(const item_context& c, IDDVariable* obj) {
-    var v(c, obj);
-    v.label(loop_flags_label);
-    v.help(loop_flags_help);
-    v.classes({ClassFlag::ANALOG_OUTPUT});
-    v.handling(read_only);
-    v.type_bit_enumerated(1, 1);
-    v.copy_bit_label(0x01, u"analog_channel_flags");
+    BuildCopyingVariable(c, obj,
+                         {loop_flags_label, loop_flags_help, {ClassFlag::ANALOG_OUTPUT}, read_only,
+                          VariableType::BIT_ENUMERATED, 1},
+                         u"analog_channel_flags", {0x01});
 }
 
 void CollectionAttrs_analog_io(const item_context& c, IDDCollection* obj) {

@@ -1,5 +1,6 @@
 // Device variable 0, the pressure: its value, sensor limits and span, its properties and status fields, and
 // the collection that gathers them under the standard device-variable member names.
+#include "frame/coded_variable.h"
 #include "frame/items.h"
 #include "frame/structures.h"
 #include "frame/variable.h"
@@ -38,6 +39,8 @@ void copied_status_field(const item_context& c, IDDVariable* obj, text label, te
     v.type_enumerated(1, highest);
     for (LONG value : values) v.copy_enum_label(value, table);
 }
+
+constexpr own_value data_qualities[] = {{0, u"Bad"}, {1, u"Degraded"}, {2, u"Simulated"}, {3, u"Good"}};
 
 constexpr text trim_unit_description = u"Trim unit|fr|Unité ajustage|de|Abgleicheinheit|kt|torimu tanni";
 constexpr text trim_unit_help =
@@ -133,16 +136,10 @@ void VarAttrs_pressure_damping(const item_context& c, IDDVariable* obj) {
 }
 
 void VarAttrs_pressure_data_quality(const item_context& c, IDDVariable* obj) {
-    var v(c, obj);
-    v.label(u"Status");
-    v.help(u"Status for pressure variable.");
-    v.classes({ClassFlag::class_flag_0, ClassFlag::DYNAMIC});
-    v.handling(read_write);
-    v.type_enumerated(1, 3);
-    v.enum_value(0, u"Bad");
-    v.enum_value(1, u"Degraded");
-    v.enum_value(2, u"Simulated");
-    v.enum_value(3, u"Good");
+    BuildCodedVariable(c, obj,
+                       {u"Status", u"Status for pressure variable.", {ClassFlag::class_flag_0, ClassFlag::DYNAMIC},
+                        read_write, VariableType::ENUMERATED, 1},
+                       data_qualities);
 }
 
 void VarAttrs_pressure_limit_status(const item_context& c, IDDVariable* obj) {
@@ -195,14 +192,10 @@ void VarAttrs_pressure_update_period_int(const item_context& c, IDDVariable* obj
 }
 
 void VarAttrs_pressure_write_dev_var_code(const item_context& c, IDDVariable* obj) {
-    var v(c, obj);
-    v.label(u"Pressure write dev var code");
-    v.help(u"");
-    v.classes({ClassFlag::DEVICE, ClassFlag::class_flag_11});
-    v.handling(write_only);
-    v.type_enumerated(1, 1);
-    v.copy_enum_label(0, u"write_device_variable_codes");
-    v.copy_enum_label(1, u"write_device_variable_codes");
+    BuildCopyingVariable(c, obj,
+                         {u"Pressure write dev var code", u"", {ClassFlag::DEVICE, ClassFlag::class_flag_11},
+                          write_only, VariableType::ENUMERATED, 1},
+                         u"write_device_variable_codes", {0, 1});
 }
 
 // ---- the collection --------------------------------------------------------------------------------------

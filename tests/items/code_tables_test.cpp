@@ -3,6 +3,7 @@
 // Every number below (row counts, highest values, orders, counts of multilingual labels and helps, the unit
 // groups and their language forms) is the one the description states, not one read from the library's data.
 #include "fixture.h"
+#include "language_markers.h"
 
 #include <algorithm>
 #include <map>
@@ -74,15 +75,6 @@ const std::vector<table_case> tables = {
     {"burst_message_trigger_mode_codes", 1, 4, {0, 1, 2, 3, 4}, 0, 5, 0},
     {"event_nofication_control_codes", 1, 3, {0, 1, 2, 3}, 0, 0, 0},
 };
-
-// The language markers of a text, in order: "fr de kt"; "" for plain English.
-std::string languages(const std::string& text) {
-    static const std::regex marker(R"(\|([a-z]{2})\|)");
-    std::string out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it)
-        out += (out.empty() ? "" : " ") + (*it)[1].str();
-    return out;
-}
 
 // The English text (before the first marker) and the piece after a marker ("" when missing).
 std::string english(const std::string& text) { return text.substr(0, text.find('|')); }

@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "command_world.h"
+#include "device_world.h"
 #include "fixture.h"
 
 namespace item_testing {
@@ -281,8 +280,8 @@ TEST_F(CommandItems, ConstantsTakeNoMaskAndNoQualifier) {
 // The session empties the list; the library itself only appends, and replaces the response codes.
 TEST_F(CommandItems, ARepeatedRequestAppendsTransactionsAndReplacesCodes) {
     auto k = comrt::make_object<world_kernel>(session(), device_world::described());
-    ASSERT_EQ(compute_command(session(), k.get(), u"read_device_variables_and_status"), comrt::S_OK);
-    ASSERT_EQ(compute_command(session(), k.get(), u"read_device_variables_and_status", false), comrt::S_OK);
+    ASSERT_EQ(compute_with(session(), k.get(), "read_device_variables_and_status"), comrt::S_OK);
+    ASSERT_EQ(compute_with(session(), k.get(), "read_device_variables_and_status", false), comrt::S_OK);
     json c = session().find("read_device_variables_and_status")->to_json();
     ASSERT_EQ(c.at("Transactions").size(), 4u);
     EXPECT_EQ(c.at("Transactions")[2], c.at("Transactions")[0]);
@@ -385,7 +384,7 @@ const reference_case reference_cases[] = {
     {"command 9, second transaction", "read_device_variables_and_status", {}, no_change, 1,
      status_open + percent_block + ao_block + pressure_block + temperature_block + status_close, {}},
     {"command 9 without element 245", "read_device_variables_and_status", {},
-     [](device_world& w) { w.elements.erase(245); }, 1,
+     [](device_world& w) { w.device_variables().erase(245); }, 1,
      status_open + percent_block + unresolved_ao_block + pressure_block + temperature_block + status_close,
      missing_block(490, 43)},
     {"command 9, a collection without DATA_QUALITY", "read_device_variables_and_status", {},
@@ -406,7 +405,7 @@ const reference_case reference_cases[] = {
      {"../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_H7.dd: 494, 43: reference "
       "must evaluate to variable"}},
     {"command 9 with no elements at all", "read_device_variables_and_status", {},
-     [](device_world& w) { w.elements.clear(); }, 0,
+     [](device_world& w) { w.device_variables().clear(); }, 0,
      status_open + std::vector<std::string>{"=0", "-", "-", "-", "-&0xC0", "-&0x30", "-&0x0F"} +
          std::vector<std::string>{"=1", "-", "-", "-", "-&0xC0", "-&0x30", "-&0x0F"} +
          std::vector<std::string>{"=2", "-", "-", "-", "-&0xC0", "-&0x30", "-&0x0F"} +
@@ -426,8 +425,7 @@ TEST_P(CommandReferences, ReachTheWorldsVariablesOrReport) {
     c.change(world);
     for (const auto& [variable, value] : c.codes) set(variable, value);
     auto k = comrt::make_object<world_kernel>(session(), world);
-    ASSERT_EQ(compute_command(session(), k.get(), std::u16string(c.command, c.command + std::strlen(c.command))),
-              comrt::S_OK);
+    ASSERT_EQ(compute_with(session(), k.get(), c.command), comrt::S_OK);
     json command = session().find(c.command)->to_json();
     EXPECT_EQ(reply(command, c.transaction), c.reply);
     EXPECT_EQ(take_reports(), c.reports);
@@ -454,14 +452,14 @@ TEST_F(CommandItems, EveryReferenceResolvesAfresh) {
     host::reset();
     host::record_nested(false);
     host::start_recording();
-    ASSERT_EQ(compute_command(session(), k.get(), u"read_dynamic_variables_and_pv_current"), comrt::S_OK);
+    ASSERT_EQ(compute_with(session(), k.get(), "read_dynamic_variables_and_pv_current"), comrt::S_OK);
     auto lines = host::take_lines();
     EXPECT_EQ(count(lines, "IDDKernel.ResolveReferenceArray(deviceVariables/REFERENCE_ARRAY)"), 8);
     for (const char* code : {"primary", "secondary", "tertiary", "quaternary"})
         EXPECT_EQ(count(lines, std::string("IDDKernel.ResolveVariable(") + code + "_variable_code/VARIABLE)"), 2)
             << code;
     host::start_recording();
-    ASSERT_EQ(compute_command(session(), k.get(), u"read_device_variables_and_status"), comrt::S_OK);
+    ASSERT_EQ(compute_with(session(), k.get(), "read_device_variables_and_status"), comrt::S_OK);
     lines = host::take_lines();
     EXPECT_EQ(count(lines, "IDDKernel.ResolveReferenceArray("), 48);
     EXPECT_EQ(count(lines, "IDDKernel.GetElement("), 48);
@@ -500,7 +498,7 @@ const shaped_run shaped_runs[] = {
     {"pv_resolves", "read_pv", 0, no_change},
     {"pv_is_no_variable", "read_pv", 0,
      [](device_world& w) { w.collections.at(u"devPressure").at(u"DIGITAL_UNITS") = u"devAO"; }},
-    {"pv_has_no_element", "read_pv", 0, [](device_world& w) { w.elements.clear(); }},
+    {"pv_has_no_element", "read_pv", 0, [](device_world& w) { w.device_variables().clear(); }},
     {"dynamic_variables_with_a_missing_one", "read_dynamic_variables_and_pv_current", 250, no_change},
 };
 
@@ -516,8 +514,7 @@ TEST_P(CommandFailingCallsInShapedWorlds, EndTheRequestWithTheirCode) {
         device_world w = device_world::described();
         r.change(w);
         auto k = comrt::make_object<world_kernel>(*s, w);
-        std::u16string name(r.command, r.command + std::strlen(r.command));
-        return [s, k, name] { return compute_command(*s, k.get(), name); };
+        return [s, k, name = std::string(r.command)] { return compute_with(*s, k.get(), name); };
     });
 }
 

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "device_world.h"
 #include "fixture.h"
+#include "language_markers.h"
+#include "step_reader.h"
 
 namespace item_testing {
 namespace {
@@ -19,12 +21,6 @@ namespace {
 using comrt::HRESULT;
 using comrt::SHORT;
 using comrt::variant;
-using steps_t = std::vector<std::string>;
-
-steps_t operator+(steps_t a, const steps_t& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 variant i2(SHORT v) { return variant(v); }
 variant i4(comrt::LONG v) { return variant(v); }
@@ -35,223 +31,9 @@ variant null() {
     return v;
 }
 
-// ---- a world of arrays and collections ---------------------------------------------------------------------
+// ---- the steps the text gives, as building blocks of the expectations ------------------------------------
 
-using name_map = std::map<std::u16string, std::u16string, std::less<>>;
-
-struct mapping_world {
-    std::map<std::u16string, std::map<int, std::u16string>, std::less<>> arrays;  // array: index -> collection
-    std::map<std::u16string, name_map, std::less<>> collections;                   // collection: member -> item
-
-    // The arrays of the device variables as the description builds them, each collection with its units.
-    static mapping_world described() {
-        const std::map<int, std::u16string> mappable = {
-            {0, u"devPressure"}, {1, u"devTemperature"}, {2, u"devScaled"}, {244, u"devPercentRange"}, {245, u"devAO"}};
-        mapping_world w;
-        w.arrays = {{u"pvVariables", {{0, u"devPressure"}, {2, u"devScaled"}}},
-                    {u"mappableVariables", mappable},
-                    {u"deviceVariables", mappable}};
-        w.collections = {{u"devPressure", {{u"DIGITAL_UNITS", u"pressure_units"}}},
-                         {u"devTemperature", {{u"DIGITAL_UNITS", u"temperature_units"}}},
-                         {u"devScaled", {{u"DIGITAL_UNITS", u"scaled_variable_units"}}},
-                         {u"devPercentRange", {{u"DIGITAL_UNITS", u"percent_range_units"}}},
-                         {u"devAO", {{u"DIGITAL_UNITS", u"ao_units"}}}};
-        return w;
-    }
-};
-
-// Answers element and member lookups of the world's arrays and collections, and passes every other call to
-// the session's kernel. Its lookups are recorded and counted like the host's own, so traces and fault
-// injection see them.
-class mapping_kernel final : public comrt::implements<mapping_kernel, hostapi::IDDKernel> {
-public:
-    mapping_kernel(host::session& s, mapping_world w) : session_(s), world_(std::move(w)) {}
-
-    mapping_world& world() { return world_; }
-    // Called with the variable's name before each variable lookup (a read, or a copied label's table).
-    std::function<void(const std::u16string&)> before_variable;
-
-    HRESULT ResolveVariable(hostapi::IDDItemRef** Ref, comrt::IDispatch** result) override {
-        if (before_variable && Ref && *Ref)
-            if (auto* r = host::object_as<host::item_ref>(*Ref)) before_variable(r->name());
-        return session_.kernel()->ResolveVariable(Ref, result);
-    }
-    HRESULT ResolveReferenceArray(hostapi::IDDItemRef** Ref, comrt::IDispatch** result) override {
-        return session_.kernel()->ResolveReferenceArray(Ref, result);
-    }
-    HRESULT GetElement(hostapi::IDDReferenceArray** Array, comrt::VARIANT* Index, hostapi::IDDItem** result) override {
-        auto* array = Array ? host::object_as<host::item>(*Array) : nullptr;
-        auto found = array ? world_.arrays.find(array->name()) : world_.arrays.end();
-        if (found == world_.arrays.end()) return session_.kernel()->GetElement(Array, Index, result);
-        if (auto hr = host::call("IDDKernel.GetElement", Array, Index); comrt::failed(hr)) return hr;
-        *result = nullptr;
-        for (const auto& [index, collection] : found->second) {
-            variant k(comrt::LONG{index});
-            if (comrt::VarCmp(Index, &k) == comrt::VARCMP_EQ) return generic(collection, result);
-        }
-        return comrt::S_OK;
-    }
-    HRESULT GetMember(hostapi::IDDCollection** Collection, comrt::VARIANT* MemberName,
-                      hostapi::IDDItem** result) override {
-        auto* collection = Collection ? host::object_as<host::item>(*Collection) : nullptr;
-        auto found = collection ? world_.collections.find(collection->name()) : world_.collections.end();
-        if (found == world_.collections.end()) return session_.kernel()->GetMember(Collection, MemberName, result);
-        if (auto hr = host::call("IDDKernel.GetMember", Collection, MemberName); comrt::failed(hr)) return hr;
-        *result = nullptr;
-        auto m = found->second.find(comrt::bstr_view(MemberName->bstrVal));
-        return m == found->second.end() ? comrt::S_OK : generic(m->second, result);
-    }
-    HRESULT ResolveMethod(hostapi::IDDItemRef**, comrt::IDispatch**) override { return comrt::E_NOTIMPL; }
-
-private:
-    HRESULT generic(const std::u16string& name, hostapi::IDDItem** result) {
-        host::item* it = session_.items().find(name);
-        if (!it) return comrt::E_UNEXPECTED;  // the world names an item the library did not register
-        return it->identity()->QueryInterface(hostapi::IDDItem::iid, reinterpret_cast<void**>(result));
-    }
-
-    host::session& session_;
-    mapping_world world_;
-};
-
-template <class I>
-using attribute_operation = HRESULT (hostapi::IDDDataModel::*)(hostapi::IDDKernel*, hostapi::IDDComponentModel*,
-                                                               comrt::BSTR*, I**, I**);
-
-template <class I>
-HRESULT request(host::session& s, hostapi::IDDKernel* kernel, host::item& it, attribute_operation<I> op) {
-    it.before_request();
-    return comrt::guarded([&] {
-        comrt::com_ptr<I> obj;
-        comrt::check(it.identity()->QueryInterface(I::iid, obj.put_void()));
-        comrt::bstr name(it.name());
-        comrt::BSTR raw = name.get();
-        I* slot = obj.detach();
-        comrt::com_ptr<I> result;
-        HRESULT hr = (s.data_model()->*op)(kernel, s.component_model(), &raw, &slot, result.put());
-        comrt::com_ptr<I>::attach(slot).reset();
-        comrt::check(hr);
-    });
-}
-
-// One attribute request for the item, with `kernel` in place of the session's.
-HRESULT compute_with(host::session& s, hostapi::IDDKernel* kernel, const std::string& name) {
-    host::item* it = s.find(name);
-    if (!it) return comrt::E_INVALIDARG;
-    using hostapi::IDDDataModel;
-    switch (static_cast<hostapi::ItemKind>(it->kind())) {
-    case hostapi::ItemKind::VARIABLE: return request(s, kernel, *it, &IDDDataModel::ComputeVarAttrs);
-    case hostapi::ItemKind::COLLECTION: return request(s, kernel, *it, &IDDDataModel::ComputeCollectionAttrs);
-    case hostapi::ItemKind::REFERENCE_ARRAY: return request(s, kernel, *it, &IDDDataModel::ComputeArrayAttrs);
-    case hostapi::ItemKind::UNIT: return request(s, kernel, *it, &IDDDataModel::ComputeUnitSpecifier);
-    default: return comrt::E_NOTIMPL;
-    }
-}
-
-// ---- a request's calls, read as attribute steps -------------------------------------------------------------
-
-class step_reader {
-public:
-    explicit step_reader(const std::vector<std::string>& lines) : lines_(lines) {}
-
-    steps_t read() {
-        steps_t out;
-        while (i_ < lines_.size()) out.push_back(next());
-        return out;
-    }
-
-private:
-    bool match(std::initializer_list<const char*> patterns, std::vector<std::string>* captures = nullptr) {
-        std::vector<std::string> caught;
-        std::size_t j = i_;
-        for (const char* p : patterns) {
-            std::smatch m;
-            if (j >= lines_.size() || !std::regex_match(lines_[j], m, std::regex(p))) return false;
-            for (std::size_t k = 1; k < m.size(); ++k) caught.push_back(m[k]);
-            ++j;
-        }
-        i_ = j;
-        if (captures) *captures = std::move(caught);
-        return true;
-    }
-
-    bool classes_cleared() {
-        if (i_ + 14 > lines_.size() || lines_[i_] != "IDDVariable.get_ClassFlags()") return false;
-        for (int k = 0; k < 13; ++k)
-            if (lines_[i_ + 1 + k] != "IDDClassFlags.put_Flag(" + std::to_string(k) + ", false)") return false;
-        i_ += 14;
-        return true;
-    }
-
-    // The lookup of a copied label: the table variable as the host computed it, and its value's label.
-    static constexpr std::initializer_list<const char*> lookup = {
-        R"(create DDItemRef)", R"re(IDDItemRef\.Init\("(\w+)", 0\))re", R"(IDDKernel\.ResolveVariable\((\w+)/VARIABLE\))",
-        R"(IDDVariable\.get_GenericItem\(\))", R"(IDDItem\.get_Variable\(\))", R"(IDDVariable\.get_TypeInfo\(\))",
-        R"(IDDTypeInfo\.get_EnumValue\((\d+)\))", R"(IDDEnumValue\.get_Description\(\))"};
-
-    std::string next() {
-        const std::size_t start = i_;
-        std::vector<std::string> c, d, e;
-        if (classes_cleared()) return "classes cleared";
-        if (match({R"(IDDVariable\.get_ClassFlags\(\))", R"(IDDClassFlags\.put_Flag\((\d+), true\))"}, &c))
-            return "class " + c[0];
-        if (match({R"(IDDVariable\.put_Handling\(0, false\))", R"(IDDVariable\.put_Handling\(1, false\))"}))
-            return "handling cleared";
-        if (match({R"(IDDVariable\.put_Handling\(([01]), true\))"}, &c)) return c[0] == "1" ? "READ" : "WRITE";
-        if (match({R"(IDDVariable\.put_Label\(.*\))"})) return "label";
-        if (match({R"(IDDVariable\.put_Help\(.*\))"})) return "help";
-        if (match({R"(IDDVariable\.put_ConstantUnit\(.*\))"})) return "unit";
-        if (match({R"(create DDTypeInfo)", R"(IDDVariable\.putref_TypeInfo\(DDTypeInfo\))"})) return "new type info";
-        if (match({R"(create DDItemRef)", R"re(IDDItemRef\.Init\("(\w+)", 0\))re",
-                   R"(IDDKernel\.ResolveVariable\((\w+)/VARIABLE\))", R"(IDDVariable\.get_Value\(\))"},
-                  &c) &&
-            c[0] == c[1])
-            return "read " + c[0];
-        i_ = start;
-        if (match({R"(create DDEnumValue)", R"(IDDEnumValue\.put_Value\((\d+)\))", R"(IDDEnumValue\.put_Description\(.*\))",
-                   R"(IDDEnumValue\.put_Help\(""\))", R"(IDDVariable\.get_TypeInfo\(\))",
-                   R"(IDDTypeInfo\.putref_EnumValue\((\d+), DDEnumValue\))"},
-                  &c) &&
-            c[0] == c[1])
-            return "value " + c[0];
-        i_ = start;
-        if (match({R"(create DDEnumValue)", R"(IDDEnumValue\.put_Value\((\d+)\))"}, &c) && match(lookup, &d) &&
-            match({R"(IDDEnumValue\.put_Description\(.*\))", R"(IDDEnumValue\.put_Help\(""\))",
-                   R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDTypeInfo\.putref_EnumValue\((\d+), DDEnumValue\))"},
-                  &e) &&
-            d[0] == d[1] && c[0] == d[2] && c[0] == e[0])
-            return "value " + c[0] + " from " + d[0];
-        i_ = start;
-        if (match({R"(create DDBitEnumValue)", R"(IDDBitEnumValue\.put_Value\((\d+)\))"}, &c) && match(lookup, &d) &&
-            match({R"(IDDBitEnumValue\.put_Description\(.*\))", R"(IDDBitEnumValue\.put_Help\(""\))",
-                   R"(IDDBitEnumValue\.putref_Actions\(null\))", R"(IDDBitEnumValue\.putref_ClassFlags\(null\))",
-                   R"(IDDBitEnumValue\.putref_StatusClass\(null\))", R"(IDDVariable\.get_TypeInfo\(\))",
-                   R"(IDDTypeInfo\.putref_BitEnumValue\((\d+), DDBitEnumValue\))"},
-                  &e) &&
-            d[0] == d[1] && c[0] == e[0])
-            return "bit " + c[0] + " from " + d[0] + " value " + d[2];
-        i_ = start;
-        if (match({R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDTypeInfo\.put_(\w+)\((.*)\))"}, &c))
-            return c[0] + "(" + c[1] + ")";
-        return lines_[i_++];
-    }
-
-    const std::vector<std::string>& lines_;
-    std::size_t i_ = 0;
-};
-
-steps_t steps_of(const std::vector<std::string>& lines) { return step_reader(lines).read(); }
-
-steps_t classes(std::initializer_list<int> flags) {
-    steps_t s{"classes cleared"};
-    for (int f : flags) s.push_back("class " + std::to_string(f));
-    return s;
-}
 const steps_t texts{"label", "help"};
-const steps_t read_only{"handling cleared", "READ"};
-const steps_t read_write{"handling cleared", "READ", "WRITE"};
-const steps_t float_type{"new type info",         "Type(0)",           "ScalingFactor(I2 1)",
-                         R"(DisplayFormat("%G"))", R"(EditFormat("%G"))", "ArithmeticFlag(0)"};
 steps_t enumerated(int type, int highest) {
     return {"Type(" + std::to_string(type) + ")", "Size(1)",
             std::string(type == 5 ? "MaxBitEnumValue(" : "MaxEnumValue(") + std::to_string(highest) + ")"};
@@ -293,14 +75,14 @@ protected:
     void SetUp() override {
         ItemTest::SetUp();
         prepare(session());
-        kernel_ = comrt::make_object<mapping_kernel>(session(), mapping_world::described());
+        kernel_ = comrt::make_object<world_kernel>(session(), device_world::described());
     }
     void TearDown() override {
         kernel_.reset();
         ItemTest::TearDown();
     }
 
-    mapping_kernel& kernel() { return *kernel_; }
+    world_kernel& kernel() { return *kernel_; }
 
     json attributes_of(const std::string& name) {
         EXPECT_EQ(compute_with(session(), kernel_.get(), name), comrt::S_OK) << name;
@@ -319,7 +101,7 @@ protected:
     }
 
 private:
-    comrt::com_ptr<mapping_kernel> kernel_;
+    comrt::com_ptr<world_kernel> kernel_;
 };
 
 const std::vector<std::string> all_items = {
@@ -401,7 +183,7 @@ TEST_P(LoopRangeEveryCallFails, TheRequestEndsWithItsCodeAndLeavesNothingAlive) 
         prepare(*s);
         for (const char* table : {"alarm_selection_code", "analog_channel_flags"}) comrt::check(s->compute(table));
         if (fc.shape) fc.shape(*s);
-        auto k = comrt::make_object<mapping_kernel>(*s, mapping_world::described());
+        auto k = comrt::make_object<world_kernel>(*s, device_world::described());
         return [s, k, item = fc.item] { return compute_with(*s, k.get(), item); };
     });
 }
@@ -427,17 +209,6 @@ INSTANTIATE_TEST_SUITE_P(Items, LoopRangeEveryCallFails, ::testing::ValuesIn(fau
 
 // ---- texts: what the text says of them, checked without retyping them ----------------------------------------
 
-// The language markers a text carries, in order ("fr de kt"; "" for English alone).
-std::string markers(const json& text) {
-    std::string s = text.get<std::string>(), out;
-    static const std::regex marker(R"(\|(\w\w)\|)");
-    for (std::sregex_iterator it(s.begin(), s.end(), marker), end; it != end; ++it) {
-        if (!out.empty()) out += ' ';
-        out += (*it)[1].str();
-    }
-    return out;
-}
-
 TEST_F(LoopRangeDynamic, TextsCarryTheLanguagePiecesTheTextGives) {
     struct expectation {
         const char* item;
@@ -459,7 +230,7 @@ TEST_F(LoopRangeDynamic, TextsCarryTheLanguagePiecesTheTextGives) {
     for (const expectation& e : cases) {
         json j = attributes_of(e.item);
         ASSERT_TRUE(j.contains(e.property)) << e.item << " " << e.property;
-        EXPECT_EQ(markers(j[e.property]), e.markers) << e.item << " " << e.property;
+        EXPECT_EQ(languages(j[e.property]), e.markers) << e.item << " " << e.property;
     }
 }
 
@@ -476,11 +247,11 @@ TEST_F(LoopRangeDynamic, AnalogChannelMembersAndTheirVariablesTexts) {
     EXPECT_EQ(value["Reference"], json({{"kind", "VARIABLE"}, {"name", "loopCurrent"}}));
     EXPECT_EQ(value["Description"], current["Label"]);
     EXPECT_NE(value["Help"], current["Help"]);
-    EXPECT_EQ(markers(value["Help"]), "fr de kt");
+    EXPECT_EQ(languages(value["Help"]), "fr de kt");
     EXPECT_EQ(alarm_code["Name"], "ALARM_CODE");
     EXPECT_EQ(alarm_code["Reference"], json({{"kind", "VARIABLE"}, {"name", "loop_alarm_code"}}));
     EXPECT_NE(alarm_code["Description"], alarm["Label"]);
-    EXPECT_EQ(markers(alarm_code["Description"]), "fr de kt");
+    EXPECT_EQ(languages(alarm_code["Description"]), "fr de kt");
     EXPECT_EQ(alarm_code["Help"], alarm["Help"]);
     EXPECT_EQ(channel["Name"], "ANALOG_CHANNEL_FLAGS");
     EXPECT_EQ(channel["Reference"], json({{"kind", "VARIABLE"}, {"name", "loop_flags"}}));
@@ -505,8 +276,8 @@ TEST_F(LoopRangeDynamic, RangeCollectionRepeatsTheTextsOfItsItems) {
         SCOPED_TRACE(members[i].first);
         EXPECT_EQ(m["Name"], members[i].first);
         EXPECT_EQ(m["Reference"], json({{"kind", "VARIABLE"}, {"name", members[i].second}}));
-        EXPECT_EQ(markers(m["Description"]), "fr de kt");
-        EXPECT_EQ(markers(m["Help"]), "fr de kt");
+        EXPECT_EQ(languages(m["Description"]), "fr de kt");
+        EXPECT_EQ(languages(m["Help"]), "fr de kt");
         if (i == 0) continue;
         json variable = attributes_of(members[i].second);
         EXPECT_EQ(m["Help"], variable["Help"]);
@@ -560,7 +331,7 @@ TEST_F(LoopRangeOutput, AlarmTypeCopiesTheTwoLabelsOfTheCodeTableAtEachRequest) 
     ASSERT_EQ(keys(alarm["TypeInfo"]["EnumValues"]), (std::vector<int>{0, 1}));
     for (int v : {0, 1}) {
         EXPECT_EQ(label_of(alarm, v), label_of(table, v)) << v;
-        EXPECT_EQ(markers(label_of(alarm, v)), "fr de") << v;
+        EXPECT_EQ(languages(label_of(alarm, v)), "fr de") << v;
     }
     for (const json& e : alarm["TypeInfo"]["EnumValues"]) EXPECT_EQ(e["value"]["Help"], "");
 
@@ -626,7 +397,7 @@ TEST_F(LoopRangeDynamic, TransferFunctionListsSquareRootBeforeLinear) {
     EXPECT_EQ(t["MaxEnumValue"], 1);
     ASSERT_EQ(keys(t["EnumValues"]), (std::vector<int>{1, 0}));
     for (const json& e : t["EnumValues"]) {
-        EXPECT_EQ(markers(e["value"]["Description"]), "");
+        EXPECT_EQ(languages(e["value"]["Description"]), "");
         EXPECT_EQ(e["value"]["Help"], "");
     }
 }
@@ -746,7 +517,7 @@ TEST_P(LoopRangeFailureLeaves, WhatWasWrittenBefore) {
     for (int run = 0, k = 0; run < 2; ++run) {
         auto s = registered_session();
         prepare(*s);
-        auto kernel = comrt::make_object<mapping_kernel>(*s, mapping_world::described());
+        auto kernel = comrt::make_object<world_kernel>(*s, device_world::described());
         host::reset();
         if (run == 0) {
             host::record_nested(false);
@@ -1001,7 +772,7 @@ TEST_F(LoopRangeDynamic, DynamicVariablesNumberTheFourSlots) {
         EXPECT_EQ(e["Index"], i);
         EXPECT_EQ(e["Reference"], reference("COLLECTION", slots[i]));
         EXPECT_EQ(e["Help"], "");
-        EXPECT_EQ(markers(e["Description"]), i == 3 ? "fr kt" : "fr de kt");
+        EXPECT_EQ(languages(e["Description"]), i == 3 ? "fr kt" : "fr de kt");
     }
 }
 

@@ -4,9 +4,9 @@
 // The whole host-call sequence of every variable is derived from its shape (classes, handling, type, values)
 // and, for copied labels, from what the code table holds in the host at the moment of the request.
 #include "fixture.h"
+#include "language_markers.h"
 
 #include <optional>
-#include <regex>
 #include <set>
 
 namespace item_testing {
@@ -101,15 +101,6 @@ const std::map<std::string, limits> number_limits = {
     {"universal_revision", {7, std::nullopt}},
     {"response_preambles", {5, 20}},
 };
-
-// The language markers of a multilingual text, in order: "fr de kt".
-std::string languages(const std::string& text) {
-    static const std::regex marker(R"(\|([a-z]{2})\|)");
-    std::string out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it)
-        out += (out.empty() ? "" : " ") + (*it)[1].str();
-    return out;
-}
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
