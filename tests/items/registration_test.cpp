@@ -279,3 +279,19 @@ TEST_F(Registration, IdentityMakesNoHostCallAndLeavesNothingAlive) {
         EXPECT_EQ(host::calls_made(), 0u);
     }
 }
+
+// ---- the whole description ---------------------------------------------------------------------------------
+
+TEST_F(Registration, EveryItemComputesOnTheHostsDefaultValuesAndNothingLeaks) {
+    {
+        host::session s(DD_LIBRARY_PATH);
+        ASSERT_EQ(s.register_all(), S_OK);
+        ASSERT_EQ(s.compute_all(), S_OK);
+        auto dump = s.dump();
+        ASSERT_EQ(dump["items"].size(), 536u);
+        for (auto& item : dump["items"]) EXPECT_FALSE(item.contains("error")) << item["name"];
+        // A second pass writes everything again and fails nowhere either.
+        EXPECT_EQ(s.compute_all(), S_OK);
+    }
+    EXPECT_EQ(comrt::live_objects(), live_);
+}
