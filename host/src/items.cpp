@@ -36,7 +36,7 @@ std::u16string item_ref::name() const {
 
 std::int32_t item_ref::kind() const { return props().integer("Kind").value_or(-1); }
 
-nlohmann::json item_ref::to_json() const {
+nlohmann::ordered_json item_ref::to_json() const {
     if (!initialised()) return {{"name", nullptr}, {"kind", nullptr}};
     return {{"name", to_utf8(name())}, {"kind", host::to_json(value(kind()), names::item_kind)}};
 }
@@ -61,13 +61,13 @@ std::int32_t item::kind() const {
     return r ? r->kind() : -1;
 }
 
-nlohmann::json item::json_value() const {
+nlohmann::ordered_json item::json_value() const {
     const item_ref* r = ref();
-    return r ? r->to_json() : nlohmann::json{{"name", nullptr}, {"kind", nullptr}, {"class", class_name()}};
+    return r ? r->to_json() : nlohmann::ordered_json{{"name", nullptr}, {"kind", nullptr}, {"class", class_name()}};
 }
 
-nlohmann::json item::to_json() const {
-    nlohmann::json r = json_value();
+nlohmann::ordered_json item::to_json() const {
+    nlohmann::ordered_json r = json_value();
     auto properties = props().to_json();
     for (auto& [k, v] : properties.items())
         if (k != "ItemRef") r[k] = v;

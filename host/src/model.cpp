@@ -110,8 +110,8 @@ void item_table::clear() {
     entries_.clear();
 }
 
-nlohmann::json item_table::to_json() const {
-    nlohmann::json r = nlohmann::json::array();
+nlohmann::ordered_json item_table::to_json() const {
+    nlohmann::ordered_json r = nlohmann::ordered_json::array();
     for (auto* it : items()) r.push_back(it->to_json());
     return r;
 }
@@ -124,8 +124,8 @@ HRESULT error_reporter::ReportError(BSTR* Message) {
     return guarded([&] { messages_.emplace_back(bstr_view(*Message)); });
 }
 
-nlohmann::json error_reporter::to_json() const {
-    nlohmann::json r = nlohmann::json::array();
+nlohmann::ordered_json error_reporter::to_json() const {
+    nlohmann::ordered_json r = nlohmann::ordered_json::array();
     for (auto& m : messages_) r.push_back(to_utf8(m));
     return r;
 }

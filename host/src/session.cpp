@@ -196,13 +196,13 @@ std::vector<std::string> session::reports() const {
     return r;
 }
 
-nlohmann::json session::identity() const {
-    nlohmann::json j = nlohmann::json::object();
+nlohmann::ordered_json session::identity() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     IKernelInformation* info = info_.get();
     auto text = [&](const char* key, auto get) {
         bstr s;
         HRESULT hr = get(s.put());
-        j[key] = failed(hr) ? nlohmann::json{{"error", hresult_text(hr)}} : nlohmann::json(s.utf8());
+        j[key] = failed(hr) ? nlohmann::ordered_json{{"error", hresult_text(hr)}} : nlohmann::ordered_json(s.utf8());
     };
     auto picture = [&](const char* key, HRESULT (IKernelInformation::*get)(IPictureDisp**)) {
         com_ptr<IPictureDisp> p;
@@ -213,7 +213,7 @@ nlohmann::json session::identity() const {
         }
         LONG count = 0;
         p->get_ImageCount(&count);
-        nlohmann::json images = nlohmann::json::array();
+        nlohmann::ordered_json images = nlohmann::ordered_json::array();
         for (LONG i = 0; i < count; ++i) {
             LONG w = 0, h = 0, colours = 0;
             p->GetImageSize(i, &w, &h);
@@ -228,11 +228,11 @@ nlohmann::json session::identity() const {
     text("DeviceName", [&](BSTR* r) { return info->get_DeviceName(r); });
     text("DeviceDescription", [&](BSTR* r) { return info->get_DeviceDescription(r); });
     text("ExternalHelpFile", [&](BSTR* r) { return info->get_ExternalHelpFile(r); });
-    nlohmann::json menus = nlohmann::json::object();
+    nlohmann::ordered_json menus = nlohmann::ordered_json::object();
     for (LONG id = 1; id <= 12; ++id) {
         bstr s;
         HRESULT hr = info->get_StdMenuEntry(id, s.put());
-        menus[std::to_string(id)] = failed(hr) ? nlohmann::json{{"error", hresult_text(hr)}} : nlohmann::json(s.utf8());
+        menus[std::to_string(id)] = failed(hr) ? nlohmann::ordered_json{{"error", hresult_text(hr)}} : nlohmann::ordered_json(s.utf8());
     }
     j["StdMenuEntry"] = menus;
     text("ExtMenuEntry", [&](BSTR* r) { return info->get_ExtMenuEntry(0, r); });
@@ -242,10 +242,10 @@ nlohmann::json session::identity() const {
     return j;
 }
 
-nlohmann::json session::dump() const {
-    nlohmann::json items = nlohmann::json::array();
+nlohmann::ordered_json session::dump() const {
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
     for (item* it : items_->items()) {
-        nlohmann::json x = it->to_json();
+        nlohmann::ordered_json x = it->to_json();
         if (auto f = failures_.find(it); f != failures_.end()) x["error"] = hresult_text(f->second);
         items.push_back(std::move(x));
     }

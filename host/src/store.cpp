@@ -75,15 +75,15 @@ std::string hresult_text(HRESULT hr) {
 
 namespace {
 
-nlohmann::json object_json(IUnknown* p) {
+nlohmann::ordered_json object_json(IUnknown* p) {
     if (!p) return nullptr;
     if (const object* o = object_of(p)) return o->json_value();
     return "(foreign object)";
 }
 
-nlohmann::json named(std::int32_t v, namer names) {
+nlohmann::ordered_json named(std::int32_t v, namer names) {
     const char* name = names ? names(v) : nullptr;
-    return name ? nlohmann::json(name) : nlohmann::json(v);
+    return name ? nlohmann::ordered_json(name) : nlohmann::ordered_json(v);
 }
 
 std::string key_text(std::int32_t key, namer names) {
@@ -93,16 +93,16 @@ std::string key_text(std::int32_t key, namer names) {
 
 }  // namespace
 
-nlohmann::json to_json(const VARIANT& v) {
+nlohmann::ordered_json to_json(const VARIANT& v) {
     if (v.vt == VT_EMPTY) return nullptr;
     if (v.vt & VT_BYREF) {
         variant value;
         if (succeeded(VariantCopyInd(&value, &v))) return {{"BYREF", to_json(value)}};
         return {{vartype_name(v.vt), nullptr}};
     }
-    nlohmann::json x;
+    nlohmann::ordered_json x;
     if (v.vt & VT_ARRAY) {
-        x = nlohmann::json::array();
+        x = nlohmann::ordered_json::array();
         LONG lo = 0, hi = -1;
         if (v.parray) SafeArrayGetLBound(v.parray, 1, &lo), SafeArrayGetUBound(v.parray, 1, &hi);
         for (LONG i = lo; i <= hi; ++i) {
@@ -142,9 +142,9 @@ nlohmann::json to_json(const VARIANT& v) {
     return {{vartype_name(v.vt), x}};
 }
 
-nlohmann::json to_json(const value& v, namer names) {
+nlohmann::ordered_json to_json(const value& v, namer names) {
     return std::visit(
-        [&](const auto& x) -> nlohmann::json {
+        [&](const auto& x) -> nlohmann::ordered_json {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::u16string>) return to_utf8(x);
             else if constexpr (std::is_same_v<T, std::int32_t>) return named(x, names);
@@ -232,8 +232,8 @@ IUnknown* property_store::object(std::string_view name) const {
     return p ? p->get() : nullptr;
 }
 
-nlohmann::json property_store::to_json() const {
-    nlohmann::json r = nlohmann::json::object();
+nlohmann::ordered_json property_store::to_json() const {
+    nlohmann::ordered_json r = nlohmann::ordered_json::object();
     for (auto& s : slots_) {
         if (s.single) {
             r[s.name] = host::to_json(*s.single, s.names);
@@ -241,7 +241,7 @@ nlohmann::json property_store::to_json() const {
         }
         bool flags = std::all_of(s.keyed.begin(), s.keyed.end(),
                                  [](const entry& e) { return std::holds_alternative<bool>(e.second); });
-        nlohmann::json x = flags ? nlohmann::json::object() : nlohmann::json::array();
+        nlohmann::ordered_json x = flags ? nlohmann::ordered_json::object() : nlohmann::ordered_json::array();
         for (auto& [key, v] : s.keyed) {
             if (flags) x[key_text(key, s.names)] = std::get<bool>(v);
             else x.push_back({{"key", named(key, s.names)}, {"value", host::to_json(v)}});
@@ -253,7 +253,7 @@ nlohmann::json property_store::to_json() const {
 
 // ---- object -----------------------------------------------------------------------------------------------
 
-nlohmann::json object::to_json() const { return props().to_json(); }
+nlohmann::ordered_json object::to_json() const { return props().to_json(); }
 
 object* object_of(IUnknown* p) { return p ? dynamic_cast<object*>(p) : nullptr; }
 
@@ -316,8 +316,8 @@ object* list_base::element(std::size_t i) const {
     return v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN ? object_of(v.punkVal) : nullptr;
 }
 
-nlohmann::json list_base::to_json() const {
-    nlohmann::json r = nlohmann::json::array();
+nlohmann::ordered_json list_base::to_json() const {
+    nlohmann::ordered_json r = nlohmann::ordered_json::array();
     for (auto& e : elements_)
         r.push_back(e.vt == VT_DISPATCH || e.vt == VT_UNKNOWN ? object_json(e.punkVal) : host::to_json(e));
     return r;

@@ -75,9 +75,9 @@ public:
         if (auto hr = call("IDDClassFlags.put_Flag", Flag, boolean{Value}); failed(hr)) return hr;
         return store_flag("Flag", Flag, Value, names::class_flag);
     }
-    nlohmann::json to_json() const override {
+    nlohmann::ordered_json to_json() const override {
         auto flags = props().to_json();
-        return flags.contains("Flag") ? flags["Flag"] : nlohmann::json::object();
+        return flags.contains("Flag") ? flags["Flag"] : nlohmann::ordered_json::object();
     }
 };
 
@@ -261,7 +261,7 @@ public:
         });
     }
 
-    nlohmann::json to_json() const override {
+    nlohmann::ordered_json to_json() const override {
         auto r = item::to_json();
         variant v;
         if (auto* hooks = current_session_hooks()) hooks->current_value(*this, &v);

@@ -8,7 +8,7 @@ using t88::var;
 
 namespace {
 
-nlohmann::json json_of_obj(IUnknown* p) { return host::object_of(p)->to_json(); }
+nlohmann::ordered_json json_of_obj(IUnknown* p) { return host::object_of(p)->to_json(); }
 
 }  // namespace
 

@@ -156,7 +156,7 @@ TEST_P(DataItemReferences, ReportEachFailedCheckAndStillAddTheItem) {
     const data_item reply[] = {t88::ref(GetParam().reference, 0xC0)};
     build({}, reply);
     auto command = obj<IDDCommand>(u"cmd_a");
-    nlohmann::json added = json_of(command.get()).at("Transactions").at(0).at("Reply").at(0);
+    nlohmann::ordered_json added = json_of(command.get()).at("Transactions").at(0).at("Reply").at(0);
     EXPECT_EQ(added.at("Mask"), 0xC0);
     std::string reached = added.at("Reference").is_null() ? "" : added.at("Reference").at("name").get<std::string>();
     EXPECT_EQ(reached, GetParam().reached);

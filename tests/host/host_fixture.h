@@ -60,9 +60,9 @@ protected:
         return g;
     }
 
-    static nlohmann::json json_of(comrt::IUnknown* p) {
+    static nlohmann::ordered_json json_of(comrt::IUnknown* p) {
         const host::object* o = host::object_of(p);
-        return o ? o->to_json() : nlohmann::json("(not a host object)");
+        return o ? o->to_json() : nlohmann::ordered_json("(not a host object)");
     }
 
 private:

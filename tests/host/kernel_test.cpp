@@ -298,7 +298,7 @@ TEST_F(Kernel, TheSessionComputesAnArrayCollectionOrVariableBeforeTheKernelAnswe
     ASSERT_EQ(code->get_Value(&v), S_OK);
     EXPECT_EQ(v.vt, VT_I2);
     EXPECT_EQ(v.iVal, 2);
-    EXPECT_EQ(json_of(code.get())["Value"], nlohmann::json::parse(R"({"I2": 2})"));
+    EXPECT_EQ(json_of(code.get())["Value"], nlohmann::ordered_json::parse(R"({"I2": 2})"));
     host::set_session_hooks(nullptr);
     ASSERT_EQ(code->get_Value(&v), S_OK);
     EXPECT_EQ(v.vt, VT_EMPTY) << "no session, no value";

@@ -149,7 +149,7 @@ TEST_F(Properties, AVariableShowsEverythingWrittenIntoItAndItsTypeDescription) {
     ASSERT_EQ(type->put_MinValue(&zero, &seven), S_OK);
     ASSERT_EQ(type->put_MaxValue(&zero, &big), S_OK);
 
-    EXPECT_EQ(json_of(v.get()), nlohmann::json::parse(R"({
+    EXPECT_EQ(json_of(v.get()), nlohmann::ordered_json::parse(R"({
         "name": "transfer_function", "kind": "VARIABLE",
         "Label": "Xfer fnctn|de|\u00dcbertragungsfunktion",
         "Handling": {"READ": true, "WRITE": false},
@@ -184,9 +184,9 @@ TEST_F(Properties, AReferenceShowsAsNameAndKindWhereverItStands) {
     ASSERT_EQ(data->putref_Reference(&none), S_OK);
     ASSERT_EQ(data->put_Info(VARIANT_TRUE), S_OK);
     EXPECT_EQ(json_of(member.get()),
-              nlohmann::json::parse(R"({"Name": "DIGITAL_VALUE", "Reference": {"name": "pressure_value", "kind": "VARIABLE"}})"));
+              nlohmann::ordered_json::parse(R"({"Name": "DIGITAL_VALUE", "Reference": {"name": "pressure_value", "kind": "VARIABLE"}})"));
     EXPECT_EQ(json_of(data.get()),
-              nlohmann::json::parse(R"({"Kind": "DATA_ITEM_REFERENCE", "Reference": null, "Info": true})"));
+              nlohmann::ordered_json::parse(R"({"Kind": "DATA_ITEM_REFERENCE", "Reference": null, "Info": true})"));
 }
 
 // A property whose get_ answers an object: who holds it, and how it is fetched and (maybe) replaced.
@@ -282,7 +282,7 @@ TEST_F(Items, AnIndexVariableHasNoIndexedArrayUntilOneIsGiven) {
     ASSERT_EQ(type->get_IndexedArray(array.put()), S_OK);
     EXPECT_EQ(array, given);
     EXPECT_EQ(json_of(type.get()),
-              nlohmann::json::parse(R"({"IndexedArray": {"name": "pvVariables", "kind": "REFERENCE_ARRAY"}})"))
+              nlohmann::ordered_json::parse(R"({"IndexedArray": {"name": "pvVariables", "kind": "REFERENCE_ARRAY"}})"))
         << "an item shows as its reference inside another object";
 }
 

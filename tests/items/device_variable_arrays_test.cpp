@@ -412,12 +412,12 @@ TEST_F(DeviceVariableArraysTest, AlertCodeOffersTheIndexesOfAlertVariables) {
     EXPECT_EQ(item.at("Label"), "Alert Code");
     EXPECT_FALSE(item.contains("Help"));
     for (auto& [flag, set] : item.at("ClassFlags").items()) EXPECT_EQ(set.get<bool>(), flag == "LOCAL") << flag;
-    EXPECT_EQ(item.at("Handling"), (json{{"READ", false}, {"WRITE", true}}));
+    EXPECT_EQ(item.at("Handling"), (json{{"WRITE", true}, {"READ", false}}));
 
     const json& types = item.at("TypeInfo");
     EXPECT_EQ(types.at("Type"), "INDEX");
     EXPECT_EQ(types.at("Size"), 1);
-    EXPECT_EQ(types.at("IndexedArray"), (json{{"kind", "REFERENCE_ARRAY"}, {"name", "alertVariables"}}));
+    EXPECT_EQ(types.at("IndexedArray"), (json{{"name", "alertVariables"}, {"kind", "REFERENCE_ARRAY"}}));
     EXPECT_EQ(types.at("IndexValues"), (json{{{"I2", 0}}, {{"I2", 1}}}));
 
     // The same indexes, in the same order, as the elements the host's alertVariables holds.
@@ -433,12 +433,12 @@ TEST_F(DeviceVariableArraysTest, AlertCodeOffersTheIndexesOfAlertVariables) {
 TEST_F(DeviceVariableArraysTest, RunTimeReferencesThroughDeviceVariablesReachThePressuresMembers) {
     set("primary_variable_code", 0);
     EXPECT_EQ(attributes("pv_units_relation").at("UnitVariable"),
-              (json{{"kind", "VARIABLE"}, {"name", "pressure_units"}}));
+              (json{{"name", "pressure_units"}, {"kind", "VARIABLE"}}));
     json range_units;
     const json scaling = attributes("scaling");
     for (const json& m : scaling.at("Members"))
         if (m.at("Name") == "RANGE_UNITS") range_units = m.at("Reference");
-    EXPECT_EQ(range_units, (json{{"kind", "VARIABLE"}, {"name", "pressure_units"}}));
+    EXPECT_EQ(range_units, (json{{"name", "pressure_units"}, {"kind", "VARIABLE"}}));
     EXPECT_TRUE(take_reports().empty());
 }
 

@@ -20,7 +20,7 @@
 
 namespace item_testing {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 inline std::unique_ptr<host::session> registered_session() {
     auto s = std::make_unique<host::session>(DD_LIBRARY_PATH);

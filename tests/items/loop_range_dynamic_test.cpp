@@ -244,17 +244,17 @@ TEST_F(LoopRangeDynamic, AnalogChannelMembersAndTheirVariablesTexts) {
     const json& alarm_code = io["Members"][1];
     const json& channel = io["Members"][2];
     EXPECT_EQ(value["Name"], "ANALOG_VALUE");
-    EXPECT_EQ(value["Reference"], json({{"kind", "VARIABLE"}, {"name", "loopCurrent"}}));
+    EXPECT_EQ(value["Reference"], json({{"name", "loopCurrent"}, {"kind", "VARIABLE"}}));
     EXPECT_EQ(value["Description"], current["Label"]);
     EXPECT_NE(value["Help"], current["Help"]);
     EXPECT_EQ(languages(value["Help"]), "fr de kt");
     EXPECT_EQ(alarm_code["Name"], "ALARM_CODE");
-    EXPECT_EQ(alarm_code["Reference"], json({{"kind", "VARIABLE"}, {"name", "loop_alarm_code"}}));
+    EXPECT_EQ(alarm_code["Reference"], json({{"name", "loop_alarm_code"}, {"kind", "VARIABLE"}}));
     EXPECT_NE(alarm_code["Description"], alarm["Label"]);
     EXPECT_EQ(languages(alarm_code["Description"]), "fr de kt");
     EXPECT_EQ(alarm_code["Help"], alarm["Help"]);
     EXPECT_EQ(channel["Name"], "ANALOG_CHANNEL_FLAGS");
-    EXPECT_EQ(channel["Reference"], json({{"kind", "VARIABLE"}, {"name", "loop_flags"}}));
+    EXPECT_EQ(channel["Reference"], json({{"name", "loop_flags"}, {"kind", "VARIABLE"}}));
     EXPECT_EQ(channel["Description"], flags["Label"]);
     EXPECT_EQ(channel["Help"], flags["Help"]);
 }
@@ -275,7 +275,7 @@ TEST_F(LoopRangeDynamic, RangeCollectionRepeatsTheTextsOfItsItems) {
         const json& m = scaling["Members"][i];
         SCOPED_TRACE(members[i].first);
         EXPECT_EQ(m["Name"], members[i].first);
-        EXPECT_EQ(m["Reference"], json({{"kind", "VARIABLE"}, {"name", members[i].second}}));
+        EXPECT_EQ(m["Reference"], json({{"name", members[i].second}, {"kind", "VARIABLE"}}));
         EXPECT_EQ(languages(m["Description"]), "fr de kt");
         EXPECT_EQ(languages(m["Help"]), "fr de kt");
         if (i == 0) continue;
@@ -388,7 +388,7 @@ TEST_F(LoopRangeDynamic, TransferFunctionIsWritableOnlyWhileThePrimaryVariableIs
     for (const handling_case& hc : cases) {
         hc.set_code();
         json j = attributes_of("transfer_function");
-        EXPECT_EQ(j["Handling"], json({{"READ", true}, {"WRITE", hc.writable}})) << hc.what;
+        EXPECT_EQ(j["Handling"], json({{"WRITE", hc.writable}, {"READ", true}})) << hc.what;
     }
 }
 
@@ -551,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"HandlingRead", "transfer_function", "IDDKernel.ResolveVariable(primary_variable_code/VARIABLE)",
                      1,
                      [](const json& j) {
-                         EXPECT_EQ(j["Handling"], json({{"READ", false}, {"WRITE", false}}));
+                         EXPECT_EQ(j["Handling"], json({{"WRITE", false}, {"READ", false}}));
                          EXPECT_TRUE(j["ClassFlags"]["class_flag_2"]);
                          EXPECT_FALSE(j.contains("TypeInfo") && j["TypeInfo"].contains("EnumValues"));
                      }},
@@ -585,7 +585,7 @@ TEST(LoopRangeReportTexts, AreTheConstantTextsOfTheirPositions) {
               "evaluates to Nothing");
 }
 
-json reference(const char* kind, const char* name) { return json({{"kind", kind}, {"name", name}}); }
+json reference(const char* kind, const char* name) { return json({{"name", name}, {"kind", kind}}); }
 
 struct pv_case {
     const char* what;

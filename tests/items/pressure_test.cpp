@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const json& j) {
                                        EXPECT_EQ(j["TypeInfo"]["DisplayFormat"], "10.7f");
                                        EXPECT_EQ(j["TypeInfo"]["EditFormat"], "%G");
-                                       EXPECT_EQ(j["Handling"], json({{"READ", true}, {"WRITE", true}}));
+                                       EXPECT_EQ(j["Handling"], json({{"WRITE", true}, {"READ", true}}));
                                    }},
                       failure_case{"UnitLabel", "pressure_units", R"(IDDVariable.put_Label("Pressure Units"))", 1,
                                    [](const json& j) {
@@ -478,7 +478,7 @@ TEST_F(PressureItems, CollectionHoldsTheTwentySevenMembersInOrder) {
         const json& m = j["Members"][i];
         SCOPED_TRACE(text_members[i].first);
         EXPECT_EQ(m["Name"], text_members[i].first);
-        EXPECT_EQ(m["Reference"], json({{"kind", "VARIABLE"}, {"name", text_members[i].second}}));
+        EXPECT_EQ(m["Reference"], json({{"name", text_members[i].second}, {"kind", "VARIABLE"}}));
         // Each member names a registered variable.
         const host::item* target = session().find(text_members[i].second);
         ASSERT_NE(target, nullptr);

@@ -32,7 +32,7 @@ std::string hex(comrt::HRESULT hr) {
     return buf;
 }
 
-void print_scalar(const nlohmann::json& j, std::ostream& out) {
+void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
     if (j.is_string()) out << j.get<std::string>();
     else out << j.dump();
 }
@@ -60,7 +60,7 @@ std::pair<std::string, comrt::variant> parse_assignment(const std::string& text)
     return {name, comrt::variant(std::u16string_view(comrt::to_utf16(value)))};
 }
 
-void print_text(const nlohmann::json& j, std::ostream& out, int indent) {
+void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent) {
     std::string pad(static_cast<std::size_t>(indent), ' ');
     if (j.is_object()) {
         for (auto& [k, v] : j.items()) {
@@ -94,7 +94,7 @@ void print_text(const nlohmann::json& j, std::ostream& out, int indent) {
 
 int info(const options& opt, std::ostream& out) {
     host::session s(opt.library);
-    nlohmann::json j = s.identity();
+    nlohmann::ordered_json j = s.identity();
     print_text(j, out);
     // The standard menu entries 1 to 12, in order.
     out << "StdMenuEntry:\n";
@@ -122,7 +122,7 @@ int info(const options& opt, std::ostream& out) {
 int dump(const options& opt, std::ostream& out) {
     auto s = open(opt);
     comrt::HRESULT hr = s->compute_all();
-    nlohmann::json j = s->dump();
+    nlohmann::ordered_json j = s->dump();
     if (opt.json) out << j.dump(2) << '\n';
     else print_text(j, out);
     return comrt::failed(hr) ? 2 : 0;
@@ -133,7 +133,7 @@ int show(const options& opt, std::ostream& out) {
     host::item* it = s->find(opt.name);
     if (!it) throw std::runtime_error("no item is named " + opt.name);
     comrt::HRESULT hr = s->compute(*it);
-    nlohmann::json j = it->to_json();
+    nlohmann::ordered_json j = it->to_json();
     if (comrt::failed(hr)) j["error"] = hex(hr);
     j["reports"] = s->reports();
     if (opt.json) out << j.dump(2) << '\n';

@@ -41,6 +41,6 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
 std::pair<std::string, comrt::variant> parse_assignment(const std::string& text);
 
 // The JSON of the dump as indented text, one property a line.
-void print_text(const nlohmann::json& j, std::ostream& out, int indent = 0);
+void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent = 0);
 
 }  // namespace ddhost

@@ -55,8 +55,8 @@ const char* output_class_flag(std::int32_t);
 using value = std::variant<std::u16string, std::int32_t, bool, comrt::variant, comrt::com_ptr<comrt::IUnknown>>;
 
 // {"I2": 5}, {"R8": 3.125e-05}, {"BSTR": "x"}, null for EMPTY; a host object as it shows itself.
-nlohmann::json to_json(const comrt::VARIANT& v);
-nlohmann::json to_json(const value& v, namer names = nullptr);
+nlohmann::ordered_json to_json(const comrt::VARIANT& v);
+nlohmann::ordered_json to_json(const value& v, namer names = nullptr);
 // "0x80004005"
 std::string hresult_text(comrt::HRESULT hr);
 
@@ -84,7 +84,7 @@ public:
     comrt::IUnknown* object(std::string_view name) const;
 
     // {"Label": "...", "Handling": {"READ": true, "WRITE": false}, "MinValue": [{"key": 0, "value": {"I2": 7}}]}
-    nlohmann::json to_json() const;
+    nlohmann::ordered_json to_json() const;
 
 private:
     struct slot {
@@ -109,9 +109,9 @@ public:
     // The object's own IUnknown.
     virtual comrt::IUnknown* identity() = 0;
     // Everything the library wrote.
-    virtual nlohmann::json to_json() const;
+    virtual nlohmann::ordered_json to_json() const;
     // How the object shows as a property of another (an item as its reference only).
-    virtual nlohmann::json json_value() const { return to_json(); }
+    virtual nlohmann::ordered_json json_value() const { return to_json(); }
     // How the object shows as an argument in the trace.
     virtual std::string trace_text() const { return class_name(); }
 
@@ -187,7 +187,7 @@ public:
     // The host object of element i (0-based); null for a plain value or a foreign object.
     object* element(std::size_t i) const;
     void clear() { elements_.clear(); }
-    nlohmann::json to_json() const override;  // an array
+    nlohmann::ordered_json to_json() const override;  // an array
 
 protected:
     // Before k (> 0) inserts ahead of element k, After k behind element k; both 0 appends; positions past
@@ -230,7 +230,7 @@ public:
     bool initialised() const { return props().contains("Kind"); }
     std::u16string name() const;  // "" before Init
     std::int32_t kind() const;    // -1 before Init
-    nlohmann::json to_json() const override;  // {"name": ..., "kind": "VARIABLE"}
+    nlohmann::ordered_json to_json() const override;  // {"name": ..., "kind": "VARIABLE"}
     std::string trace_text() const override;  // loopCurrent/VARIABLE
 };
 
@@ -244,8 +244,8 @@ public:
     // Called by the session before each attribute request it makes (a command empties its transactions).
     virtual void before_request() {}
 
-    nlohmann::json to_json() const override;    // {"name", "kind", every other property}
-    nlohmann::json json_value() const override;  // {"name", "kind"}
+    nlohmann::ordered_json to_json() const override;    // {"name", "kind", every other property}
+    nlohmann::ordered_json json_value() const override;  // {"name", "kind"}
     std::string trace_text() const override;     // as its reference
 };
 
@@ -284,7 +284,7 @@ public:
     item* find(std::u16string_view name) const;
     item* find(std::u16string_view name, std::int32_t kind) const;
     void clear();
-    nlohmann::json to_json() const override;  // the items, in order
+    nlohmann::ordered_json to_json() const override;  // the items, in order
 
 private:
     std::vector<comrt::com_ptr<hostapi::IDDItem>> entries_;
@@ -301,7 +301,7 @@ public:
 
     const std::vector<std::u16string>& messages() const { return messages_; }
     void clear() { messages_.clear(); }
-    nlohmann::json to_json() const override;
+    nlohmann::ordered_json to_json() const override;
 
 private:
     std::vector<std::u16string> messages_;

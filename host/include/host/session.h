@@ -60,10 +60,10 @@ public:
     // Every message reported through IDDErrorReporter, in order.
     std::vector<std::string> reports() const;
     // The answers of KernelInformation.
-    nlohmann::json identity() const;
+    nlohmann::ordered_json identity() const;
     // {"identity": {...}, "items": [every item in registration order], "reports": [...]}; an item whose last
     // request failed carries "error": "0x80004005".
-    nlohmann::json dump() const;
+    nlohmann::ordered_json dump() const;
 
     // The registered item of that name (the latest registered); null when none.
     item* find(std::string_view name) const;
