@@ -295,3 +295,41 @@ TEST_F(Registration, EveryItemComputesOnTheHostsDefaultValuesAndNothingLeaks) {
     }
     EXPECT_EQ(comrt::live_objects(), live_);
 }
+
+TEST_F(Dispatch, VarTypeWritesEverythingVarAttrsWrites) {
+    host::item* var = session().find("loopCurrent");
+    com_ptr<hostapi::IDDVariable> obj;
+    ASSERT_EQ(var->identity()->QueryInterface(hostapi::IDDVariable::iid, obj.put_void()), S_OK);
+    using op = HRESULT (hostapi::IDDDataModel::*)(hostapi::IDDKernel*, hostapi::IDDComponentModel*, BSTR*,
+                                                   hostapi::IDDVariable**, hostapi::IDDVariable**);
+    auto run = [&](op which) {
+        bstr n(u"loopCurrent");
+        BSTR raw = n.get();
+        hostapi::IDDVariable* o = obj.get();
+        com_ptr<hostapi::IDDVariable> result;
+        host::reset();
+        host::record_nested(false);
+        host::start_recording();
+        EXPECT_EQ((session().data_model()->*which)(session().kernel(), session().component_model(), &raw, &o,
+                                                   result.put()),
+                  S_OK);
+        host::stop_recording();
+        EXPECT_EQ(result.get(), obj.get());
+        return std::make_pair(host::take_lines(), var->to_json().dump());
+    };
+    auto attrs = run(&hostapi::IDDDataModel::ComputeVarAttrs);
+    auto type = run(&hostapi::IDDDataModel::ComputeVarType);
+    EXPECT_FALSE(attrs.first.empty());
+    EXPECT_EQ(type.first, attrs.first);
+    EXPECT_EQ(type.second, attrs.second);
+}
+
+TEST_F(Dispatch, AFailureInsideAnItemReachesTheHostAndKeepsWhatWasWritten) {
+    host::reset();
+    host::fail_call(3, testing_support::injected_failure);  // loopCurrent: label, help, then the class flags
+    EXPECT_EQ(session().compute("loopCurrent"), testing_support::injected_failure);
+    auto j = session().find("loopCurrent")->to_json();
+    EXPECT_TRUE(j.contains("Label"));
+    EXPECT_TRUE(j.contains("Help"));
+    EXPECT_FALSE(j.contains("TypeInfo"));
+}
