@@ -26,14 +26,6 @@ LONG kind_of(IDDItemRef* ref) {
     return kind;
 }
 
-com_ptr<IDDReferenceArray> resolve_array(const item_context& ctx, text array) {
-    auto ref = NewItemRef(array, ItemKind::REFERENCE_ARRAY);
-    IDDItemRef* raw = ref.get();
-    com_ptr<comrt::IDispatch> found;
-    check(ctx.Kernel->ResolveReferenceArray(&raw, found.put()));
-    return query<IDDReferenceArray>(found);
-}
-
 variant index_value(const item_context& ctx, const reference_step& s) {
     if (s.kind == reference_step::form::constant_index) return variant(s.constant);
     return ReadVariableValue(ctx, s.name);
@@ -62,13 +54,24 @@ text kind_message(ReferenceCheck test) {
 
 }  // namespace
 
-variant ReadVariableValue(const item_context& ctx, text variable) {
+com_ptr<IDDVariable> ResolveVariable(const item_context& ctx, text variable) {
     auto ref = NewItemRef(variable, ItemKind::VARIABLE);
     IDDItemRef* raw = ref.get();
     com_ptr<comrt::IDispatch> found;
     check(ctx.Kernel->ResolveVariable(&raw, found.put()));
-    auto var = query<IDDVariable>(found);
-    found.reset();
+    return query<IDDVariable>(found);
+}
+
+com_ptr<IDDReferenceArray> ResolveArray(const item_context& ctx, text array) {
+    auto ref = NewItemRef(array, ItemKind::REFERENCE_ARRAY);
+    IDDItemRef* raw = ref.get();
+    com_ptr<comrt::IDispatch> found;
+    check(ctx.Kernel->ResolveReferenceArray(&raw, found.put()));
+    return query<IDDReferenceArray>(found);
+}
+
+variant ReadVariableValue(const item_context& ctx, text variable) {
+    auto var = ResolveVariable(ctx, variable);
     variant value;
     check(var->get_Value(value.put()));
     return value;
@@ -125,7 +128,7 @@ com_ptr<IDDItemRef> NewItemRef(text name, ItemKind kind) {
 resolved_item ResolveItemReference(const item_context& ctx, const runtime_reference& r, ReferenceCheck test) {
     com_ptr<IDDItem> current;
     {
-        auto array = resolve_array(ctx, r.array);
+        auto array = ResolveArray(ctx, r.array);
         check(array->get_GenericItem(current.put()));
         check_pointer(current.get());
     }

@@ -12,6 +12,13 @@ namespace t88 {
 
 using text = std::u16string_view;
 
+// ---- lookups by name -----------------------------------------------------------------------------------
+
+// A new DDItemRef for the name, then IDDKernel.ResolveVariable / ResolveReferenceArray with it. A kernel that
+// finds nothing (success, no object) fails the request with E_POINTER.
+com_ptr<IDDVariable> ResolveVariable(const item_context& ctx, text variable);
+com_ptr<IDDReferenceArray> ResolveArray(const item_context& ctx, text array);
+
 // ---- current values and conditions -------------------------------------------------------------------
 
 // The current value of a variable: a new DDItemRef, IDDKernel.ResolveVariable, IDDVariable.get_Value.

@@ -13,12 +13,7 @@ void put_text(HRESULT (IDDVariable::*op)(BSTR), IDDVariable* obj, text t) {
 
 // CopyEnumLabel's lookup, steps 2 to 5: the table (or source) variable as the host computed it.
 com_ptr<IDDVariable> variable_view(const item_context& ctx, text name) {
-    auto ref = NewItemRef(name, ItemKind::VARIABLE);
-    IDDItemRef* raw = ref.get();
-    com_ptr<comrt::IDispatch> found;
-    check(ctx.Kernel->ResolveVariable(&raw, found.put()));
-    check_pointer(found.get());
-    auto var = found.as<IDDVariable>();
+    auto var = ResolveVariable(ctx, name);
     com_ptr<IDDItem> item;
     check(var->get_GenericItem(item.put()));
     com_ptr<comrt::IDispatch> view;
@@ -289,12 +284,7 @@ void var::finish_bit(LONG mask, IDDBitEnumValue* b, text help, const status_clas
 void var::CollectIndexValues(text indexed_array) {
     com_ptr<IDDItem> generic;
     {
-        auto ref = NewItemRef(indexed_array, ItemKind::REFERENCE_ARRAY);
-        IDDItemRef* raw = ref.get();
-        com_ptr<comrt::IDispatch> found;
-        check(ctx_.Kernel->ResolveReferenceArray(&raw, found.put()));
-        check_pointer(found.get());
-        auto array = found.as<IDDReferenceArray>();
+        auto array = ResolveArray(ctx_, indexed_array);
         check(array->get_GenericItem(generic.put()));
         check_pointer(generic.get());
     }
