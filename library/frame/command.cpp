@@ -70,4 +70,12 @@ void cmd::AddResponseCode(const response_code& c) {
     check(check_pointer(list.get())->Add(&raw));
 }
 
+void BuildCmdAttrs(const item_context& ctx, IDDCommand* obj, const command_description& d) {
+    cmd k(ctx, obj);
+    k.number(d.number);
+    k.operation(d.operation);
+    k.transaction(0, d.request, d.reply);
+    k.response_codes(d.codes);
+}
+
 }  // namespace t88

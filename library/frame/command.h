@@ -75,6 +75,15 @@ struct response_code {
     text description;  // the whole multilingual text; every code's help is ""
 };
 
+// A command of one transaction, number 0, as one constant description.
+struct command_description {
+    SHORT number;
+    CommandOperation operation;
+    std::span<const data_item> request;
+    std::span<const data_item> reply;
+    std::span<const response_code> codes;
+};
+
 class cmd {
 public:
     cmd(const item_context& ctx, IDDCommand* obj) : ctx_(ctx), obj_(obj) {}
@@ -98,5 +107,8 @@ private:
     item_context ctx_;  // a copy: two pointers, valid for the request
     IDDCommand* obj_;
 };
+
+// Number, operation, transaction 0 and the response codes of a described command.
+void BuildCmdAttrs(const item_context& ctx, IDDCommand* obj, const command_description& d);
 
 }  // namespace t88
