@@ -8,9 +8,13 @@ namespace {
 
 void write_head(var& v, const coded_head& head, LONG highest) {
     v.label(head.label);
-    v.help(head.help);
+    if (head.order != head_order::without_help) v.help(head.help);
+    auto handling = [&] {
+        if (head.handling.size() != 0) v.handling(head.handling);
+    };
+    if (head.order == head_order::handling_first) handling();
     v.classes(head.classes);
-    if (head.handling.size() != 0) v.handling(head.handling);
+    if (head.order != head_order::handling_first) handling();
     if (head.type == VariableType::BIT_ENUMERATED)
         v.type_bit_enumerated(head.size, highest);
     else

@@ -10,6 +10,10 @@
 
 namespace t88 {
 
+// Where a variable's head departs from label, help, classes, handling: it writes no help at all (not even an
+// empty one), or it sets its handling before its classes.
+enum class head_order : std::uint8_t { usual, without_help, handling_first };
+
 // The head of such a variable. An empty handling means the variable has no handling block at all: neither
 // flag is touched.
 struct coded_head {
@@ -19,6 +23,7 @@ struct coded_head {
     handling_flags handling;
     VariableType type;  // ENUMERATED or BIT_ENUMERATED
     SHORT size;
+    head_order order = head_order::usual;
 };
 
 inline constexpr handling_flags no_handling = {};
