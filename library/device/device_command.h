@@ -16,6 +16,12 @@ inline constexpr text nv_failure = u"NV Failure";
 inline constexpr text nv_read_failure = u"NV Read Failure";
 }  // namespace response_text
 
+// The response codes of a read that can find its stored data unreadable.
+inline constexpr response_code nv_read_codes[] = {
+    {0, ResponseCodeType::SUCCESS, response_text::no_specific_error},
+    {112, ResponseCodeType::MISC_WARNING, response_text::nv_read_failure},
+};
+
 inline constexpr data_item status_reply[] = {ref(u"response_code"), ref(u"device_status")};
 
 // The items of several lists, one after the other.
