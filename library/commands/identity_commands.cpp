@@ -40,11 +40,7 @@ constexpr response_code identity_codes[] = {
 
 void identity_command(const item_context& c, IDDCommand* obj, SHORT number, CommandOperation operation,
                       std::span<const data_item> request) {
-    cmd k(c, obj);
-    k.number(number);
-    k.operation(operation);
-    k.transaction(0, request, identity_reply);
-    k.response_codes(identity_codes);
+    BuildCmdAttrs(c, obj, {number, operation, request, identity_reply, identity_codes});
 }
 
 }  // namespace

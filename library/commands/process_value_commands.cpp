@@ -49,11 +49,7 @@ constexpr response_code process_value_codes[] = {
 };
 
 void process_value_command(const item_context& c, IDDCommand* obj, SHORT number, std::span<const data_item> reply) {
-    cmd k(c, obj);
-    k.number(number);
-    k.operation(CommandOperation::READ);
-    k.transaction(0, no_data, reply);
-    k.response_codes(process_value_codes);
+    BuildCmdAttrs(c, obj, {number, CommandOperation::READ, no_data, reply, process_value_codes});
 }
 
 }  // namespace

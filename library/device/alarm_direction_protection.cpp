@@ -22,15 +22,6 @@ constexpr auto alarm_direction_reply = join(status_reply, alarm_direction_reply_
 constexpr data_item write_protection[] = {ref(u"write_protect")};
 constexpr auto write_protection_reply = join(status_reply, write_protection);
 
-constexpr response_code alarm_direction_codes[] = {
-    {0, SUCCESS, response_text::no_specific_error},
-    {2, DATA_ENTRY_ERROR, response_text::invalid_selection},
-    {5, MISC_ERROR, response_text::too_few_data_bytes},
-    {7, MODE_ERROR, response_text::write_protect_mode},
-    {16, MODE_ERROR, response_text::access_restricted},
-    {70, MISC_ERROR, response_text::nv_failure},
-};
-
 constexpr response_code write_protection_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},
     {2, DATA_ENTRY_ERROR, response_text::invalid_selection},
@@ -42,13 +33,13 @@ constexpr response_code write_protection_codes[] = {
 }  // namespace
 
 void CmdAttrs_write_alarm_direction(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 164, CommandOperation::WRITE, alarm_direction_request, alarm_direction_reply,
-                       alarm_direction_codes);
+    BuildCmdAttrs(c, obj, {164, CommandOperation::WRITE, alarm_direction_request, alarm_direction_reply,
+                           selection_write_codes});
 }
 
 void CmdAttrs_write_software_write_protect(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 165, CommandOperation::WRITE, write_protection, write_protection_reply,
-                       write_protection_codes);
+    BuildCmdAttrs(c, obj, {165, CommandOperation::WRITE, write_protection, write_protection_reply,
+                           write_protection_codes});
 }
 
 }  // namespace t88

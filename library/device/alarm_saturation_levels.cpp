@@ -87,16 +87,16 @@ void VarAttrs_low_saturation_level(const item_context& c, IDDVariable* obj) {
 }
 
 void CmdAttrs_read_new_alarm_and_saturation_levels(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 142, CommandOperation::READ, no_data, all_levels_reply, read_levels_codes);
+    BuildCmdAttrs(c, obj, {142, CommandOperation::READ, no_data, all_levels_reply, read_levels_codes});
 }
 
 void CmdAttrs_write_alarm_levels(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 143, CommandOperation::WRITE, alarm_levels, alarm_levels_reply, alarm_levels_codes);
+    BuildCmdAttrs(c, obj, {143, CommandOperation::WRITE, alarm_levels, alarm_levels_reply, alarm_levels_codes});
 }
 
 void CmdAttrs_write_saturation_levels(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 144, CommandOperation::WRITE, saturation_levels, saturation_levels_reply,
-                       saturation_levels_codes);
+    BuildCmdAttrs(c, obj, {144, CommandOperation::WRITE, saturation_levels, saturation_levels_reply,
+                           saturation_levels_codes});
 }
 
 }  // namespace t88

@@ -48,11 +48,11 @@ void VarAttrs_ao_low_flow_cutoff_mode(const item_context& c, IDDVariable* obj) {
 }
 
 void CmdAttrs_read_ao_low_flow_cutoff(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 170, CommandOperation::READ, no_data, cutoff_reply, nv_read_codes);
+    BuildCmdAttrs(c, obj, {170, CommandOperation::READ, no_data, cutoff_reply, nv_read_codes});
 }
 
 void CmdAttrs_write_ao_low_flow_cutoff(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 171, CommandOperation::WRITE, cutoff, cutoff_reply, write_cutoff_codes);
+    BuildCmdAttrs(c, obj, {171, CommandOperation::WRITE, cutoff, cutoff_reply, write_cutoff_codes});
 }
 
 }  // namespace t88

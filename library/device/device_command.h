@@ -1,11 +1,10 @@
-// What the device's own commands share: one transaction numbered 0, replies that open with the response
-// code and the status byte, and two response-code texts that stand in English alone.
+// What the device's own commands share: replies that open with the response code and the status byte, two
+// response-code texts that stand in English alone and the code lists that recur.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <span>
 
 #include "frame/command.h"
 
@@ -15,6 +14,16 @@ namespace response_text {
 inline constexpr text nv_failure = u"NV Failure";
 inline constexpr text nv_read_failure = u"NV Read Failure";
 }  // namespace response_text
+
+// The response codes of a write that checks its selection.
+inline constexpr response_code selection_write_codes[] = {
+    {0, ResponseCodeType::SUCCESS, response_text::no_specific_error},
+    {2, ResponseCodeType::DATA_ENTRY_ERROR, response_text::invalid_selection},
+    {5, ResponseCodeType::MISC_ERROR, response_text::too_few_data_bytes},
+    {7, ResponseCodeType::MODE_ERROR, response_text::write_protect_mode},
+    {16, ResponseCodeType::MODE_ERROR, response_text::access_restricted},
+    {70, ResponseCodeType::MISC_ERROR, response_text::nv_failure},
+};
 
 // The response codes of a read that can find its stored data unreadable.
 inline constexpr response_code nv_read_codes[] = {
@@ -31,17 +40,6 @@ constexpr std::array<data_item, (N + ...)> join(const data_item (&... parts)[N])
     std::size_t n = 0;
     ((std::ranges::copy(parts, out.begin() + n), n += N), ...);
     return out;
-}
-
-// A command of one transaction, number 0.
-inline void BuildDeviceCommand(const item_context& c, IDDCommand* obj, SHORT number, CommandOperation operation,
-                               std::span<const data_item> request, std::span<const data_item> reply,
-                               std::span<const response_code> codes) {
-    cmd k(c, obj);
-    k.number(number);
-    k.operation(operation);
-    k.transaction(0, request, reply);
-    k.response_codes(codes);
 }
 
 }  // namespace t88

@@ -47,11 +47,11 @@ void model_number(const item_context& c, IDDVariable* obj, text label, text help
 }
 
 void read_command(const item_context& c, IDDCommand* obj, SHORT number, const model_number_lists& lists) {
-    BuildDeviceCommand(c, obj, number, CommandOperation::READ, no_data, lists.reply, nv_read_codes);
+    BuildCmdAttrs(c, obj, {number, CommandOperation::READ, no_data, lists.reply, nv_read_codes});
 }
 
 void write_command(const item_context& c, IDDCommand* obj, SHORT number, const model_number_lists& lists) {
-    BuildDeviceCommand(c, obj, number, CommandOperation::WRITE, lists.request, lists.reply, write_codes);
+    BuildCmdAttrs(c, obj, {number, CommandOperation::WRITE, lists.request, lists.reply, write_codes});
 }
 
 }  // namespace

@@ -75,38 +75,29 @@ constexpr response_code sensor_trim_codes[] = {
 constexpr data_item recall_location[] = {ref(u"factory_trim_recall_location")};
 constexpr auto recall_reply = join(status_reply, recall_location);
 
-constexpr response_code recall_codes[] = {
-    {0, SUCCESS, response_text::no_specific_error},
-    {2, DATA_ENTRY_ERROR, response_text::invalid_selection},
-    {5, MISC_ERROR, response_text::too_few_data_bytes},
-    {7, MODE_ERROR, response_text::write_protect_mode},
-    {16, MODE_ERROR, response_text::access_restricted},
-    {70, MISC_ERROR, response_text::nv_failure},
-};
-
 constexpr own_value recall_locations[] = {{0, u"Sensor Trim"}, {128, u"Analog Output Trim"}};
 
 }  // namespace
 
 void CmdAttrs_read_static_data(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 128, CommandOperation::READ, no_data, static_data_reply, read_static_data_codes);
+    BuildCmdAttrs(c, obj, {128, CommandOperation::READ, no_data, static_data_reply, read_static_data_codes});
 }
 
 void CmdAttrs_write_static_data(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 129, CommandOperation::WRITE, construction_codes, construction_codes_reply,
-                       write_static_data_codes);
+    BuildCmdAttrs(c, obj, {129, CommandOperation::WRITE, construction_codes, construction_codes_reply,
+                           write_static_data_codes});
 }
 
 void CmdAttrs_write_upper_sensor_trim(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 130, CommandOperation::WRITE, upper_trim, upper_trim_reply, sensor_trim_codes);
+    BuildCmdAttrs(c, obj, {130, CommandOperation::WRITE, upper_trim, upper_trim_reply, sensor_trim_codes});
 }
 
 void CmdAttrs_write_lower_sensor_trim(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 131, CommandOperation::WRITE, lower_trim, lower_trim_reply, sensor_trim_codes);
+    BuildCmdAttrs(c, obj, {131, CommandOperation::WRITE, lower_trim, lower_trim_reply, sensor_trim_codes});
 }
 
 void CmdAttrs_perform_factory_trim_recall(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 138, CommandOperation::WRITE, recall_location, recall_reply, recall_codes);
+    BuildCmdAttrs(c, obj, {138, CommandOperation::WRITE, recall_location, recall_reply, selection_write_codes});
 }
 
 // Written by the recall method, never read back: the device only acts on it.

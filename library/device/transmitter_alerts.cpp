@@ -93,16 +93,15 @@ void VarAttrs_my_device_status(const item_context& c, IDDVariable* obj) {
 }
 
 void CmdAttrs_read_transmitter_alert_info(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 145, CommandOperation::READ, alert_info_request, alert_info_reply, alert_info_codes);
+    BuildCmdAttrs(c, obj, {145, CommandOperation::READ, alert_info_request, alert_info_reply, alert_info_codes});
 }
 
 void CmdAttrs_write_transmitter_alert_levels(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 146, CommandOperation::WRITE, alert_levels_request, alert_levels_reply,
-                       alert_levels_codes);
+    BuildCmdAttrs(c, obj, {146, CommandOperation::WRITE, alert_levels_request, alert_levels_reply, alert_levels_codes});
 }
 
 void CmdAttrs_write_transmitter_alert_mode(const item_context& c, IDDCommand* obj) {
-    BuildDeviceCommand(c, obj, 147, CommandOperation::WRITE, alert_mode_request, alert_mode_reply, alert_mode_codes);
+    BuildCmdAttrs(c, obj, {147, CommandOperation::WRITE, alert_mode_request, alert_mode_reply, alert_mode_codes});
 }
 
 }  // namespace t88
