@@ -386,6 +386,8 @@ struct unit_text_case {
     std::string label;  // as the host receives it
 };
 
+void PrintTo(const unit_text_case& c, std::ostream* os) { *os << c.what; }
+
 class ScaledUnitText : public SecondaryItems, public ::testing::WithParamInterface<unit_text_case> {};
 
 // Both custom codes carry the text as the host returns it; a bar in it would open a false language piece, so
