@@ -23,4 +23,21 @@ constexpr std::array<collection_member, 14> standard_members(const std::array<te
     return members;
 }
 
+// The members of a measured device variable: the standard ones, its sensor limits and span described and
+// its unit member described as given, then its own members.
+template <std::size_t N>
+constexpr std::array<collection_member, 14 + N> measured_members(const std::array<text, 14>& variables,
+                                                                 text units_description,
+                                                                 const collection_member (&own)[N]) {
+    std::array<collection_member, 14 + N> members{};
+    const std::array<collection_member, 14> standard = standard_members(variables);
+    for (std::size_t i = 0; i < standard.size(); ++i) members[i] = standard[i];
+    members[1].description = units_description;
+    members[7].description = u"Upper Limit";
+    members[8].description = u"Lower Limit";
+    members[9].description = u"Minimum Span";
+    for (std::size_t i = 0; i < N; ++i) members[14 + i] = own[i];
+    return members;
+}
+
 }  // namespace t88

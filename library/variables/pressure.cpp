@@ -3,6 +3,7 @@
 #include "frame/items.h"
 #include "frame/structures.h"
 #include "frame/variable.h"
+#include "variables/device_variable_members.h"
 #include "variables/device_variable_status.h"
 #include "variables/pressure_float.h"
 
@@ -27,48 +28,42 @@ constexpr text trim_unit_help =
     u"|de|Einheit Sensorabgleich- Einheit verwendet beim oberen und unteren Sensorabgleich."
     u"|kt|sennsa-torimu tanni - sennsa- .b.Lower/Upper .e.torimudesiyousareru tanninokotodesu.";
 
-constexpr collection_member pressure_members[] = {
-    {u"DIGITAL_VALUE", variable_link(u"pressure_value")},
-    {u"DIGITAL_UNITS", variable_link(u"pressure_units"), u"Units"},
-    {u"DATA_QUALITY", variable_link(u"pressure_data_quality")},
-    {u"LIMIT_STATUS", variable_link(u"pressure_limit_status")},
-    {u"DEVICE_FAMILY_STATUS", variable_link(u"pressure_family_status")},
-    {u"CLASSIFICATION", variable_link(u"pressure_classification")},
-    {u"DEVICE_FAMILY", variable_link(u"pressure_family")},
-    {u"UPPER_SENSOR_LIMIT", variable_link(u"pressure_usl"), u"Upper Limit"},
-    {u"LOWER_SENSOR_LIMIT", variable_link(u"pressure_lsl"), u"Lower Limit"},
-    {u"MINIMUM_SPAN", variable_link(u"pressure_minSpan"), u"Minimum Span"},
-    {u"DAMPING_VALUE", variable_link(u"pressure_damping")},
-    {u"UPDATE_TIME_PERIOD", variable_link(u"pressure_update_period_int")},
-    {u"SIMULATED", variable_link(u"pressure_write_dev_var_code")},
-    {u"SENSOR_SERIAL_NUMBER", variable_link(u"pressure_serialNum")},
-    {u"TRIM_POINT_UNITS", variable_link(u"pressure_trim_units"), trim_unit_description, trim_unit_help},
-    {u"LOWER_TRIM_POINT", variable_link(u"pressure_lower_trim_point"), u"Lower trim",
-     u"Lower Trim Point- Applied process input at which the last lower trim of the device variable was performed."},
-    {u"UPPER_TRIM_POINT", variable_link(u"pressure_upper_trim_point"), u"Upper trim",
-     u"Upper Trim Point- Applied process input at which the last upper trim of the device variable was performed."},
-    {u"TRIM_POINT_SUPPORT", variable_link(u"pressure_trim_support"), u"Trim support",
-     u"Trim Points Supported- Indicates the trim points that are supported by the device variable during a trim "
-     u"procedure."},
-    {u"MINIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_minimumLTP"), u"Min lower trim",
-     u"Minimum Lower Trim Point- The lowest applied process value that can be used duirng a low trim procedure "
-     u"(ie, no value lower than this will be accepted by the instrument)."},
-    {u"MAXIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_maximumLTP"), u"Max lower trim",
-     u"Maximum Lower Trim Point- The highest applied process value that can be used duirng a low trim procedure "
-     u"(ie, no value higher than this will be accepted by the instrument)."},
-    {u"MINIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_minimumUTP"), u"Min upper trim",
-     u"Minimum Upper Trim Point- The lowest applied process value that can be used duirng a high trim procedure "
-     u"(ie, no value lower than this will be accepted by the instrument)."},
-    {u"MAXIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_maximumUTP"), u"Max upper trim",
-     u"Maximum Upper Trim Point- The highest applied process value that can be used duirng a high trim procedure "
-     u"(ie, no value higher than this will be accepted by the instrument)."},
-    {u"MINIMUM_TRIM_DIFFERENTIAL", variable_link(u"pressure_minimum_trim_diff"), u"Min trim diff",
-     u"Minimum Trim Differential- The minimum acceptable difference between the upper and lower trim points."},
-    {u"ALERT_MODE", variable_link(u"pressure_alert_mode")},
-    {u"ALERT_UNITS", variable_link(u"pressure_alert_units")},
-    {u"ALERT_HI_LEVEL", variable_link(u"pressure_alert_hi_level")},
-    {u"ALERT_LOW_LEVEL", variable_link(u"pressure_alert_low_level")},
-};
+constexpr auto pressure_members = measured_members(
+    {u"pressure_value", u"pressure_units", u"pressure_data_quality", u"pressure_limit_status",
+     u"pressure_family_status", u"pressure_classification", u"pressure_family", u"pressure_usl", u"pressure_lsl",
+     u"pressure_minSpan", u"pressure_damping", u"pressure_update_period_int", u"pressure_write_dev_var_code",
+     u"pressure_serialNum"},
+    u"Units",
+    {
+        {u"TRIM_POINT_UNITS", variable_link(u"pressure_trim_units"), trim_unit_description, trim_unit_help},
+        {u"LOWER_TRIM_POINT", variable_link(u"pressure_lower_trim_point"), u"Lower trim",
+         u"Lower Trim Point- Applied process input at which the last lower trim of the device variable was "
+         u"performed."},
+        {u"UPPER_TRIM_POINT", variable_link(u"pressure_upper_trim_point"), u"Upper trim",
+         u"Upper Trim Point- Applied process input at which the last upper trim of the device variable was "
+         u"performed."},
+        {u"TRIM_POINT_SUPPORT", variable_link(u"pressure_trim_support"), u"Trim support",
+         u"Trim Points Supported- Indicates the trim points that are supported by the device variable during a trim "
+         u"procedure."},
+        {u"MINIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_minimumLTP"), u"Min lower trim",
+         u"Minimum Lower Trim Point- The lowest applied process value that can be used duirng a low trim "
+         u"procedure (ie, no value lower than this will be accepted by the instrument)."},
+        {u"MAXIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_maximumLTP"), u"Max lower trim",
+         u"Maximum Lower Trim Point- The highest applied process value that can be used duirng a low trim "
+         u"procedure (ie, no value higher than this will be accepted by the instrument)."},
+        {u"MINIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_minimumUTP"), u"Min upper trim",
+         u"Minimum Upper Trim Point- The lowest applied process value that can be used duirng a high trim "
+         u"procedure (ie, no value lower than this will be accepted by the instrument)."},
+        {u"MAXIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_maximumUTP"), u"Max upper trim",
+         u"Maximum Upper Trim Point- The highest applied process value that can be used duirng a high trim "
+         u"procedure (ie, no value higher than this will be accepted by the instrument)."},
+        {u"MINIMUM_TRIM_DIFFERENTIAL", variable_link(u"pressure_minimum_trim_diff"), u"Min trim diff",
+         u"Minimum Trim Differential- The minimum acceptable difference between the upper and lower trim points."},
+        {u"ALERT_MODE", variable_link(u"pressure_alert_mode")},
+        {u"ALERT_UNITS", variable_link(u"pressure_alert_units")},
+        {u"ALERT_HI_LEVEL", variable_link(u"pressure_alert_hi_level")},
+        {u"ALERT_LOW_LEVEL", variable_link(u"pressure_alert_low_level")},
+    });
 
 }  // namespace
 

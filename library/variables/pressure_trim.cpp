@@ -85,8 +85,7 @@ void VarAttrs_pressure_minimum_trim_diff(const item_context& c, IDDVariable* obj
 void VarAttrs_pressure_trim_units(const item_context& c, IDDVariable* obj) {
     var v(c, obj);
     v.classes({ClassFlag::DEVICE});
-    v.type_enumerated(1, highest_value(PressureUnitTable));
-    for (const enum_row& r : PressureUnitTable) v.enum_value(r.value, r.label, r.help);
+    pressure_unit_type(v);
 }
 
 }  // namespace t88

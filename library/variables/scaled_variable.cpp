@@ -3,6 +3,7 @@
 #include "frame/items.h"
 #include "frame/structures.h"
 #include "frame/variable.h"
+#include "variables/device_variable_members.h"
 #include "variables/device_variable_status.h"
 #include "variables/format_rules.h"
 
@@ -21,24 +22,13 @@ void scaled_limit(const item_context& c, IDDVariable* obj, text label, text help
     v.display_format(SelectMagnitudeFormat(c));
 }
 
-constexpr collection_member scaled_members[] = {
-    {u"DIGITAL_VALUE", variable_link(u"scaled_value")},
-    {u"DIGITAL_UNITS", variable_link(u"scaled_variable_units"), u"Units"},
-    {u"DATA_QUALITY", variable_link(u"scaled_data_quality")},
-    {u"LIMIT_STATUS", variable_link(u"scaled_limit_status")},
-    {u"DEVICE_FAMILY_STATUS", variable_link(u"scaled_family_status")},
-    {u"CLASSIFICATION", variable_link(u"scaled_classification")},
-    {u"DEVICE_FAMILY", variable_link(u"scaled_family")},
-    {u"UPPER_SENSOR_LIMIT", variable_link(u"scaled_usl"), u"Upper Limit"},
-    {u"LOWER_SENSOR_LIMIT", variable_link(u"scaled_lsl"), u"Lower Limit"},
-    {u"MINIMUM_SPAN", variable_link(u"scaled_minSpan"), u"Minimum Span"},
-    // The scaled variable has no damping of its own: it is damped with the pressure.
-    {u"DAMPING_VALUE", variable_link(u"pressure_damping")},
-    {u"UPDATE_TIME_PERIOD", variable_link(u"scaled_update_period_int")},
-    {u"SIMULATED", variable_link(u"scaled_write_dev_var_code")},
-    {u"SENSOR_SERIAL_NUMBER", variable_link(u"scaled_serialNum")},
-    {u"TRANSFER_FUNCTION", variable_link(u"scaled_transfer_function")},
-};
+// The scaled variable has no damping of its own: it is damped with the pressure.
+constexpr auto scaled_members = measured_members(
+    {u"scaled_value", u"scaled_variable_units", u"scaled_data_quality", u"scaled_limit_status",
+     u"scaled_family_status", u"scaled_classification", u"scaled_family", u"scaled_usl", u"scaled_lsl",
+     u"scaled_minSpan", u"pressure_damping", u"scaled_update_period_int", u"scaled_write_dev_var_code",
+     u"scaled_serialNum"},
+    u"Units", {{u"TRANSFER_FUNCTION", variable_link(u"scaled_transfer_function")}});
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "frame/items.h"
 #include "frame/structures.h"
 #include "frame/variable.h"
+#include "variables/device_variable_members.h"
 #include "variables/device_variable_status.h"
 
 namespace t88 {
@@ -32,26 +33,18 @@ void temperature_unit_variable(const item_context& c, IDDVariable* obj) {
     v.enum_value(33, u"degF", u"Degrees Fahrenheit");
 }
 
-constexpr collection_member temperature_members[] = {
-    {u"DIGITAL_VALUE", variable_link(u"temperature_value")},
-    {u"DIGITAL_UNITS", variable_link(u"temperature_units")},
-    {u"DATA_QUALITY", variable_link(u"temperature_data_quality")},
-    {u"LIMIT_STATUS", variable_link(u"temperature_limit_status")},
-    {u"DEVICE_FAMILY_STATUS", variable_link(u"temperature_family_status")},
-    {u"CLASSIFICATION", variable_link(u"temperature_classification")},
-    {u"DEVICE_FAMILY", variable_link(u"temperature_family")},
-    {u"UPPER_SENSOR_LIMIT", variable_link(u"sensor_temperature_usl"), u"Upper Limit"},
-    {u"LOWER_SENSOR_LIMIT", variable_link(u"sensor_temperature_lsl"), u"Lower Limit"},
-    {u"MINIMUM_SPAN", variable_link(u"temperature_minSpan"), u"Minimum Span"},
-    {u"DAMPING_VALUE", variable_link(u"temperature_damping")},
-    {u"UPDATE_TIME_PERIOD", variable_link(u"temperature_update_period_int")},
-    {u"SIMULATED", variable_link(u"temperature_write_dev_var_code")},
-    {u"SENSOR_SERIAL_NUMBER", variable_link(u"temperature_serialNum")},
-    {u"ALERT_MODE", variable_link(u"temperature_alert_mode")},
-    {u"ALERT_UNITS", variable_link(u"temperature_alert_units")},
-    {u"ALERT_HI_LEVEL", variable_link(u"temperature_alert_hi_level")},
-    {u"ALERT_LOW_LEVEL", variable_link(u"temperature_alert_low_level")},
-};
+constexpr auto temperature_members = measured_members(
+    {u"temperature_value", u"temperature_units", u"temperature_data_quality", u"temperature_limit_status",
+     u"temperature_family_status", u"temperature_classification", u"temperature_family", u"sensor_temperature_usl",
+     u"sensor_temperature_lsl", u"temperature_minSpan", u"temperature_damping", u"temperature_update_period_int",
+     u"temperature_write_dev_var_code", u"temperature_serialNum"},
+    u"",
+    {
+        {u"ALERT_MODE", variable_link(u"temperature_alert_mode")},
+        {u"ALERT_UNITS", variable_link(u"temperature_alert_units")},
+        {u"ALERT_HI_LEVEL", variable_link(u"temperature_alert_hi_level")},
+        {u"ALERT_LOW_LEVEL", variable_link(u"temperature_alert_low_level")},
+    });
 
 }  // namespace
 
