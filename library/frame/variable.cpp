@@ -1,5 +1,8 @@
 #include "frame/variable.h"
 
+#include <algorithm>
+#include <string>
+
 namespace t88 {
 
 namespace {
@@ -20,6 +23,14 @@ com_ptr<IDDVariable> variable_view(const item_context& ctx, text name) {
     check(check_pointer(item.get())->get_Variable(view.put()));
     check_pointer(view.get());
     return view.as<IDDVariable>();
+}
+
+// A value copied into a label is one text in whatever language its author wrote it: a bar in it would be
+// read as the start of a language marker and split the text, so each bar becomes a broken bar (U+00A6).
+std::u16string single_piece(text value) {
+    std::u16string out(value);
+    std::ranges::replace(out, u'|', u'\u00A6');
+    return out;
 }
 
 }  // namespace
@@ -215,8 +226,9 @@ void var::copy_label_from_value(LONG value, text source) {
     auto view = variable_view(ctx_, source);
     variant current;
     check(view->get_Value(current.put()));
-    bstr label;
-    check(comrt::VariantToString(&current, label.put()));
+    bstr text_value;
+    check(comrt::VariantToString(&current, text_value.put()));
+    bstr label(single_piece(text_value.view()));
     bstr none(u"");
     check(e->put_Description(label.get()));
     check(e->put_Help(none.get()));

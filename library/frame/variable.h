@@ -81,7 +81,7 @@ public:
     // Enumeration values, in the description's order.
     void enum_value(LONG value, text label, text help = u"");   // its own label
     void copy_enum_label(LONG value, text table);                // the table's label of the same value
-    void copy_label_from_value(LONG value, text source);        // the source variable's current value
+    void copy_label_from_value(LONG value, text source);        // the source variable's current value, bars made "¦"
 
     // Bits, in the description's order.
     void bit_value(LONG mask, text label, text help = u"", const status_class* status = nullptr);

@@ -1,22 +1,15 @@
 // Device variable 0, the pressure: its value, sensor limits and span, its properties and status fields, and
 // the collection that gathers them under the standard device-variable member names.
-#include "frame/coded_variable.h"
 #include "frame/items.h"
 #include "frame/structures.h"
 #include "frame/variable.h"
-#include "variables/format_rules.h"
+#include "variables/device_variable_members.h"
+#include "variables/device_variable_status.h"
+#include "variables/pressure_float.h"
 
 namespace t88 {
 
 namespace {
-
-// The pressure-valued floats take both formats from the sensor module and pressure unit in force, each
-// from its own evaluation.
-void pressure_float_type(var& v) {
-    v.type_float();
-    v.display_format(SelectPressureFormat(v.context()));
-    v.edit_format(SelectPressureFormat(v.context()));
-}
 
 // The three sensor limits differ only in their texts; their classes come before the label.
 void sensor_limit(const item_context& c, IDDVariable* obj, text label, text help) {
@@ -28,20 +21,6 @@ void sensor_limit(const item_context& c, IDDVariable* obj, text label, text help
     pressure_float_type(v);
 }
 
-// The status fields whose labels follow a code table: classes first, read only, one byte.
-void copied_status_field(const item_context& c, IDDVariable* obj, text label, text help, LONG highest,
-                         std::initializer_list<LONG> values, text table) {
-    var v(c, obj);
-    v.classes({ClassFlag::DEVICE});
-    v.label(label);
-    v.help(help);
-    v.handling(read_only);
-    v.type_enumerated(1, highest);
-    for (LONG value : values) v.copy_enum_label(value, table);
-}
-
-constexpr own_value data_qualities[] = {{0, u"Bad"}, {1, u"Degraded"}, {2, u"Simulated"}, {3, u"Good"}};
-
 constexpr text trim_unit_description = u"Trim unit|fr|Unité ajustage|de|Abgleicheinheit|kt|torimu tanni";
 constexpr text trim_unit_help =
     u"Sensor Trim Unit- Unit associated with the Sensor Lower Trim and Sensor Upper Trim."
@@ -49,48 +28,42 @@ constexpr text trim_unit_help =
     u"|de|Einheit Sensorabgleich- Einheit verwendet beim oberen und unteren Sensorabgleich."
     u"|kt|sennsa-torimu tanni - sennsa- .b.Lower/Upper .e.torimudesiyousareru tanninokotodesu.";
 
-constexpr collection_member pressure_members[] = {
-    {u"DIGITAL_VALUE", variable_link(u"pressure_value")},
-    {u"DIGITAL_UNITS", variable_link(u"pressure_units"), u"Units"},
-    {u"DATA_QUALITY", variable_link(u"pressure_data_quality")},
-    {u"LIMIT_STATUS", variable_link(u"pressure_limit_status")},
-    {u"DEVICE_FAMILY_STATUS", variable_link(u"pressure_family_status")},
-    {u"CLASSIFICATION", variable_link(u"pressure_classification")},
-    {u"DEVICE_FAMILY", variable_link(u"pressure_family")},
-    {u"UPPER_SENSOR_LIMIT", variable_link(u"pressure_usl"), u"Upper Limit"},
-    {u"LOWER_SENSOR_LIMIT", variable_link(u"pressure_lsl"), u"Lower Limit"},
-    {u"MINIMUM_SPAN", variable_link(u"pressure_minSpan"), u"Minimum Span"},
-    {u"DAMPING_VALUE", variable_link(u"pressure_damping")},
-    {u"UPDATE_TIME_PERIOD", variable_link(u"pressure_update_period_int")},
-    {u"SIMULATED", variable_link(u"pressure_write_dev_var_code")},
-    {u"SENSOR_SERIAL_NUMBER", variable_link(u"pressure_serialNum")},
-    {u"TRIM_POINT_UNITS", variable_link(u"pressure_trim_units"), trim_unit_description, trim_unit_help},
-    {u"LOWER_TRIM_POINT", variable_link(u"pressure_lower_trim_point"), u"Lower trim",
-     u"Lower Trim Point- Applied process input at which the last lower trim of the device variable was performed."},
-    {u"UPPER_TRIM_POINT", variable_link(u"pressure_upper_trim_point"), u"Upper trim",
-     u"Upper Trim Point- Applied process input at which the last upper trim of the device variable was performed."},
-    {u"TRIM_POINT_SUPPORT", variable_link(u"pressure_trim_support"), u"Trim support",
-     u"Trim Points Supported- Indicates the trim points that are supported by the device variable during a trim "
-     u"procedure."},
-    {u"MINIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_minimumLTP"), u"Min lower trim",
-     u"Minimum Lower Trim Point- The lowest applied process value that can be used duirng a low trim procedure "
-     u"(ie, no value lower than this will be accepted by the instrument)."},
-    {u"MAXIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_maximumLTP"), u"Max lower trim",
-     u"Maximum Lower Trim Point- The highest applied process value that can be used duirng a low trim procedure "
-     u"(ie, no value higher than this will be accepted by the instrument)."},
-    {u"MINIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_minimumUTP"), u"Min upper trim",
-     u"Minimum Upper Trim Point- The lowest applied process value that can be used duirng a high trim procedure "
-     u"(ie, no value lower than this will be accepted by the instrument)."},
-    {u"MAXIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_maximumUTP"), u"Max upper trim",
-     u"Maximum Upper Trim Point- The highest applied process value that can be used duirng a high trim procedure "
-     u"(ie, no value higher than this will be accepted by the instrument)."},
-    {u"MINIMUM_TRIM_DIFFERENTIAL", variable_link(u"pressure_minimum_trim_diff"), u"Min trim diff",
-     u"Minimum Trim Differential- The minimum acceptable difference between the upper and lower trim points."},
-    {u"ALERT_MODE", variable_link(u"pressure_alert_mode")},
-    {u"ALERT_UNITS", variable_link(u"pressure_alert_units")},
-    {u"ALERT_HI_LEVEL", variable_link(u"pressure_alert_hi_level")},
-    {u"ALERT_LOW_LEVEL", variable_link(u"pressure_alert_low_level")},
-};
+constexpr auto pressure_members = measured_members(
+    {u"pressure_value", u"pressure_units", u"pressure_data_quality", u"pressure_limit_status",
+     u"pressure_family_status", u"pressure_classification", u"pressure_family", u"pressure_usl", u"pressure_lsl",
+     u"pressure_minSpan", u"pressure_damping", u"pressure_update_period_int", u"pressure_write_dev_var_code",
+     u"pressure_serialNum"},
+    u"Units",
+    {
+        {u"TRIM_POINT_UNITS", variable_link(u"pressure_trim_units"), trim_unit_description, trim_unit_help},
+        {u"LOWER_TRIM_POINT", variable_link(u"pressure_lower_trim_point"), u"Lower trim",
+         u"Lower Trim Point- Applied process input at which the last lower trim of the device variable was "
+         u"performed."},
+        {u"UPPER_TRIM_POINT", variable_link(u"pressure_upper_trim_point"), u"Upper trim",
+         u"Upper Trim Point- Applied process input at which the last upper trim of the device variable was "
+         u"performed."},
+        {u"TRIM_POINT_SUPPORT", variable_link(u"pressure_trim_support"), u"Trim support",
+         u"Trim Points Supported- Indicates the trim points that are supported by the device variable during a trim "
+         u"procedure."},
+        {u"MINIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_minimumLTP"), u"Min lower trim",
+         u"Minimum Lower Trim Point- The lowest applied process value that can be used duirng a low trim "
+         u"procedure (ie, no value lower than this will be accepted by the instrument)."},
+        {u"MAXIMUM_LOWER_TRIM_POINT", variable_link(u"pressure_maximumLTP"), u"Max lower trim",
+         u"Maximum Lower Trim Point- The highest applied process value that can be used duirng a low trim "
+         u"procedure (ie, no value higher than this will be accepted by the instrument)."},
+        {u"MINIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_minimumUTP"), u"Min upper trim",
+         u"Minimum Upper Trim Point- The lowest applied process value that can be used duirng a high trim "
+         u"procedure (ie, no value lower than this will be accepted by the instrument)."},
+        {u"MAXIMUM_UPPER_TRIM_POINT", variable_link(u"pressure_maximumUTP"), u"Max upper trim",
+         u"Maximum Upper Trim Point- The highest applied process value that can be used duirng a high trim "
+         u"procedure (ie, no value higher than this will be accepted by the instrument)."},
+        {u"MINIMUM_TRIM_DIFFERENTIAL", variable_link(u"pressure_minimum_trim_diff"), u"Min trim diff",
+         u"Minimum Trim Differential- The minimum acceptable difference between the upper and lower trim points."},
+        {u"ALERT_MODE", variable_link(u"pressure_alert_mode")},
+        {u"ALERT_UNITS", variable_link(u"pressure_alert_units")},
+        {u"ALERT_HI_LEVEL", variable_link(u"pressure_alert_hi_level")},
+        {u"ALERT_LOW_LEVEL", variable_link(u"pressure_alert_low_level")},
+    });
 
 }  // namespace
 
@@ -136,66 +109,23 @@ void VarAttrs_pressure_damping(const item_context& c, IDDVariable* obj) {
 }
 
 void VarAttrs_pressure_data_quality(const item_context& c, IDDVariable* obj) {
-    BuildCodedVariable(c, obj,
-                       {u"Status", u"Status for pressure variable.", {ClassFlag::class_flag_0, ClassFlag::DYNAMIC},
-                        read_write, VariableType::ENUMERATED, 1},
-                       data_qualities);
+    BuildDataQuality(c, obj, u"Status for pressure variable.", read_write);
 }
 
-void VarAttrs_pressure_limit_status(const item_context& c, IDDVariable* obj) {
-    copied_status_field(c, obj, u"LS",
-                        u"Limit Status- Indicates whether the device variable is limited (i.e., not responding to a "
-                        u"process).",
-                        3, {0, 1, 2, 3}, u"limit_status");
-}
+void VarAttrs_pressure_limit_status(const item_context& c, IDDVariable* obj) { BuildLimitStatus(c, obj); }
 
-void VarAttrs_pressure_family_status(const item_context& c, IDDVariable* obj) {
-    var v(c, obj);
-    v.classes({ClassFlag::DEVICE});
-    v.label(u"Family status");
-    v.help(u"Device Family Status- Indicates additional status information on a device variable for a specific "
-           u"device family.");
-    v.handling(read_only);
-    v.type_enumerated(1, 8);
-    v.enum_value(8, u"More device family status available");
-}
+void VarAttrs_pressure_family_status(const item_context& c, IDDVariable* obj) { BuildFamilyStatus(c, obj); }
 
-void VarAttrs_pressure_classification(const item_context& c, IDDVariable* obj) {
-    copied_status_field(c, obj, u"Class",
-                        u"Classification- Indicates the unit code expansion table used for a particular dynamic or "
-                        u"device variable.",
-                        0, {0}, u"device_variable_classification_codes");
-}
+void VarAttrs_pressure_classification(const item_context& c, IDDVariable* obj) { BuildClassification(c, obj); }
 
-void VarAttrs_pressure_family(const item_context& c, IDDVariable* obj) {
-    copied_status_field(c, obj, u"Device family",
-                        u"Device Family- Indicates the family (i.e, pressure, temperature, flow, etc.) that the device "
-                        u"variable belongs.",
-                        250, {250}, u"device_variable_family_codes");
-}
+void VarAttrs_pressure_family(const item_context& c, IDDVariable* obj) { BuildDeviceFamily(c, obj); }
 
-void VarAttrs_pressure_serialNum(const item_context& c, IDDVariable* obj) {
-    var v(c, obj);
-    v.classes({ClassFlag::DEVICE});
-    v.label(u"Serial Number");
-    v.help(u"Uniquely identifies the field device when combined with the Manufacturer Identification and device "
-           u"Model. This is a read only parameter.");
-    v.type_unsigned(3);
-}
+void VarAttrs_pressure_serialNum(const item_context& c, IDDVariable* obj) { BuildSerialNumber(c, obj); }
 
-void VarAttrs_pressure_update_period_int(const item_context& c, IDDVariable* obj) {
-    var v(c, obj);
-    v.classes({ClassFlag::DEVICE});
-    v.label(u"Update Period");
-    v.type_unsigned(4);
-    v.handling(read_only);
-}
+void VarAttrs_pressure_update_period_int(const item_context& c, IDDVariable* obj) { BuildUpdatePeriod(c, obj); }
 
 void VarAttrs_pressure_write_dev_var_code(const item_context& c, IDDVariable* obj) {
-    BuildCopyingVariable(c, obj,
-                         {u"Pressure write dev var code", u"", {ClassFlag::DEVICE, ClassFlag::class_flag_11},
-                          write_only, VariableType::ENUMERATED, 1},
-                         u"write_device_variable_codes", {0, 1});
+    BuildWriteCode(c, obj, u"Pressure write dev var code");
 }
 
 // ---- the collection --------------------------------------------------------------------------------------

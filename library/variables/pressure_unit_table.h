@@ -55,4 +55,10 @@ inline constexpr enum_row PressureUnitTable[] = {
      u"|kt|mirime-ta- suityuu .b.at 4 deg .e.serusiusu"},
 };
 
+// The type block of a variable whose values are the pressure units: every row under its code.
+inline void pressure_unit_type(var& v) {
+    v.type_enumerated(1, highest_value(PressureUnitTable));
+    for (const enum_row& r : PressureUnitTable) v.enum_value(r.value, r.label, r.help);
+}
+
 }  // namespace t88

@@ -16,8 +16,7 @@ void pressure_unit_variable(const item_context& c, IDDVariable* obj) {
     v.label(u"Pressure Units");
     v.help(u"Engineering units displayed with the digital value representation, Minimum Span, Upper Range Value, "
            u"Lower Range Value, Lower Sensor Limit, Upper Sensor Limit and other variables/parameters.");
-    v.type_enumerated(1, highest_value(PressureUnitTable));
-    for (const enum_row& r : PressureUnitTable) v.enum_value(r.value, r.label, r.help);
+    pressure_unit_type(v);
 }
 
 constexpr item_link pressure_dependents[] = {

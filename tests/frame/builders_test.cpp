@@ -140,11 +140,13 @@ TEST_F(FrameTest, ACopiedLabelIsLookedUpAtEveryValueAndTakesNoHelp) {
     EXPECT_THROW(b.copy_enum_label(1, u"no_table"), hresult_error);
 }
 
-TEST_F(FrameTest, ALabelCopiedFromAValueIsItsText) {
+TEST_F(FrameTest, ALabelCopiedFromAValueIsItsTextInOnePiece) {
     auto v = fresh_variable();
     var b(ctx(), v.get());
     for (auto [value, text] : {std::pair{variant(std::u16string_view(u"kPa*")), "kPa*"}, {variant(SHORT(12)), "12"},
-                               {variant(2.5), "2.5"}, {variant(), ""}}) {
+                               {variant(2.5), "2.5"}, {variant(), ""},
+                               // A bar would open a language piece: the text stays one piece.
+                               {variant(std::u16string_view(u"m|fr|x|")), "m\u00A6fr\u00A6x\u00A6"}}) {
         values[u"source_text"] = value;
         b.copy_label_from_value(240, u"source_text");
         auto dump = json_of_obj(v.get())["TypeInfo"]["EnumValues"].dump();

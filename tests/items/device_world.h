@@ -150,6 +150,7 @@ inline comrt::HRESULT compute_with(host::session& s, hostapi::IDDKernel* kernel,
     case hostapi::ItemKind::COLLECTION: return ask(&IDDDataModel::ComputeCollectionAttrs);
     case hostapi::ItemKind::REFERENCE_ARRAY: return ask(&IDDDataModel::ComputeArrayAttrs);
     case hostapi::ItemKind::UNIT: return ask(&IDDDataModel::ComputeUnitSpecifier);
+    case hostapi::ItemKind::REFRESH: return ask(&IDDDataModel::ComputeRefreshSpecifier);
     default: return comrt::E_NOTIMPL;
     }
 }
