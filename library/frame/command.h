@@ -22,6 +22,7 @@
 //     }
 #pragma once
 
+#include <array>
 #include <span>
 #include <stdexcept>
 
@@ -68,6 +69,20 @@ constexpr data_item ref(const runtime_reference& r, SHORT mask = 0) {
 
 // A request that sends no data.
 inline constexpr std::span<const data_item> no_data{};
+
+// The reply of a universal or common-practice command: the response code and the device status, then the
+// command's own items.
+template <std::size_t N>
+constexpr std::array<data_item, N + 2> status_reply(const std::array<data_item, N>& payload) {
+    std::array<data_item, N + 2> items{ref(u"response_code"), ref(u"device_status")};
+    for (std::size_t i = 0; i < N; ++i) items[i + 2] = payload[i];
+    return items;
+}
+template <std::size_t N>
+constexpr std::array<data_item, N + 2> status_reply(const data_item (&payload)[N]) {
+    return status_reply(std::to_array(payload));
+}
+constexpr std::array<data_item, 2> status_reply() { return {ref(u"response_code"), ref(u"device_status")}; }
 
 struct response_code {
     SHORT value;

@@ -1,5 +1,6 @@
 // The response-code texts that carry translations. Each is one fixed string wherever a command lists it,
-// whatever value and type the command gives it; texts in English alone stand in the commands' own tables.
+// whatever value and type the command gives it. Texts in English alone stand in the commands' own tables,
+// but for the few that many commands list.
 #pragma once
 
 #include "frame/references.h"
@@ -56,5 +57,10 @@ inline constexpr text span_too_small =
     u"Span too small|fr|Etendue de mesure réglée trop petite|de|Meßsp.zu klein|kt|supannwo hirogetekudasai";
 inline constexpr text access_restricted =
     u"Access restricted|fr|Accès limité|de|Zugriff eingeschr|kt|siyouseigennsareteimasu";
+
+
+// English alone.
+inline constexpr text busy = u"Busy";
+inline constexpr text invalid_span = u"Invalid span";
 
 }  // namespace t88::response_text
