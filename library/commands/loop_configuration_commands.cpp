@@ -101,8 +101,12 @@ void CmdAttrs_read_dynamic_variable_classification(const item_context& c, IDDCom
     BuildCmdAttrs(c, obj, read_dynamic_variable_classification);
 }
 
-void CmdAttrs_read_pv_sensor_info(const item_context& c, IDDCommand* obj) { BuildCmdAttrs(c, obj, read_pv_sensor_info); }
+void CmdAttrs_read_pv_sensor_info(const item_context& c, IDDCommand* obj) {
+    BuildCmdAttrs(c, obj, read_pv_sensor_info);
+}
 
-void CmdAttrs_read_pv_output_info(const item_context& c, IDDCommand* obj) { BuildCmdAttrs(c, obj, read_pv_output_info); }
+void CmdAttrs_read_pv_output_info(const item_context& c, IDDCommand* obj) {
+    BuildCmdAttrs(c, obj, read_pv_output_info);
+}
 
 }  // namespace t88

@@ -87,8 +87,12 @@ struct status_texts {
 template <int Byte>
 void device_specific_status(const item_context& c, IDDVariable* obj, const status_bits& bits) {
     BuildCodedVariable(c, obj,
-                       {status_texts<Byte>::label.view(), status_texts<Byte>::help.view(), {DEVICE, DIAGNOSTIC, DYNAMIC},
-                        read_only, VariableType::BIT_ENUMERATED, 1},
+                       {status_texts<Byte>::label.view(),
+                        status_texts<Byte>::help.view(),
+                        {DEVICE, DIAGNOSTIC, DYNAMIC},
+                        read_only,
+                        VariableType::BIT_ENUMERATED,
+                        1},
                        bits);
 }
 

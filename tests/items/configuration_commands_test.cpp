@@ -528,6 +528,64 @@ TEST_F(ConfigurationCommandItems, EveryReferenceResolvesAfresh) {
     }
 }
 
+// Command 8 whole: the items from the last to the first, each resolving its array afresh; a missing element
+// is reported at its own column once and at the member column for both member checks, and the item goes on
+// without a reference.
+TEST_F(ConfigurationCommandItems, CommandEightMakesExactlyTheseCalls) {
+    device_world w = device_world::described();
+    w.arrays[u"dynamic_variables"] = {{0, u"primary_variable"}};
+    w.collections[u"primary_variable"] = {{u"DEVICE_VARIABLE", u"devAO"}};
+    auto k = comrt::make_object<world_kernel>(session(), w);
+    host::reset();
+    host::record_nested(false);
+    host::start_recording();
+    ASSERT_EQ(compute_with(session(), k.get(), "read_dynamic_variable_classification"), comrt::S_OK);
+    auto lines = host::take_lines();
+    host::reset();
+    json c = session().find("read_dynamic_variable_classification")->to_json();
+
+    auto element = [](int k) {
+        return std::vector<std::string>{
+            "create DDDataItem",
+            "IDDDataItem.put_Kind(1)",
+            "create DDItemRef",
+            "IDDItemRef.Init(\"dynamic_variables\", 8)",
+            "IDDKernel.ResolveReferenceArray(dynamic_variables/REFERENCE_ARRAY)",
+            "IDDReferenceArray.get_GenericItem()",
+            "IDDItem.get_ReferenceArray()",
+            "IDDKernel.GetElement(dynamic_variables/REFERENCE_ARRAY, I2 " + std::to_string(k) + ")"};
+    };
+    // The trace writes a text's backslashes escaped.
+    auto report = [](int line, int column) {
+        std::string escaped;
+        for (char ch : at(universal, line, column, nothing))
+            escaped += ch == '\\' ? std::string(2, ch) : std::string(1, ch);
+        return std::vector<std::string>{"IDDComponentModel.get_ErrorReporter()",
+                                        "IDDErrorReporter.ReportError(\"" + escaped + "\")"};
+    };
+    const std::vector<std::string> item_end = {"IDDDataItem.put_Mask(0)", "IDDTransaction.get_Reply()",
+                                               "IDDDataItemList.Add(DDDataItem, 1, 0)"};
+    auto missing = [&](int k) {
+        int line = 699 + k;
+        return element(k) + report(line, 36) + report(line, 52) + report(line, 52) +
+               std::vector<std::string>{"IDDDataItem.putref_Reference(null)"} + item_end;
+    };
+    std::vector<std::string> expected = {"IDDCommand.put_Number(8)", "IDDCommand.put_Operation(0)"};
+    expected =
+        expected + new_transaction(0) + new_reply + missing(3) + missing(2) + missing(1) + element(0) +
+        std::vector<std::string>{"IDDItem.get_Collection()",
+                                 "IDDKernel.GetMember(primary_variable/COLLECTION, BSTR \"DEVICE_VARIABLE\")",
+                                 "IDDItem.get_Collection()",
+                                 "IDDKernel.GetMember(devAO/COLLECTION, BSTR \"CLASSIFICATION\")",
+                                 "IDDItem.get_ItemRef()",
+                                 "IDDItemRef.get_Kind()",
+                                 "IDDDataItem.putref_Reference(dummy_variable/VARIABLE)"} +
+        item_end + plain_item("device_status", "Reply") + plain_item("response_code", "Reply") + add_transaction +
+        std::vector<std::string>{"create DDResponseCodeList", "IDDCommand.putref_ResponseCodes(DDResponseCodeList)"};
+    for (const json& code : c.at("ResponseCodes")) expected = expected + code_calls(code);
+    EXPECT_EQ(lines, expected);
+}
+
 // An index value of any kind goes to the host as it is; what it selects is the host's choice (its VARIANT
 // comparison takes an empty value for 0).
 TEST_F(ConfigurationCommandItems, IndexValuesOfAnyKindGoToTheHostUnconverted) {
