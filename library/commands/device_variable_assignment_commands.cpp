@@ -49,7 +49,7 @@ constexpr response_code write_assignment_codes[] = {
     {6, MISC_ERROR, response_text::field_device_specific_error},
     {7, MODE_ERROR, response_text::write_protect_mode},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr response_code zero_codes[] = {
@@ -61,7 +61,7 @@ constexpr response_code zero_codes[] = {
     {9, PROCESS_ERROR, response_text::applied_process_too_high},
     {10, PROCESS_ERROR, response_text::applied_process_too_low},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr response_code units_codes[] = {
@@ -72,7 +72,7 @@ constexpr response_code units_codes[] = {
     {11, DATA_ENTRY_ERROR, response_text::invalid_device_variable_code},
     {12, DATA_ENTRY_ERROR, response_text::invalid_unit},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr command_description read_device_variable_assignments{50, CommandOperation::READ, no_data,

@@ -42,7 +42,7 @@ constexpr response_code information_codes[] = {
     {5, DATA_ENTRY_ERROR, response_text::too_few_data_bytes},
     {6, MISC_ERROR, response_text::field_device_specific_error},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr response_code damping_codes[] = {
@@ -55,7 +55,7 @@ constexpr response_code damping_codes[] = {
     {7, MODE_ERROR, response_text::write_protect_mode},
     {8, DATA_ENTRY_WARNING, response_text::set_to_nearest_value},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr command_description read_device_variable_information{54, CommandOperation::READ, information_request,

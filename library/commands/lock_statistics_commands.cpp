@@ -31,7 +31,7 @@ constexpr response_code preambles_codes[] = {
     {7, MODE_ERROR, response_text::write_protect_mode},
     {8, DATA_ENTRY_WARNING, response_text::set_to_nearest_value},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 // The description lists code 11 before code 0.
@@ -42,7 +42,7 @@ constexpr response_code lock_codes[] = {
     {6, MISC_ERROR, response_text::field_device_specific_error},
     {10, DATA_ENTRY_ERROR, u"Invalid lock code"},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
     {33, MODE_ERROR, u"Delayed response initiated"},
     {34, MODE_ERROR, u"Delayed response running"},
     {35, MODE_ERROR, u"Delayed response dead"},
@@ -53,7 +53,7 @@ constexpr response_code lock_state_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},
     {6, MISC_ERROR, response_text::field_device_specific_error},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr response_code statistics_codes[] = {

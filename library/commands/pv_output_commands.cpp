@@ -33,7 +33,7 @@ constexpr response_code write_codes[] = {
     {6, MISC_ERROR, response_text::field_device_specific_error},
     {7, MODE_ERROR, response_text::write_protect_mode},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr response_code dac_trim_codes[] = {
@@ -46,7 +46,7 @@ constexpr response_code dac_trim_codes[] = {
     {9, MODE_ERROR, response_text::not_in_fixed_current_mode},
     {11, MODE_ERROR, response_text::multidrop_mode},
     {16, MODE_ERROR, response_text::access_restricted},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr command_description write_pv_units{44, CommandOperation::WRITE, pv_units_request, pv_units_reply,

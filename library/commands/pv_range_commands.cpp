@@ -2,7 +2,7 @@
 // value and the units of whichever device variable the primary variable is mapped to when the host asks;
 // 36 and 37 set a range value from the applied process and carry no data. A code value may mean different
 // things in different commands, so each command lists its own.
-#include "frame/command.h"
+#include "commands/common_practice.h"
 #include "frame/items.h"
 
 namespace t88 {
@@ -12,10 +12,8 @@ namespace {
 using enum ResponseCodeType;
 using enum CommandOperation;
 
-// deviceVariables[primary_variable_code].MEMBER.
 constexpr data_item of_pv(text member_name, SHORT line, SHORT column) {
-    return ref(runtime_ref(u"deviceVariables", sources::in_common_practice(line, column), at(u"primary_variable_code"),
-                           member(member_name)));
+    return device_variable_member(u"primary_variable_code", member_name, line, column);
 }
 
 constexpr data_item damping_request[] = {of_pv(u"DAMPING_VALUE", 2455, 52)};

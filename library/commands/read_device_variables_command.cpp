@@ -3,7 +3,7 @@
 // of the request.
 #include <array>
 
-#include "frame/command.h"
+#include "commands/common_practice.h"
 #include "frame/items.h"
 
 namespace t88 {
@@ -25,10 +25,6 @@ constexpr std::array<slot, 4> slots = {{
     {u"device_variable_code_4", 2618},
 }};
 
-constexpr data_item selected(text code, text member_name, SHORT line) {
-    return ref(runtime_ref(u"deviceVariables", sources::in_common_practice(line, 53), at(code), member(member_name)));
-}
-
 constexpr std::array<data_item, 4> request_of_slots() {
     std::array<data_item, 4> items{};
     for (std::size_t i = 0; i < slots.size(); ++i) items[i] = ref(slots[i].code).info_index();
@@ -40,8 +36,8 @@ constexpr std::array<data_item, 12> reply_of_slots() {
     std::size_t n = 0;
     for (const slot& s : slots) {
         items[n++] = ref(s.code).info_index();
-        items[n++] = selected(s.code, u"DIGITAL_UNITS", s.units_line);
-        items[n++] = selected(s.code, u"DIGITAL_VALUE", static_cast<SHORT>(s.units_line + 1));
+        items[n++] = device_variable_member(s.code, u"DIGITAL_UNITS", s.units_line, 53);
+        items[n++] = device_variable_member(s.code, u"DIGITAL_VALUE", static_cast<SHORT>(s.units_line + 1), 53);
     }
     return items;
 }

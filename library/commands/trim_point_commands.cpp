@@ -65,7 +65,7 @@ constexpr response_code read_trim_codes[] = {
     {5, DATA_ENTRY_ERROR, response_text::too_few_data_bytes},
     {17, DATA_ENTRY_ERROR, response_text::invalid_device_variable_code},
     {19, DATA_ENTRY_ERROR, u"Device variable not allowed"},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
 };
 
 constexpr response_code write_trim_point_codes[] = {
@@ -85,7 +85,7 @@ constexpr response_code write_trim_point_codes[] = {
     {17, DATA_ENTRY_ERROR, response_text::invalid_device_variable_code},
     {18, DATA_ENTRY_ERROR, response_text::invalid_unit},
     {19, DATA_ENTRY_ERROR, u"Device variable not allowed"},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
     {33, MODE_ERROR, u"Delayed response initiated"},
     {34, MODE_ERROR, u"Delayed response running"},
     {35, MODE_ERROR, u"Delayed response dead"},
@@ -100,7 +100,7 @@ constexpr response_code reset_trim_codes[] = {
     {16, MODE_ERROR, response_text::access_restricted},
     {17, DATA_ENTRY_ERROR, response_text::invalid_device_variable_code},
     {19, DATA_ENTRY_ERROR, u"Device variable not allowed"},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
     {33, MODE_ERROR, u"Delayed response initiated"},
     {34, MODE_ERROR, u"Delayed response running"},
     {35, MODE_ERROR, u"Delayed response dead"},

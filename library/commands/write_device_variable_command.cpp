@@ -42,7 +42,7 @@ constexpr response_code write_codes[] = {
     {17, DATA_ENTRY_ERROR, response_text::invalid_device_variable_code},
     {18, DATA_ENTRY_ERROR, response_text::invalid_unit},
     {19, DATA_ENTRY_ERROR, u"Device variable not allowed"},
-    {32, MODE_ERROR, u"Busy"},
+    {32, MODE_ERROR, response_text::busy},
     {33, MODE_ERROR, u"Delayed response initiated"},
     {34, MODE_ERROR, u"Delayed response running"},
     {35, MODE_ERROR, u"Delayed response dead"},
