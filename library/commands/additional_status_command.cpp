@@ -30,8 +30,8 @@ constexpr std::array<data_item, 9> informed(const std::array<data_item, 9>& item
 }
 
 constexpr auto status_bytes_informed = informed(status_bytes);
-constexpr auto plain_reply = status_reply(status_bytes);
-constexpr auto informed_reply = status_reply(status_bytes_informed);
+constexpr auto plain_reply = join(status_reply, status_bytes);
+constexpr auto informed_reply = join(status_reply, status_bytes_informed);
 
 constexpr response_code additional_status_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},

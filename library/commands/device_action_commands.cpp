@@ -10,8 +10,7 @@ namespace {
 using enum ResponseCodeType;
 
 constexpr data_item loop_current[] = {ref(u"loopCurrent")};
-constexpr auto loop_current_reply = status_reply(loop_current);
-constexpr auto status_only = status_reply();
+constexpr auto loop_current_reply = join(status_reply, loop_current);
 
 constexpr response_code fixed_current_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},
@@ -44,11 +43,11 @@ constexpr response_code zero_codes[] = {
 
 constexpr command_description enter_exit_fixed_pv_current_mode{40, CommandOperation::COMMAND, loop_current,
                                                                loop_current_reply, fixed_current_codes};
-constexpr command_description perform_self_test{41, CommandOperation::COMMAND, no_data, status_only,
+constexpr command_description perform_self_test{41, CommandOperation::COMMAND, no_data, status_reply,
                                                 self_test_and_reset_codes};
-constexpr command_description perform_device_reset{42, CommandOperation::COMMAND, no_data, status_only,
+constexpr command_description perform_device_reset{42, CommandOperation::COMMAND, no_data, status_reply,
                                                    self_test_and_reset_codes};
-constexpr command_description set_pv_zero{43, CommandOperation::COMMAND, no_data, status_only, zero_codes};
+constexpr command_description set_pv_zero{43, CommandOperation::COMMAND, no_data, status_reply, zero_codes};
 
 }  // namespace
 

@@ -16,16 +16,16 @@ constexpr data_item tag_descriptor_date_items[] = {ref(u"tag"), ref(u"descriptor
 constexpr data_item final_assembly_number_items[] = {ref(u"final_assembly_number")};
 constexpr data_item long_tag_items[] = {ref(u"longTag")};
 
-constexpr auto message_reply = status_reply(message_items);
-constexpr auto tag_descriptor_date_reply = status_reply(tag_descriptor_date_items);
-constexpr auto final_assembly_number_reply = status_reply(final_assembly_number_items);
-constexpr auto long_tag_reply = status_reply(long_tag_items);
+constexpr auto message_reply = join(status_reply, message_items);
+constexpr auto tag_descriptor_date_reply = join(status_reply, tag_descriptor_date_items);
+constexpr auto final_assembly_number_reply = join(status_reply, final_assembly_number_items);
+constexpr auto long_tag_reply = join(status_reply, long_tag_items);
 
 // Command 38 sends the counter it expects only in its second transaction; there, both ends mark it INFO.
 constexpr data_item counter[] = {ref(u"config_change_counter")};
 constexpr data_item counter_informed[] = {ref(u"config_change_counter").info()};
-constexpr auto counter_reply = status_reply(counter);
-constexpr auto counter_informed_reply = status_reply(counter_informed);
+constexpr auto counter_reply = join(status_reply, counter);
+constexpr auto counter_informed_reply = join(status_reply, counter_informed);
 
 constexpr response_code read_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},

@@ -49,10 +49,10 @@ constexpr data_item pv_output[] = {
     ref(u"analog_channel_flags"),
 };
 
-constexpr auto loop_configuration_reply = status_reply(loop_configuration);
-constexpr auto classification_reply = status_reply(classifications);
-constexpr auto pv_sensor_reply = status_reply(pv_sensor);
-constexpr auto pv_output_reply = status_reply(pv_output);
+constexpr auto loop_configuration_reply = join(status_reply, loop_configuration);
+constexpr auto classification_reply = join(status_reply, classifications);
+constexpr auto pv_sensor_reply = join(status_reply, pv_sensor);
+constexpr auto pv_output_reply = join(status_reply, pv_output);
 
 constexpr response_code write_polling_address_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},

@@ -18,7 +18,7 @@ constexpr data_item of_pv(text member_name, SHORT line, SHORT column) {
 
 constexpr data_item damping_request[] = {of_pv(u"DAMPING_VALUE", 2455, 52)};
 constexpr data_item damping_reply_items[] = {of_pv(u"DAMPING_VALUE", 2459, 82)};
-constexpr auto damping_reply = status_reply(damping_reply_items);
+constexpr auto damping_reply = join(status_reply, damping_reply_items);
 
 constexpr data_item range_request[] = {
     of_pv(u"DIGITAL_UNITS", 241, 52).info(),
@@ -30,8 +30,7 @@ constexpr data_item range_reply_items[] = {
     ref(u"upperRange_value"),
     ref(u"lowerRange_value"),
 };
-constexpr auto range_reply = status_reply(range_reply_items);
-constexpr auto set_range_reply = status_reply();
+constexpr auto range_reply = join(status_reply, range_reply_items);
 
 constexpr response_code damping_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},
@@ -91,8 +90,8 @@ constexpr response_code lower_range_codes[] = {
 
 constexpr command_description write_pv_damping_value{34, WRITE, damping_request, damping_reply, damping_codes};
 constexpr command_description write_pv_range_values{35, WRITE, range_request, range_reply, range_codes};
-constexpr command_description set_pv_upper_range_value{36, COMMAND, no_data, set_range_reply, upper_range_codes};
-constexpr command_description set_pv_lower_range_value{37, COMMAND, no_data, set_range_reply, lower_range_codes};
+constexpr command_description set_pv_upper_range_value{36, COMMAND, no_data, status_reply, upper_range_codes};
+constexpr command_description set_pv_lower_range_value{37, COMMAND, no_data, status_reply, lower_range_codes};
 
 }  // namespace
 

@@ -43,7 +43,7 @@ constexpr std::array<data_item, 12> reply_of_slots() {
 }
 
 constexpr auto slot_request = request_of_slots();
-constexpr auto slot_reply = status_reply(reply_of_slots());
+constexpr auto slot_reply = join(status_reply, reply_of_slots());
 
 constexpr response_code read_device_variables_codes[] = {
     {0, SUCCESS, response_text::no_specific_error},

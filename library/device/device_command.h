@@ -1,10 +1,6 @@
-// What the device's own commands share: replies that open with the response code and the status byte, two
-// response-code texts that stand in English alone and the code lists that recur.
+// What the device's own commands share: two response-code texts that stand in English alone and the code
+// lists that recur.
 #pragma once
-
-#include <algorithm>
-#include <array>
-#include <cstddef>
 
 #include "frame/command.h"
 
@@ -30,16 +26,5 @@ inline constexpr response_code nv_read_codes[] = {
     {0, ResponseCodeType::SUCCESS, response_text::no_specific_error},
     {112, ResponseCodeType::MISC_WARNING, response_text::nv_read_failure},
 };
-
-inline constexpr data_item status_reply[] = {ref(u"response_code"), ref(u"device_status")};
-
-// The items of several lists, one after the other.
-template <std::size_t... N>
-constexpr std::array<data_item, (N + ...)> join(const data_item (&... parts)[N]) {
-    std::array<data_item, (N + ...)> out{};
-    std::size_t n = 0;
-    ((std::ranges::copy(parts, out.begin() + n), n += N), ...);
-    return out;
-}
 
 }  // namespace t88

@@ -22,8 +22,11 @@
 //     }
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <span>
+#include <type_traits>
 #include <stdexcept>
 
 #include "frame/references.h"
@@ -70,19 +73,25 @@ constexpr data_item ref(const runtime_reference& r, SHORT mask = 0) {
 // A request that sends no data.
 inline constexpr std::span<const data_item> no_data{};
 
-// The reply of a universal or common-practice command: the response code and the device status, then the
-// command's own items.
-template <std::size_t N>
-constexpr std::array<data_item, N + 2> status_reply(const std::array<data_item, N>& payload) {
-    std::array<data_item, N + 2> items{ref(u"response_code"), ref(u"device_status")};
-    for (std::size_t i = 0; i < N; ++i) items[i + 2] = payload[i];
-    return items;
+// Every reply of the universal, common-practice and device commands opens with these two.
+inline constexpr data_item status_reply[] = {ref(u"response_code"), ref(u"device_status")};
+
+template <class List>
+constexpr std::size_t items_in() {
+    if constexpr (std::is_array_v<List>)
+        return std::extent_v<List>;
+    else
+        return std::tuple_size_v<List>;
 }
-template <std::size_t N>
-constexpr std::array<data_item, N + 2> status_reply(const data_item (&payload)[N]) {
-    return status_reply(std::to_array(payload));
+
+// The items of several lists (built-in arrays or std::arrays), one after the other.
+template <class... Lists>
+constexpr std::array<data_item, (items_in<Lists>() + ...)> join(const Lists&... lists) {
+    std::array<data_item, (items_in<Lists>() + ...)> out{};
+    std::size_t n = 0;
+    ((std::ranges::copy(lists, out.begin() + n), n += items_in<Lists>()), ...);
+    return out;
 }
-constexpr std::array<data_item, 2> status_reply() { return {ref(u"response_code"), ref(u"device_status")}; }
 
 struct response_code {
     SHORT value;
