@@ -56,6 +56,8 @@ public:
     const std::vector<comrt::com_ptr<builtins>>& method_runs() const { return runs_; }
     // The device that the runs' commands go to; it keeps its values for the whole session.
     simulated_device& device() { return device_; }
+    // The language in which prompts show labels ("" or "en": English; else the two letters of a language piece).
+    void language(std::string code) { language_ = std::move(code); }
 
     // Every message reported through IDDErrorReporter, in order.
     std::vector<std::string> reports() const;
@@ -96,6 +98,8 @@ private:
     comrt::SHORT variable_id(std::u16string_view variable) override;
     std::u16string variable_name(comrt::SHORT id) override;
     void started(builtins& run) override;
+    const item* variable(std::u16string_view name) override;
+    std::string language() override { return language_; }
     // The command item of that number (its attributes asked for once to learn it); null when none.
     item* command_numbered(std::int32_t number);
 
@@ -118,6 +122,7 @@ private:
     std::vector<comrt::com_ptr<builtins>> runs_;
     std::map<std::int32_t, item*> commands_;  // by number, once learnt
     bool commands_known_ = false;
+    std::string language_;
 };
 
 }  // namespace host
