@@ -51,6 +51,9 @@ public:
     // given; `user` answers the prompts of the run and of its abort methods. E_INVALIDARG for a name that no
     // method bears; otherwise the result of ExecuteMethodBody.
     comrt::HRESULT run_method(std::string_view name, method_operator& user, bool in_abort = false);
+    // Who answers the prompts of builtins that a caller drives itself, outside run_method; null: nobody (a
+    // prompt then fails). run_method answers with its own user and leaves none behind.
+    void answer_with(method_operator* user) { user_ = user; }
     // The builtins objects handed out since the last run_method began (the method's own first, then those of
     // its abort methods in the order they ran); they stay readable until the next run.
     const std::vector<comrt::com_ptr<builtins>>& method_runs() const { return runs_; }
