@@ -23,7 +23,6 @@ std::optional<std::int64_t> integer_of(const VARIANT& v) {
 // One list of a transaction as the wire carries it.
 struct wire_item {
     std::u16string variable;  // "" for a constant, or a reference that names no variable
-    variant constant;
     std::int32_t mask = 0;
     bool info = false;
 };
@@ -35,12 +34,9 @@ std::vector<wire_item> wire(const object& transaction, std::string_view list_nam
         const object* d = list->element(i);
         if (!d) continue;
         wire_item w;
-        if (d->props().integer("Kind") == value_of(DataItemKind::DATA_ITEM_REFERENCE)) {
+        if (d->props().integer("Kind") == value_of(DataItemKind::DATA_ITEM_REFERENCE))
             if (auto* ref = object_as<item_ref>(d->props().object("Reference")))
                 if (ref->kind() == value_of(ItemKind::VARIABLE)) w.variable = ref->name();
-        } else if (const value* c = d->props().get("Value")) {
-            if (auto* v = std::get_if<variant>(c)) w.constant = *v;
-        }
         w.mask = d->props().integer("Mask").value_or(0);
         if (const value* info = d->props().get("Info"))
             if (auto* b = std::get_if<bool>(info)) w.info = *b;
@@ -294,8 +290,10 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
     exchange x{{}, *this, host};
     if (chosen)
         for (const wire_item& w : wire(*chosen, "Request")) {
-            variant v = w.variable.empty() ? w.constant : host.get(w.variable);
-            if (!w.variable.empty() && w.mask) v = merged(value(w.variable), v, w.mask);
+            // The rules read the variables of the request in order; constants mean nothing to them.
+            if (w.variable.empty()) continue;
+            variant v = host.get(w.variable);
+            if (w.mask) v = merged(value(w.variable), v, w.mask);
             x.request.push_back({w.variable, std::move(v), w.info});
         }
     const device_rules::rule* rule = device_rules::find(command);
