@@ -1,5 +1,7 @@
 // The users of a method run: answers from lines of text, and a person at a terminal.
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
@@ -37,17 +39,61 @@ bool is_number(const std::string& s) {
     return *end == 0;
 }
 
-// "respond COMMAND CODE": the command and the code, or nothing for any other line.
-std::optional<std::pair<std::int32_t, comrt::BYTE>> directive(const std::string& line) {
+// A line that scripts the device rather than answering a prompt.
+struct directive_line {
+    enum class kind : std::uint8_t { respond, device } what;
+    std::int32_t command = 0;
+    std::optional<std::int32_t> transaction;
+    std::vector<comrt::BYTE> codes;
+    std::string name;
+    comrt::variant value;
+};
+
+// "respond COMMAND[/TRANSACTION] CODE..." or "device NAME VALUE"; nothing for any other line.
+std::optional<directive_line> directive(const std::string& line) {
+    auto words_of = [](const std::string& rest) {
+        std::vector<std::string> w;
+        std::size_t i = 0;
+        while ((i = rest.find_first_not_of(" \t", i)) != std::string::npos) {
+            std::size_t end = rest.find_first_of(" \t", i);
+            w.push_back(rest.substr(i, end == std::string::npos ? end : end - i));
+            i = end;
+        }
+        return w;
+    };
+    if (line.starts_with("device ")) {
+        std::string rest = trimmed(line.substr(7));
+        std::size_t gap = rest.find_first_of(" \t");
+        if (gap == std::string::npos) throw std::runtime_error("\"" + line + "\": device wants NAME VALUE");
+        directive_line d{directive_line::kind::device};
+        d.name = rest.substr(0, gap);
+        d.value = value_from_text(trimmed(rest.substr(gap)));
+        return d;
+    }
     if (!line.starts_with("respond ")) return std::nullopt;
-    std::string rest = trimmed(line.substr(8));
-    std::size_t gap = rest.find_first_of(" \t");
-    if (gap == std::string::npos) throw std::runtime_error("\"" + line + "\": respond wants COMMAND CODE");
-    auto command = integer_of(rest.substr(0, gap));
-    auto code = integer_of(trimmed(rest.substr(gap)));
-    if (!command || !code || *command < 0 || *command > 65535 || *code < 0 || *code > 255)
-        throw std::runtime_error("\"" + line + "\": respond wants a command number and a code 0 to 255");
-    return std::pair{static_cast<std::int32_t>(*command), static_cast<comrt::BYTE>(*code)};
+    auto w = words_of(line.substr(8));
+    auto bad = [&] {
+        return std::runtime_error("\"" + line +
+                                  "\": respond wants COMMAND[/TRANSACTION] and one or more codes from 0 to 255");
+    };
+    if (w.size() < 2) throw bad();
+    directive_line d{directive_line::kind::respond};
+    std::string target = w[0];
+    std::size_t slash = target.find('/');
+    auto command = integer_of(target.substr(0, slash));
+    if (!command || *command < 0 || *command > 65535) throw bad();
+    d.command = static_cast<std::int32_t>(*command);
+    if (slash != std::string::npos) {
+        auto t = integer_of(target.substr(slash + 1));
+        if (!t || *t < 0 || *t > 32767) throw bad();
+        d.transaction = static_cast<std::int32_t>(*t);
+    }
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        auto code = integer_of(w[i]);
+        if (!code || *code < 0 || *code > 255) throw bad();
+        d.codes.push_back(static_cast<comrt::BYTE>(*code));
+    }
+    return d;
 }
 
 // The prompt as a terminal shows it; the input hint follows on the last line.
@@ -56,7 +102,12 @@ void show(std::ostream& out, const prompt& p) {
     case prompt::kind::acknowledge: out << p.text << '\n'; break;
     case prompt::kind::delay: out << p.text << "  (" << p.seconds << " s)\n"; break;
     case prompt::kind::status: out << "[response] " << p.text << '\n'; break;
-    case prompt::kind::device_value: out << p.text << '\n' << p.variable << " [" << p.current << "]: "; break;
+    case prompt::kind::device_value:
+        if (!p.refused.empty()) out << "refused: " << p.refused << '\n';
+        out << p.text << '\n';
+        for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
+        out << p.variable << (p.limits.empty() ? "" : " (" + p.limits + ")") << " [" << p.current << "]: ";
+        break;
     case prompt::kind::local_value: out << p.text << "\n[" << p.current << "]: "; break;
     case prompt::kind::select:
         out << p.text << '\n';
@@ -70,6 +121,25 @@ bool waits(const prompt& p) { return p.what != prompt::kind::delay && p.what != 
 
 }  // namespace
 
+comrt::variant value_from_text(const std::string& text) {
+    if (text == "true" || text == "false") return comrt::variant(text == "true");
+    if (!text.empty()) {
+        errno = 0;
+        char* end = nullptr;
+        long long i = std::strtoll(text.c_str(), &end, 10);
+        if (*end == 0 && errno == 0) {
+            if (i >= -32768 && i <= 32767) return comrt::variant(static_cast<comrt::SHORT>(i));
+            if (i >= INT32_MIN && i <= INT32_MAX) return comrt::variant(static_cast<comrt::LONG>(i));
+        }
+        errno = 0;
+        double d = std::strtod(text.c_str(), &end);
+        if (*end == 0 && errno == 0) return comrt::variant(d);
+    }
+    std::string t = text;
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    return comrt::variant(std::u16string_view(comrt::to_utf16(t)));
+}
+
 // ---- scripted -------------------------------------------------------------------------------------------------
 
 scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo)
@@ -77,7 +147,7 @@ scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_d
     for (const std::string& l : lines) {
         lines_.push_back(trimmed(l));
         if (directive(lines_.back()) && !device_)
-            throw std::runtime_error("\"" + lines_.back() + "\": no device to respond");
+            throw std::runtime_error("\"" + lines_.back() + "\": no device to script");
     }
     apply_directives();
 }
@@ -96,7 +166,8 @@ void scripted_operator::apply_directives() {
         if (skipped(l)) continue;
         auto d = directive(l);
         if (!d) return;
-        device_->respond(d->first, d->second);
+        if (d->what == directive_line::kind::respond) device_->respond(d->command, d->codes, d->transaction);
+        else device_->set(comrt::to_utf16(d->name), d->value);
     }
 }
 
@@ -132,6 +203,16 @@ answer scripted_operator::ask(const prompt& p) {
             if (line != "ok") refuse();
             break;
         case prompt::kind::device_value:
+            // What fits the variable is the builtin's to judge: it refuses and asks again.
+            if (line == "ok") {
+                a.keep = true;
+            } else if (!p.options.empty()) {
+                auto n = integer_of(line);
+                a.choice = n && *n >= 0 && *n <= INT32_MAX ? static_cast<std::int32_t>(*n) : -1;
+            } else {
+                a.value = line;
+            }
+            break;
         case prompt::kind::local_value:
             if (line == "ok") break;
             if (p.numeric && !is_number(line)) refuse();
@@ -177,6 +258,17 @@ answer terminal_operator::ask(const prompt& p) {
         switch (p.what) {
         case prompt::kind::acknowledge: return a;
         case prompt::kind::device_value:
+            if (line.empty()) {
+                a.keep = true;
+                return a;
+            }
+            if (!p.options.empty()) {
+                auto n = integer_of(line);
+                a.choice = n && *n >= 0 && *n <= INT32_MAX ? static_cast<std::int32_t>(*n) : -1;
+                return a;
+            }
+            a.value = line;
+            return a;
         case prompt::kind::local_value:
             if (line.empty() || !p.numeric || is_number(line)) {
                 a.value = line;

@@ -312,6 +312,17 @@ BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transact
         explicit current_values(session& s) : s(s) {}
         variant get(std::u16string_view v) override { return s.value(v); }
         void put(std::u16string_view v, const VARIANT& x) override { s.assign(v, x); }
+        std::u16string member_of(std::u16string_view array, const VARIANT& index, std::u16string_view name) override {
+            nested own_work;
+            item* a = s.items_->find(array, value_of(ItemKind::REFERENCE_ARRAY));
+            if (!a) return {};
+            s.compute(*a);
+            item* c = s.kernel_->element(*a, index);
+            if (!c) return {};
+            s.compute(*c);
+            item* m = s.kernel_->member(*c, name);
+            return m ? m->name() : std::u16string();
+        }
         session& s;
     } host(*this);
     return device_.perform(command, attributes, transaction, host);
@@ -353,6 +364,17 @@ std::u16string session::variable_name(SHORT id) {
     for (item* it : items_->items())
         if (it->kind() == value_of(ItemKind::VARIABLE) && ++n == id) return it->name();
     return {};
+}
+
+// Computed afresh (the host's own work), with the array an INDEX variable indexes.
+const item* session::variable(std::u16string_view name) {
+    item* v = items_->find(name, value_of(ItemKind::VARIABLE));
+    if (!v) return nullptr;
+    nested own_work;
+    compute(*v);
+    if (const object* type = object_of(v->props().object("TypeInfo")))
+        if (auto* array = object_as<item>(type->props().object("IndexedArray"))) compute(*array);
+    return v;
 }
 
 void session::started(builtins& run) { runs_.push_back(com_ptr<builtins>::copy(&run)); }

@@ -15,6 +15,7 @@
 #include "frame/method_runtime.h"
 #include "host/method_run.h"
 #include "host_fixture.h"
+#include "method_steps.h"
 
 namespace {
 
@@ -831,6 +832,57 @@ TEST_F(MethodRuntime, EveryHostCallOfARunFailsCleanly) {
             };
         },
         40);
+}
+
+// ---- the shared blocks, as the method tests expect them ---------------------------------------------------------
+
+// The blocks every body repeats make exactly the calls that the tests' method steps spell, on the paths that
+// matter: all clear, a code shown without abort, and a locked device aborting into return_to_auto.
+TEST_F(MethodRuntime, TheSharedBlocksMakeTheCallsOfTheMethodSteps) {
+    namespace steps = item_testing::method_steps;
+    using item_testing::steps_t;
+    using item_testing::operator+;
+    struct row {
+        const char* what;
+        SHORT lock;
+        BYTE code_40;
+        steps_t after_warning;
+    };
+    const steps_t return_to_auto = steps::opening("return_to_auto", steps::without_status, "outer") +
+                                   steps::closing_note(0);
+    const row rows[] = {
+        {"all clear", 0, 0,
+         steps::lock_check(2) + steps::write_protect_check(2) + steps::send_checked(40, 0, steps::without_abort) +
+             steps_t{"IDDBuiltins.remove_all_abort_methods()"} + steps::closing_note(2)},
+        {"code shown", 0, 9,
+         steps::lock_check(2) + steps::write_protect_check(2) + steps::send_checked(40, 9, steps::without_abort) +
+             steps_t{"IDDBuiltins.remove_all_abort_methods()"} + steps::closing_note(2)},
+        {"locked", 1, 0, steps::lock_check(2, true) + steps::epilogue({{"return_to_auto", return_to_auto}})},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        world->values[u"lock_device_status_code"] = variant(r.lock);
+        world->values[u"write_protect"] = variant(SHORT{0});
+        world->codes[40] = r.code_40;
+        HRESULT hr = E_FAIL;
+        lines calls = trace_outer(
+            [](auto& c, auto n, auto o, auto a) {
+                LONG choice = 0;
+                method_run m(c, n, o, a, {status_local, {u"choice", choice}});
+                m.response_prologue();
+                m.loop_warning(t88::method_cancelled_form);
+                m.lock_check();
+                m.write_protect_check();
+                m.send(40);
+                m.response_code_check(40, t88::without_abort);
+                m.remove_all_abort_methods();
+                m.closing_loop_note();
+            },
+            hr);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(calls, steps::opening("outer", steps::with_status) + steps::standard_prologue +
+                             steps::loop_warning(steps::warning_form::method_cancelled, 2) + r.after_warning);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/method_run.h"
 #include "host_fixture.h"
@@ -21,6 +22,16 @@ public:
         return it == map.end() ? variant() : it->second;
     }
     void put(std::u16string_view v, const VARIANT& x) override { map[std::u16string(v)] = variant(x); }
+    // Device variable 0 is the pressure.
+    std::u16string member_of(std::u16string_view array, const VARIANT& index, std::u16string_view member) override {
+        variant zero(SHORT{0});
+        if (array != u"deviceVariables" || VarCmp(&index, &zero) != VARCMP_EQ) return {};
+        static const std::map<std::u16string_view, std::u16string> members = {
+            {u"DIGITAL_VALUE", u"pressure_value"}, {u"DATA_QUALITY", u"pressure_data_quality"},
+            {u"LOWER_TRIM_POINT", u"pressure_lower_trim_point"}, {u"UPPER_TRIM_POINT", u"pressure_upper_trim_point"}};
+        auto it = members.find(member);
+        return it == members.end() ? std::u16string() : it->second;
+    }
     std::map<std::u16string, variant> map;
 };
 
@@ -45,10 +56,20 @@ protected:
         check(constant->put_Value(variant(SHORT{31})));
         add(constant);
         for (auto v : variables) {
+            // "name+info" marks an INFO item, "name&192" a mask.
+            std::u16string name(v);
             auto d = make<IDDDataItem>(CLSID_DDDataItem);
             LONG kind = value_of(DataItemKind::DATA_ITEM_REFERENCE);
             check(d->put_Kind(&kind));
-            auto r = ref(v, ItemKind::VARIABLE);
+            if (auto plus = name.find(u"+info"); plus != std::u16string::npos) {
+                name.resize(plus);
+                check(d->put_Info(VARIANT_TRUE));
+            }
+            if (auto amp = name.find(u'&'); amp != std::u16string::npos) {
+                check(d->put_Mask(static_cast<SHORT>(std::stoi(to_utf8(name.substr(amp + 1))))));
+                name.resize(amp);
+            }
+            auto r = ref(name, ItemKind::VARIABLE);
             IDDItemRef* raw = r.get();
             check(d->putref_Reference(&raw));
             add(d);
@@ -125,6 +146,143 @@ TEST_F(Device, TheResponseCodeIsZeroUntilSetAndACommandWithoutAttributesStillAns
     EXPECT_EQ(device.perform(15, nullptr, std::nullopt, host_values), 0);
     device.respond(76, 0);
     EXPECT_EQ(device.perform(76, nullptr, std::nullopt, host_values), 0);
+}
+
+// ---- response codes scripted as sequences --------------------------------------------------------------------
+
+TEST_F(Device, ASequenceAnswersTheSendsInTurnAndItsLastCodeStands) {
+    auto* c = command(179, {{0, {}, {}}, {1, {}, {}}});
+    device.respond(144, {0, 0, 0, 9});
+    device.respond(179, {5, 0}, 1);
+    std::vector<int> codes;
+    for (int i = 0; i < 5; ++i) codes.push_back(device.perform(144, nullptr, std::nullopt, host_values));
+    EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 9, 9}));
+    // Per transaction: the other transaction of the command is not counted and answers 0.
+    codes.clear();
+    for (std::int32_t t : {0, 1, 0, 1}) codes.push_back(device.perform(179, c, t, host_values));
+    EXPECT_EQ(codes, (std::vector<int>{0, 5, 0, 0}));
+    // A new sequence starts counting anew.
+    device.respond(144, {32, 0});
+    EXPECT_EQ(device.perform(144, nullptr, std::nullopt, host_values), 32);
+    EXPECT_EQ(device.perform(144, nullptr, std::nullopt, host_values), 0);
+}
+
+TEST_F(Device, ScriptLinesSetSequencesAndDeviceValuesWhereTheyStand) {
+    host::scripted_operator user({"respond 38 32 32 0", "device lock_device_status_code 1", "ok",
+                                  "respond 9/1 8", "device tag \"PT 1\""},
+                                 &device);
+    EXPECT_EQ(device.response_code(38), 32);
+    EXPECT_EQ(device.value(u"lock_device_status_code").iVal, 1);
+    EXPECT_EQ(device.value(u"tag").vt, VT_EMPTY);
+    host::prompt p;
+    user.ask(p);
+    EXPECT_EQ(device.response_code(9, 1), 8);
+    EXPECT_EQ(device.response_code(9, 0), 0);
+    EXPECT_EQ(bstr_view(device.value(u"tag").bstrVal), u"PT 1");
+    for (const char* bad : {"respond 9", "respond 9/x 1", "respond 9 256", "device tag"})
+        EXPECT_THROW(host::scripted_operator({bad}, &device), std::runtime_error) << bad;
+}
+
+// ---- the device rules ------------------------------------------------------------------------------------------
+
+// Each row: one command sent with the host's and the device's values as given; the code, and what the host and
+// the device hold afterwards (EMPTY: no value).
+TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
+    using values = std::map<std::u16string, variant>;
+    struct row {
+        const char* what;
+        SHORT number;
+        std::initializer_list<const char16_t*> request, reply;
+        values host_before, device_before;
+        int code;
+        values host_after, device_after;
+        bool fixed = false;
+        std::size_t simulated = 0;
+    };
+    auto i2 = [](int v) { return variant(static_cast<SHORT>(v)); };
+    auto u1 = [](int v) { return variant(static_cast<BYTE>(v)); };
+    const row rows[] = {
+        {"71 locks permanently", 71, {u"lock_device_code"}, {u"lock_device_code"}, {{u"lock_device_code", i2(2)}},
+         {}, 0, {{u"lock_device_code", i2(2)}}, {{u"lock_device_status_code", u1(0x03)}}},
+        {"71 unlocks", 71, {u"lock_device_code"}, {}, {{u"lock_device_code", i2(0)}},
+         {{u"lock_device_status_code", u1(0x01)}}, 0, {}, {{u"lock_device_status_code", u1(0)}}},
+        {"76 of a device never locked", 76, {}, {u"lock_device_status_code"}, {{u"lock_device_status_code", i2(1)}},
+         {}, 0, {{u"lock_device_status_code", u1(0)}}, {}},
+        {"40 fixes the current", 40, {u"loopCurrent"}, {u"loopCurrent", u"device_status"},
+         {{u"loopCurrent", variant(4.0f)}}, {{u"device_status", u1(0x40)}}, 0,
+         {{u"loopCurrent", variant(4.0f)}, {u"device_status", u1(0x48)}}, {}, true},
+        {"40 with 0 releases it", 40, {u"loopCurrent"}, {u"device_status"}, {{u"loopCurrent", variant(0.0f)}},
+         {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x40)}}, {}},
+        {"42 resets to a cold start", 42, {}, {u"device_status"}, {}, {{u"device_status", u1(0x48)}}, 0,
+         {{u"device_status", u1(0x10)}}, {}},
+        {"38 clears the changed flag", 38, {}, {u"device_status"}, {}, {{u"device_status", u1(0x50)}}, 0,
+         {{u"device_status", u1(0x10)}}, {}},
+        {"6 takes an address up to 63", 6, {u"polling_address"}, {u"polling_address"},
+         {{u"polling_address", i2(12)}}, {{u"polling_address", i2(5)}}, 0, {{u"polling_address", i2(12)}}, {}},
+        {"6 refuses 64 and keeps its address", 6, {u"polling_address"}, {u"polling_address"},
+         {{u"polling_address", i2(64)}}, {{u"polling_address", i2(5)}}, 2, {{u"polling_address", i2(64)}},
+         {{u"polling_address", i2(5)}}},
+        {"82 sets the lower trim point", 82,
+         {u"device_variable_trim_code+info", u"pressure_trim_support+info", u"pressure_trim_units", u"pressure_value"},
+         {},
+         {{u"device_variable_trim_code", i2(0)}, {u"pressure_trim_support", i2(1)}, {u"pressure_value", variant(1.5f)}},
+         {}, 0, {}, {{u"pressure_lower_trim_point", variant(1.5f)}, {u"device_variable_trim_code", variant()}}},
+        {"79 fixes a device variable", 79,
+         {u"device_variable_code+info", u"pressure_write_dev_var_code", u"pressure_units", u"pressure_value",
+          u"pressure_data_quality&192"},
+         {u"pressure_value", u"pressure_data_quality"},
+         {{u"device_variable_code", i2(0)}, {u"pressure_write_dev_var_code", i2(1)}, {u"pressure_value", variant(7.5f)},
+          {u"pressure_data_quality", u1(0x80)}},
+         {{u"pressure_value", variant(3.0f)}, {u"pressure_data_quality", u1(0xC5)}}, 0,
+         {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(0x85)}},
+         {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(0x85)}}, false, 1},
+        {"a busy answer performs nothing", 71, {u"lock_device_code"}, {u"lock_device_code"},
+         {{u"lock_device_code", i2(1)}}, {}, 32, {{u"lock_device_code", i2(1)}},
+         {{u"lock_device_status_code", variant()}, {u"lock_device_code", variant()}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        if (r.code == 32) device.respond(r.number, 32);
+        host_values.map = r.host_before;
+        for (auto& [name, v] : r.device_before) device.set(name, v);
+        const host::item* c = command(r.number, {{0, r.request, r.reply}});
+        EXPECT_EQ(device.perform(r.number, c, std::nullopt, host_values), r.code);
+        for (auto& [name, v] : r.host_after) {
+            SCOPED_TRACE("host " + to_utf8(name));
+            EXPECT_EQ(VarCmp(&host_values.map[name], &v), VARCMP_EQ);
+        }
+        for (auto& [name, v] : r.device_after) {
+            SCOPED_TRACE("device " + to_utf8(name));
+            variant held = device.value(name);
+            if (v.vt == VT_EMPTY) EXPECT_EQ(held.vt, VT_EMPTY);
+            else EXPECT_EQ(VarCmp(&held, &v), VARCMP_EQ);
+        }
+        EXPECT_EQ(device.current_fixed(), r.fixed);
+        EXPECT_EQ(device.simulations().size(), r.simulated);
+    }
+}
+
+// The simulation lasts until its own release (or a reset), and the read-back reports it meanwhile.
+TEST_F(Device, ASimulationHoldsUntilReleasedThenTheValueBeforeComesBack) {
+    auto* write = command(79, {{0,
+                                {u"device_variable_code+info", u"pressure_write_dev_var_code", u"pressure_units",
+                                 u"pressure_value"},
+                                {}}});
+    auto* read = command(9, {{0, {}, {u"pressure_value"}}});
+    device.set(u"pressure_value", variant(3.0f));
+    host_values.map = {{u"device_variable_code", variant(SHORT{0})},
+                       {u"pressure_write_dev_var_code", variant(SHORT{1})},
+                       {u"pressure_value", variant(7.5f)}};
+    ASSERT_EQ(device.perform(79, write, std::nullopt, host_values), 0);
+    host_values.map[u"pressure_value"] = variant(0.0f);
+    device.perform(9, read, std::nullopt, host_values);
+    EXPECT_EQ(host_values.map[u"pressure_value"].fltVal, 7.5f);
+    host_values.map[u"pressure_write_dev_var_code"] = variant(SHORT{0});
+    ASSERT_EQ(device.perform(79, write, std::nullopt, host_values), 0);
+    device.perform(9, read, std::nullopt, host_values);
+    EXPECT_EQ(host_values.map[u"pressure_value"].fltVal, 3.0f);
+    EXPECT_TRUE(device.simulations().empty());
 }
 
 }  // namespace

@@ -11,61 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "command_reader.h"
 #include "device_world.h"
 #include "fixture.h"
+#include "report_text.h"
 
 namespace item_testing {
 namespace {
 
 using comrt::SHORT;
-
-// ---- reading a command back -----------------------------------------------------------------------------
-
-// One data item as a word: the referenced name, "-" for a reference item without a reference, "=254" for a
-// constant; a mask follows as "&0xF8", qualifiers as "+info", "+index".
-std::string word(const json& item) {
-    std::string w;
-    if (item.at("Kind") == "DATA_ITEM_CONSTANT") {
-        w = "=" + std::to_string(item.at("Value").at("I2").get<int>());
-    } else {
-        const json& r = item.at("Reference");
-        w = r.is_null() ? "-" : r.at("name").get<std::string>();
-        if (int mask = item.at("Mask").get<int>()) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "&0x%02X", mask);
-            w += hex;
-        }
-    }
-    if (item.contains("Info")) w += "+info";
-    if (item.contains("Index")) w += "+index";
-    return w;
-}
-
-std::vector<std::string> words(const json& list) {
-    std::vector<std::string> out;
-    for (const json& item : list) out.push_back(word(item));
-    return out;
-}
-
-const json& transaction(const json& command, std::size_t t) { return command.at("Transactions").at(t); }
-std::vector<std::string> request(const json& command, std::size_t t = 0) {
-    return words(transaction(command, t).at("Request"));
-}
-std::vector<std::string> reply(const json& command, std::size_t t = 0) {
-    return words(transaction(command, t).at("Reply"));
-}
-
-// The calls made for each data item: from its creation to its insertion.
-std::vector<std::vector<std::string>> item_calls(const std::vector<std::string>& trace) {
-    std::vector<std::vector<std::string>> items;
-    bool open = false;
-    for (const std::string& line : trace) {
-        if (line == "create DDDataItem") items.emplace_back(), open = true;
-        if (open) items.back().push_back(line);
-        if (line.starts_with("IDDDataItemList.Add(")) open = false;
-    }
-    return items;
-}
 
 // ---- report texts -----------------------------------------------------------------------------------------
 
@@ -73,9 +27,7 @@ const std::string nothing = "reference evaluates to Nothing";
 const std::string not_variable = "reference must evaluate to variable";
 
 std::string at(const char* path, int line, int column, const std::string& message) {
-    char position[32];
-    std::snprintf(position, sizeof position, ":%4d,%3d: ", line, column);
-    return path + std::string(position) + message;
+    return report_text(path, line, column, message);
 }
 const char* const universal = R"(00\\02\\0702\\Univ7.ddl)";
 const char* const hart7 = "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_H7.dd";
@@ -140,12 +92,8 @@ TEST_F(CommandItems, EachCommandHasItsNumberOperationTransactionsAndCodes) {
             EXPECT_EQ(words(ts[t].at("Reply")).at(0), "response_code");
             EXPECT_EQ(words(ts[t].at("Reply")).at(1), "device_status");
         }
-        std::vector<std::pair<int, std::string>> codes;
-        for (const json& code : c.at("ResponseCodes")) {
-            codes.emplace_back(code.at("Value").get<int>(), code.at("Type").get<std::string>());
-            EXPECT_EQ(code.at("Help"), "");
-        }
-        EXPECT_EQ(codes, (std::vector<std::pair<int, std::string>>(s.codes.begin(), s.codes.end())));
+        for (const json& code : c.at("ResponseCodes")) EXPECT_EQ(code.at("Help"), "");
+        EXPECT_EQ(response_codes(c), (std::vector<std::pair<int, std::string>>(s.codes.begin(), s.codes.end())));
     }
 }
 

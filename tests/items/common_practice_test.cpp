@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "command_reader.h"
 #include "device_world.h"
 #include "fixture.h"
+#include "report_text.h"
 
 namespace item_testing {
 namespace {
@@ -27,32 +29,6 @@ lines operator+(lines a, const lines& b) {
     return a;
 }
 
-// ---- reading a command back ------------------------------------------------------------------------------
-
-// One data item as a word: the referenced name or "-" without a reference; "&0xC0" for a mask, "+info" and
-// "+index" for the qualifiers.
-std::string word(const json& item) {
-    const json& r = item.at("Reference");
-    std::string w = r.is_null() ? "-" : r.at("name").get<std::string>();
-    if (int mask = item.at("Mask").get<int>()) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "&0x%02X", mask);
-        w += hex;
-    }
-    if (item.contains("Info")) w += "+info";
-    if (item.contains("Index")) w += "+index";
-    return w;
-}
-
-lines words(const json& list) {
-    lines out;
-    for (const json& item : list) out.push_back(word(item));
-    return out;
-}
-
-lines request_of(const json& command) { return words(command.at("Transactions").at(0).at("Request")); }
-lines reply_of(const json& command) { return words(command.at("Transactions").at(0).at("Reply")); }
-
 const lines status = {"response_code", "device_status"};
 const std::string code = "device_variable_code+info+index";
 const std::string trim_code = "device_variable_trim_code+info+index";
@@ -63,11 +39,7 @@ const char* const common9 = R"(00\\03\\0902\\Common9.ddl)";
 const std::string nothing = "reference evaluates to Nothing";
 const std::string not_variable = "reference must evaluate to variable";
 
-std::string at(int line, int column, const std::string& message) {
-    char position[32];
-    std::snprintf(position, sizeof position, ":%4d,%3d: ", line, column);
-    return common9 + std::string(position) + message;
-}
+std::string at(int line, int column, const std::string& message) { return report_text(common9, line, column, message); }
 lines twice(const std::string& report) { return {report, report}; }
 
 // Each line's "Nothing" report, once or twice, from the first line given to the last.
@@ -210,8 +182,8 @@ TEST_F(CommonPracticeCommands, EachCommandHasItsShape) {
         ASSERT_EQ(c.at("Transactions").size(), 1u);
         EXPECT_EQ(c.at("Transactions").at(0).at("Number"), 0);
         EXPECT_TRUE(c.at("Transactions").at(0).at("Request").is_array());  // present even when empty
-        EXPECT_EQ(request_of(c), s.request);
-        EXPECT_EQ(reply_of(c), s.reply);
+        EXPECT_EQ(request(c), s.request);
+        EXPECT_EQ(reply(c), s.reply);
         std::vector<std::pair<int, std::string>> codes;
         for (const json& rc : c.at("ResponseCodes")) {
             codes.emplace_back(rc.at("Value").get<int>(), rc.at("Type").get<std::string>());
@@ -533,8 +505,8 @@ TEST_P(CommonPracticeReferences, ReachTheWorldsVariablesOrReport) {
     auto k = comrt::make_object<world_kernel>(session(), world);
     ASSERT_EQ(compute_with(session(), k.get(), c.command), comrt::S_OK);
     json command = session().find(c.command)->to_json();
-    EXPECT_EQ(request_of(command), c.request);
-    EXPECT_EQ(reply_of(command), c.reply);
+    EXPECT_EQ(request(command), c.request);
+    EXPECT_EQ(reply(command), c.reply);
     EXPECT_EQ(take_reports(), c.reports);
 }
 

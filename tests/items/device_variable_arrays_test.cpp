@@ -2,6 +2,8 @@
 // follow the dynamic variables' codes, the alert code's valid values, and the two lists of protected and
 // loop-affecting variables. Expected elements, texts and report lines are the ones the description states.
 #include "fixture.h"
+#include "report_text.h"
+#include "step_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -92,8 +94,8 @@ const follower followers[] = {
 };
 
 std::string nothing_report(int line) {
-    return "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main.dd:" +
-           std::to_string(line) + ", 42: reference evaluates to Nothing";
+    return report_text("../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main.dd", line,
+                       42, "reference evaluates to Nothing");
 }
 
 const char* kind_name(std::int32_t kind) { return kind == collection_kind ? "COLLECTION" : "VARIABLE"; }
@@ -405,6 +407,12 @@ TEST_F(DeviceVariableArraysTest, AlertCodeSetsItsBlocksInOrderWithHandlingLast) 
     append(expected, {"IDDVariable.put_Handling(0, false)", "IDDVariable.put_Handling(1, false)",
                       "IDDVariable.put_Handling(0, true)"});
     EXPECT_EQ(trace("device_variable_alert_code"), expected);
+}
+
+// The same request read as steps: the INDEX type over alertVariables with the indexes of its two elements.
+TEST_F(DeviceVariableArraysTest, AlertCodeReadsAsItsSteps) {
+    EXPECT_EQ(steps_of(trace("device_variable_alert_code")),
+              steps_t{"label"} + classes({12}) + index_type("alertVariables", {0, 1}) + write_only);
 }
 
 TEST_F(DeviceVariableArraysTest, AlertCodeOffersTheIndexesOfAlertVariables) {

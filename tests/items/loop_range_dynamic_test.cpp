@@ -13,6 +13,7 @@
 #include "device_world.h"
 #include "fixture.h"
 #include "language_markers.h"
+#include "report_text.h"
 #include "step_reader.h"
 
 namespace item_testing {
@@ -34,10 +35,6 @@ variant null() {
 // ---- the steps the text gives, as building blocks of the expectations ------------------------------------
 
 const steps_t texts{"label", "help"};
-steps_t enumerated(int type, int highest) {
-    return {"Type(" + std::to_string(type) + ")", "Size(1)",
-            std::string(type == 5 ? "MaxBitEnumValue(" : "MaxEnumValue(") + std::to_string(highest) + ")"};
-}
 steps_t reads(std::initializer_list<const char*> names) {
     steps_t s;
     for (const char* n : names) s.push_back(std::string("read ") + n);
@@ -132,16 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
                    texts + classes({4, 9}) + read_only + float_type + format("DisplayFormat", ".3f") +
                        format("EditFormat", "8.3f") + steps_t{"unit"}},
         block_case{"loop_alarm_code", 0,
-                   texts + classes({4}) + read_write + enumerated(4, 1) +
+                   texts + classes({4}) + read_write + enumerated(1) +
                        steps_t{"value 0 from alarm_selection_code", "value 1 from alarm_selection_code"}},
         block_case{"loop_flags", 0,
-                   texts + classes({4}) + read_only + enumerated(5, 1) +
+                   texts + classes({4}) + read_only + bit_enumerated(1) +
                        steps_t{"bit 1 from analog_channel_flags value 1"}},
         block_case{"percentRange", 0,
                    texts + classes({2, 9}) + read_only + float_type + format("DisplayFormat", ".3f") + steps_t{"unit"}},
         block_case{"transfer_function", 0,
                    texts + classes({2}) + steps_t{"handling cleared", "read primary_variable_code", "READ", "WRITE"} +
-                       enumerated(4, 1) + steps_t{"value 1", "value 0"}},
+                       enumerated(1) + steps_t{"value 1", "value 0"}},
         block_case{"upperRange_value", 0,
                    texts + classes({2}) + float_type + reads({"primary_variable_code"}) + pressure_rule +
                        format("DisplayFormat", "10.7f") + reads({"primary_variable_code"}) + pressure_rule +
@@ -567,10 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- dynamic-variable mapping ---------------------------------------------------------------------------------
 
 std::string nothing_at(int line, int column) {
-    char position[16];
-    std::snprintf(position, sizeof position, "%4d,%3d", line, column);
-    return std::string("../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main:") +
-           position + ": reference evaluates to Nothing";
+    return report_text("../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main", line,
+                       column, "reference evaluates to Nothing");
 }
 const std::string scaling_nothing = nothing_at(576, 84);
 const std::string pv_nothing = nothing_at(538, 61);

@@ -241,4 +241,151 @@ TEST_F(SessionBuiltins, VariablesAreReadAndWrittenInTheSessionsCurrentValues) {
     EXPECT_EQ(none, 0);
 }
 
+// ---- prompts as a host shows them ---------------------------------------------------------------------------
+
+// The English piece of a multilingual text, and another language's piece, read off the item's own label.
+std::string piece(const std::string& text, const std::string& language = "") {
+    if (language.empty()) return text.substr(0, text.find('|'));
+    auto at = text.find("|" + language + "|");
+    if (at == std::string::npos) return piece(text);
+    auto end = text.find('|', at + 4);
+    return text.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+}
+
+class Prompts : public SessionBuiltins {
+protected:
+    host::builtins& run() {
+        b_ = builtins();
+        return *host::object_as<host::builtins>(b_.get());
+    }
+    // `%{0}`'s variable, as a prompt id array of one element.
+    std::string filled(host::builtins& b, const char16_t* text, std::string_view variable) {
+        comrt::SAFEARRAY* a = comrt::SafeArrayCreateVector(comrt::VT_I4, 0, 1);
+        comrt::LONG index = 0, id = session().find(variable) ? variable_id(variable) : 30000;
+        comrt::check(comrt::SafeArrayPutElement(a, &index, &id));
+        comrt::VARIANT ids;
+        comrt::VariantInit(&ids);
+        ids.vt = comrt::VT_ARRAY | comrt::VT_I4;
+        ids.parray = a;
+        std::string r = b.fill(text, &ids);
+        comrt::SafeArrayDestroy(a);
+        return r;
+    }
+    comrt::LONG variable_id(std::string_view name) {
+        comrt::SHORT id = 0;
+        comrt::check(b_->GetVariableId(bstr(comrt::to_utf16(name)).get(), &id));
+        return id;
+    }
+    // The label of value `v` of an enumeration (or bit `v` of a bit enumeration) as the library wrote it.
+    std::string label(std::string_view variable, const char* entries, int v, const std::string& language = "") {
+        const json a = attributes(variable);
+        for (const json& e : a.at("TypeInfo").at(entries))
+            if (e.at("key") == v) return piece(e.at("value").at("Description"), language);
+        return "?";
+    }
+    void TearDown() override {
+        b_.reset();
+        SessionBuiltins::TearDown();
+    }
+    com_ptr<IDDBuiltins> b_;
+};
+
+TEST_F(Prompts, PlaceholdersShowVariablesAsAHostShowsThem) {
+    host::builtins& b = run();
+    // The display format as the library computes it with the units unset (the float rows come first).
+    const json value = attributes("pressure_value");
+    std::string display = value.at("TypeInfo").at("DisplayFormat");
+    char as_displayed[64];
+    std::snprintf(as_displayed, sizeof as_displayed, ("%" + display).c_str(), 1.5);
+    struct row {
+        const char* what;
+        const char* variable;
+        comrt::variant value;
+        const char16_t* text;
+        std::string expected;
+    };
+    const row rows[] = {
+        {"float in its display format", "pressure_value", comrt::variant(1.5f), u"%{0}", as_displayed},
+        {"float in the prompt's format", "pressure_value", comrt::variant(1.5f), u"%[.3f]{0}mA", "1.500mA"},
+        {"unit code by its label", "pressure_units", comrt::variant(comrt::SHORT{6}), u"in %{0}:",
+         "in " + label("pressure_units", "EnumValues", 6) + ":"},
+        {"bits by their labels", "lock_device_status_code", comrt::variant(comrt::BYTE{0x03}), u"%{0}",
+         label("lock_device_status_code", "BitEnumValues", 1) + ", " +
+             label("lock_device_status_code", "BitEnumValues", 2)},
+        {"text as it stands", "tag", comrt::variant(std::u16string_view(u"PT-101")), u"<%{0}>", "<PT-101>"},
+        {"no such variable", "!none!", comrt::variant(), u"%{0} stays", "%{0} stays"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (session().find(r.variable)) set(r.variable, r.value);
+        EXPECT_EQ(filled(b, r.text, r.variable), r.expected);
+    }
+}
+
+TEST_F(Prompts, LabelsFollowTheChosenLanguage) {
+    host::builtins& b = run();
+    set("device_status", comrt::variant(comrt::BYTE{0x01}));
+    EXPECT_EQ(filled(b, u"%{0}", "device_status"), label("device_status", "BitEnumValues", 1));
+    session().language("fr");
+    std::string french = label("device_status", "BitEnumValues", 1, "fr");
+    ASSERT_NE(french, label("device_status", "BitEnumValues", 1));
+    EXPECT_EQ(filled(b, u"%{0}", "device_status"), french);
+}
+
+// get_dev_var_value: what does not fit is refused and asked for again; the variable keeps its value until an
+// answer fits, and takes the value behind a chosen label.
+TEST_F(Prompts, DeviceValuesAreCheckedAndAskedForAgain) {
+    run();
+    struct row {
+        const char* what;
+        const char* variable;
+        comrt::variant before;
+        std::vector<std::string> answers;
+        std::size_t asked;
+        comrt::variant after;
+    };
+    const row rows[] = {
+        {"a choice by its number", "pressure_units", comrt::variant(comrt::SHORT{1}), {"99", "x", "1"}, 3,
+         comrt::variant(comrt::LONG{2})},
+        {"ok keeps the choice", "pressure_units", comrt::variant(comrt::SHORT{6}), {"ok"}, 1,
+         comrt::variant(comrt::SHORT{6})},
+        {"a number for a float", "pressure_value", comrt::variant(1.0f), {"abc", "2.5"}, 2, comrt::variant(2.5f)},
+        {"text of its size at most", "tag", comrt::variant(std::u16string_view(u"A")), {"TOO-LONG-TAG", "B-2"}, 2,
+         comrt::variant(std::u16string_view(u"B-2"))},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        set(r.variable, r.before);
+        host::scripted_operator user(r.answers);
+        session().answer_with(&user);
+        comrt::LONG result = -1;
+        ASSERT_EQ(b_->get_dev_var_value(bstr(u"Value?").get(), nullptr, bstr(comrt::to_utf16(r.variable)).get(),
+                                        &result),
+                  comrt::S_OK);
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(user.shown().size(), r.asked);
+        EXPECT_EQ(user.left(), 0u);
+        for (std::size_t i = 1; i < r.asked; ++i) EXPECT_FALSE(user.shown()[i].refused.empty());
+        comrt::variant v = session().value(r.variable);
+        EXPECT_EQ(comrt::VarCmp(&v, &r.after), comrt::VARCMP_EQ) << host::to_json(static_cast<const comrt::VARIANT&>(v)).dump();
+    }
+    session().answer_with(nullptr);
+}
+
+TEST_F(Prompts, AChoiceOffersTheEnumerationsLabelsInItsOrder) {
+    run();
+    host::scripted_operator user({"abort"});
+    session().answer_with(&user);
+    comrt::LONG result = 0;
+    ASSERT_EQ(b_->get_dev_var_value(bstr(u"Unit?").get(), nullptr, bstr(u"pressure_units").get(), &result), comrt::S_OK);
+    session().answer_with(nullptr);
+    EXPECT_EQ(result, -1);
+    std::vector<std::string> labels;
+    const json units = attributes("pressure_units");
+    for (const json& e : units.at("TypeInfo").at("EnumValues"))
+        labels.push_back(piece(e.at("value").at("Description")));
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].options, labels);
+}
+
 }  // namespace

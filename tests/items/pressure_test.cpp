@@ -15,14 +15,6 @@ namespace {
 
 // ---- the steps the text gives, as building blocks of the expectations ------------------------------------
 
-steps_t unsigned_type(int size) { return steps_t{"Type(3)", "Size(" + std::to_string(size) + ")"} + numeric_defaults; }
-steps_t enumerated(int highest) { return {"Type(4)", "Size(1)", "MaxEnumValue(" + std::to_string(highest) + ")"}; }
-steps_t copied(std::initializer_list<int> values, const std::string& table) {
-    steps_t s;
-    for (int v : values) s.push_back("value " + std::to_string(v) + " from " + table);
-    return s;
-}
-
 // The 27 pressure unit codes, in the order the unit variables list them.
 const std::vector<int> pressure_unit_codes = {1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13, 14,
                                               145, 170, 171, 172, 173, 174, 176, 177, 178, 179, 237, 238, 239};

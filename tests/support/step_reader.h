@@ -106,6 +106,29 @@ private:
         return true;
     }
 
+    // The indexed array of an INDEX variable and its index values: "indexed ARRAY 0 1".
+    bool indexed(std::string* step) {
+        std::vector<std::string> c;
+        if (!match({R"(create DDItemRef)", R"re(IDDItemRef\.Init\("(\w+)", 8\))re",
+                    R"(IDDKernel\.ResolveReferenceArray\((\w+)/REFERENCE_ARRAY\))", R"(IDDReferenceArray\.get_GenericItem\(\))",
+                    R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDItem\.get_ReferenceArray\(\))",
+                    R"(IDDTypeInfo\.putref_IndexedArray\((\w+)/REFERENCE_ARRAY\))", R"(IDDVariable\.get_TypeInfo\(\))",
+                    R"(create DDIndexValueList)", R"(IDDTypeInfo\.putref_IndexValues\(DDIndexValueList\))",
+                    R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDTypeInfo\.get_IndexedArray\(\))",
+                    R"(IDDReferenceArray\.get_Elements\(\))", R"(IDDArrayElementList\._NewEnum\(\))"},
+                   &c) ||
+            c[0] != c[1] || c[0] != c[2])
+            return false;
+        std::string s = "indexed " + c[0];
+        std::vector<std::string> v;
+        while (match({R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDTypeInfo\.get_IndexValues\(\))",
+                      R"(IDDArrayElement\.get_Index\(\))", R"(IDDIndexValueList\.Add\(I2 (-?\d+)\))"},
+                     &v))
+            s += " " + v[0];
+        *step = s;
+        return true;
+    }
+
     std::string next() {
         const std::size_t start = i_;
         std::vector<std::string> c, d, e;
@@ -152,6 +175,8 @@ private:
         i_ = start;
         if (bit(&step)) return step;
         i_ = start;
+        if (indexed(&step)) return step;
+        i_ = start;
         if (match({R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDTypeInfo\.put_(\w+)\((.*)\))"}, &c))
             return c[0] + "(" + c[1] + ")";
         return lines_[i_++];
@@ -177,5 +202,25 @@ inline const steps_t write_only{"handling cleared", "WRITE"};
 inline const steps_t numeric_defaults{"ScalingFactor(I2 1)", R"(DisplayFormat("%G"))", R"(EditFormat("%G"))",
                                       "ArithmeticFlag(0)"};
 inline const steps_t float_type = steps_t{"new type info", "Type(0)"} + numeric_defaults;
+inline steps_t unsigned_type(int size) {
+    return steps_t{"Type(3)", "Size(" + std::to_string(size) + ")"} + numeric_defaults;
+}
+// An enumeration (or bit enumeration) of one byte, up to its highest value.
+inline steps_t enumerated(int highest) { return {"Type(4)", "Size(1)", "MaxEnumValue(" + std::to_string(highest) + ")"}; }
+inline steps_t bit_enumerated(int highest) {
+    return {"Type(5)", "Size(1)", "MaxBitEnumValue(" + std::to_string(highest) + ")"};
+}
+// Values whose labels are copied from the code table `table`, in order.
+inline steps_t copied(std::initializer_list<int> values, const std::string& table) {
+    steps_t s;
+    for (int v : values) s.push_back("value " + std::to_string(v) + " from " + table);
+    return s;
+}
+// An INDEX variable of one byte over `array`, offering the indexes of its elements in order.
+inline steps_t index_type(const std::string& array, std::initializer_list<int> indexes) {
+    std::string s = "indexed " + array;
+    for (int i : indexes) s += " " + std::to_string(i);
+    return {"Type(6)", "Size(1)", s};
+}
 
 }  // namespace item_testing

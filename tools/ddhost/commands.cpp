@@ -1,10 +1,13 @@
 #include "commands.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "host/method_run.h"
@@ -32,6 +35,73 @@ std::string hex(comrt::HRESULT hr) {
     return buf;
 }
 
+// The host call trace of what follows, written out when it ends (with --trace).
+class traced {
+public:
+    traced(bool on, std::ostream& out) : on_(on), out_(out) {
+        if (!on_) return;
+        host::reset();
+        host::record_nested(false);
+        host::start_recording();
+    }
+    ~traced() {
+        if (!on_) return;
+        host::stop_recording();
+        out_ << "== trace ==\n";
+        for (const std::string& line : host::take_lines()) out_ << line << '\n';
+        host::reset();
+    }
+    traced(const traced&) = delete;
+    traced& operator=(const traced&) = delete;
+
+private:
+    bool on_;
+    std::ostream& out_;
+};
+
+// Ctrl-C during a run: the first aborts the method as a host's abort does (at the prompt it interrupts, or the
+// next one), the second ends ddhost.
+volatile std::sig_atomic_t interrupts = 0;
+
+extern "C" void on_interrupt(int) {
+    interrupts = interrupts + 1;
+    if (interrupts >= 2) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+    }
+}
+
+class interruptible final : public host::method_operator {
+public:
+    interruptible(host::method_operator& user, std::istream& in) : user_(user), in_(in) {
+        struct sigaction a{};
+        a.sa_handler = on_interrupt;  // no SA_RESTART: a read waiting for the user returns
+        sigemptyset(&a.sa_mask);
+        sigaction(SIGINT, &a, &before_);
+    }
+    ~interruptible() override { sigaction(SIGINT, &before_, nullptr); }
+    interruptible(const interruptible&) = delete;
+    interruptible& operator=(const interruptible&) = delete;
+
+    host::answer ask(const host::prompt& p) override {
+        if (!taken_ && interrupts > 0) return interrupted();
+        host::answer a = user_.ask(p);
+        if (!taken_ && interrupts > 0) return interrupted();
+        return a;
+    }
+
+private:
+    host::answer interrupted() {
+        taken_ = true;
+        in_.clear();  // the interrupted read left the stream failed; the abort methods may ask again
+        return {.abort = true};
+    }
+    host::method_operator& user_;
+    std::istream& in_;
+    struct sigaction before_{};
+    bool taken_ = false;
+};
+
 void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
     if (j.is_string()) out << j.get<std::string>();
     else out << j.dump();
@@ -42,22 +112,14 @@ void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
 std::pair<std::string, comrt::variant> parse_assignment(const std::string& text) {
     auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0) throw std::runtime_error("--set wants NAME=VALUE, not " + text);
-    std::string name = text.substr(0, eq), value = text.substr(eq + 1);
-    if (value == "true" || value == "false") return {name, comrt::variant(value == "true")};
-    if (!value.empty()) {
-        errno = 0;
-        char* end = nullptr;
-        long long i = std::strtoll(value.c_str(), &end, 10);
-        if (*end == 0 && errno == 0) {
-            if (i >= -32768 && i <= 32767) return {name, comrt::variant(static_cast<comrt::SHORT>(i))};
-            if (i >= INT32_MIN && i <= INT32_MAX) return {name, comrt::variant(static_cast<comrt::LONG>(i))};
-        }
-        errno = 0;
-        double d = std::strtod(value.c_str(), &end);
-        if (*end == 0 && errno == 0) return {name, comrt::variant(d)};
-    }
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return {name, comrt::variant(std::u16string_view(comrt::to_utf16(value)))};
+    return {text.substr(0, eq), host::value_from_text(text.substr(eq + 1))};
+}
+
+bool described(host::session& s, host::item& it) {
+    s.compute(it);
+    for (const std::string& name : it.props().names())
+        if (name != "ItemRef") return true;
+    return false;
 }
 
 void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent) {
@@ -121,10 +183,17 @@ int info(const options& opt, std::ostream& out) {
 
 int dump(const options& opt, std::ostream& out) {
     auto s = open(opt);
-    comrt::HRESULT hr = s->compute_all();
+    comrt::HRESULT hr = comrt::S_OK;
+    {
+        traced t(opt.trace, out);
+        hr = s->compute_all();
+    }
     nlohmann::ordered_json j = s->dump();
-    if (opt.json) out << j.dump(2) << '\n';
-    else print_text(j, out);
+    std::ostringstream text;
+    if (opt.json) text << j.dump(2) << '\n';
+    else print_text(j, text);
+    // The trace came first (it was written when the requests ended); the dump follows.
+    out << text.str();
     return comrt::failed(hr) ? 2 : 0;
 }
 
@@ -132,12 +201,19 @@ int show(const options& opt, std::ostream& out) {
     auto s = open(opt);
     host::item* it = s->find(opt.name);
     if (!it) throw std::runtime_error("no item is named " + opt.name);
-    comrt::HRESULT hr = s->compute(*it);
+    std::ostringstream trace;
+    comrt::HRESULT hr = comrt::S_OK;
+    {
+        traced t(opt.trace, trace);
+        hr = s->compute(*it);
+    }
     nlohmann::ordered_json j = it->to_json();
     if (comrt::failed(hr)) j["error"] = hex(hr);
+    else if (!described(*s, *it)) j["note"] = "not described";
     j["reports"] = s->reports();
     if (opt.json) out << j.dump(2) << '\n';
     else print_text(j, out);
+    out << trace.str();
     return comrt::failed(hr) ? 2 : 0;
 }
 
@@ -153,22 +229,38 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     const auto method_kind = hostapi::value_of(hostapi::ItemKind::METHOD);
     if (opt.list) {
         for (host::item* it : s->items().items())
-            if (it->kind() == method_kind) out << comrt::to_utf8(it->name()) << '\n';
+            if (it->kind() == method_kind)
+                out << comrt::to_utf8(it->name()) << (described(*s, *it) ? "" : " (not described)") << '\n';
         return 0;
     }
     if (opt.name.empty()) throw std::runtime_error("run wants the name of a method, or --list");
-    if (!s->items().find(comrt::to_utf16(opt.name), method_kind))
-        throw std::runtime_error("no method is named " + opt.name + " (ddhost run --list names them)");
+    host::item* method = s->items().find(comrt::to_utf16(opt.name), method_kind);
+    if (!method) throw std::runtime_error("no method is named " + opt.name + " (ddhost run --list names them)");
+    if (!described(*s, *method)) {
+        err << "ddhost: " << opt.name << " is not described\n";
+        return 2;
+    }
+    s->language(opt.language);
+    // Device values and response codes as the script lines "device NAME VALUE" and "respond ..." give them.
+    std::vector<std::string> settings;
     for (const std::string& v : opt.device_values) {
-        auto [name, value] = parse_assignment(v);
-        s->device().set(comrt::to_utf16(name), value);
+        auto eq = v.find('=');
+        if (eq == std::string::npos || eq == 0) throw std::runtime_error("--device wants NAME=VALUE, not " + v);
+        settings.push_back("device " + v.substr(0, eq) + " " + v.substr(eq + 1));
     }
     for (const std::string& r : opt.responses) {
-        auto [command, code] = parse_assignment(r);
-        if ((command.empty() || command.find_first_not_of("0123456789") != std::string::npos) ||
-            (code.vt != comrt::VT_I2) || code.iVal < 0 || code.iVal > 255)
-            throw std::runtime_error("--respond wants COMMAND=CODE with a code from 0 to 255, not " + r);
-        s->device().respond(std::stoi(command), static_cast<comrt::BYTE>(code.iVal));
+        auto eq = r.find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw std::runtime_error("--respond wants COMMAND[/TRANSACTION]=CODE[,CODE...], not " + r);
+        std::string codes = r.substr(eq + 1);
+        for (char& c : codes)
+            if (c == ',') c = ' ';
+        settings.push_back("respond " + r.substr(0, eq) + " " + codes);
+    }
+    try {
+        host::scripted_operator(settings, &s->device());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("option ") + e.what());
     }
 
     std::unique_ptr<host::method_operator> user;
@@ -184,7 +276,12 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     }
 
     out << "== " << opt.name << " ==\n";
-    comrt::HRESULT hr = s->run_method(opt.name, *user);
+    interruptible at_terminal(*user, in);
+    comrt::HRESULT hr = comrt::S_OK;
+    {
+        traced t(opt.trace, out);
+        hr = s->run_method(opt.name, at_terminal);
+    }
     if (comrt::failed(hr)) {
         out.flush();
         err << "ddhost: " << opt.name << " failed with " << hex(hr);

@@ -11,6 +11,7 @@
 #include "comrt/comrt.h"
 
 namespace host {
+class item;
 class session;
 }
 
@@ -25,8 +26,14 @@ struct options {
     bool list = false;
     std::string answers;                     // the answers file; none: the terminal answers
     std::vector<std::string> device_values;  // NAME=VALUE on the simulated device
-    std::vector<std::string> responses;      // COMMAND=CODE
+    std::vector<std::string> responses;      // COMMAND[/TRANSACTION]=CODE[,CODE...]
+    std::string language;                    // the language prompts show labels in; "" English
+    bool trace = false;                      // show, dump, run: the host call trace after the output
 };
+
+// Whether the library describes the item: a request for it writes anything at all. A registered item whose
+// attribute function is not written has nothing but its name and kind.
+bool described(host::session& s, host::item& it);
 
 int info(const options& opt, std::ostream& out);
 int dump(const options& opt, std::ostream& out);

@@ -21,11 +21,13 @@ int main(int argc, char** argv) {
     auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote");
     dump->add_flag("--json", opt.json, "a JSON document {identity, items, reports}");
     dump->add_option("--set", opt.values, "NAME=VALUE: a current value, set before any request")->take_all();
+    dump->add_flag("--trace", opt.trace, "the host calls of the requests, one a line, before the dump");
 
     auto* show = app.add_subcommand("show", "one item with its attributes");
     show->add_option("name", opt.name, "the item's name")->required();
     show->add_flag("--json", opt.json, "as JSON");
     show->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the request")->take_all();
+    show->add_flag("--trace", opt.trace, "the host calls of the request, one a line, after the item");
 
     auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it");
     menu->add_option("name", opt.name, "the menu (root_menu when none)");
@@ -35,11 +37,17 @@ int main(int argc, char** argv) {
     run->add_option("name", opt.name, "the method");
     run->add_flag("--list", opt.list, "names the methods instead");
     run->add_option("--answers", opt.answers,
-                    "a file of answers, one a line: ok, abort, a number or an option index; "
-                    "'respond COMMAND CODE' lines set a response code from there on");
+                    "a file of answers, one a line: ok, abort, a number, a text or an option index; "
+                    "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
+                    "'device NAME VALUE' lines set a device value, both from there on");
     run->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the run")->take_all();
     run->add_option("--device", opt.device_values, "NAME=VALUE: a value the simulated device holds")->take_all();
-    run->add_option("--respond", opt.responses, "COMMAND=CODE: the device's response code to a command")->take_all();
+    run->add_option("--respond", opt.responses,
+                    "COMMAND[/TRANSACTION]=CODE[,CODE...]: the device's response codes to the sends of a command, "
+                    "in turn (the last stands)")
+        ->take_all();
+    run->add_option("--language", opt.language, "the language prompts show labels in (de, fr, ...; English when none)");
+    run->add_flag("--trace", opt.trace, "the host calls of the run, one a line, when it ends");
 
     CLI11_PARSE(app, argc, argv);
     try {

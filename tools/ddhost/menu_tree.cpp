@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "commands.h"
+
 namespace ddhost {
 
 namespace {
@@ -82,6 +84,7 @@ private:
             if (const std::u16string* label = target->props().text("Label")) out_ += utf8(english(*label)) + " ";
         }
         out_ += "[" + n + "]";
+        if (host::item* target = s_.find(n); target && !described(s_, *target)) out_ += " (not described)";
         out_ += qualifiers;
         if (displays_value(*e) && ref->kind() == comrt::LONG(hostapi::ItemKind::VARIABLE)) {
             comrt::variant v = s_.value(n);

@@ -27,7 +27,11 @@ struct prompt {
     std::string variable;              // device_value: the variable's item name
     std::string current;               // device_value, local_value: the value before the prompt
     bool numeric = true;               // device_value, local_value: the value wanted is a number
-    std::vector<std::string> options;  // select, as they stand between the ";"
+    // select: the options as they stand between the ";"; device_value: the labels of an enumeration or the
+    // elements of an INDEX, one of which is chosen (answered like a select)
+    std::vector<std::string> options;
+    std::string limits;                // device_value: what the variable accepts ("0 to 63", "text of up to 8")
+    std::string refused;               // device_value: why the answer before was not taken; it is asked again
 };
 // "acknowledge", "delay", ...
 const char* kind_name(prompt::kind k);
@@ -35,7 +39,8 @@ const char* kind_name(prompt::kind k);
 struct answer {
     bool abort = false;       // the user aborts the run here
     std::string value;        // device_value, local_value: the text entered; "" keeps the value
-    std::int32_t choice = 0;  // select: the 0-based option
+    std::int32_t choice = 0;  // select, and device_value with options: the 0-based option
+    bool keep = false;        // device_value with options: the value stays as it is
 };
 
 // The user at the host. Every prompt of a run reaches ask(), status texts and delays included (their answer
@@ -49,11 +54,20 @@ public:
 
 class simulated_device;
 
+// A value as a user writes it: "true"/"false" a BOOL, a whole number I2 (I4 when it needs more), another number
+// R8, anything else text (double quotes around it are taken off).
+comrt::variant value_from_text(const std::string& text);
+// The number a VARIANT holds (by reference too); nothing for EMPTY, text and objects.
+std::optional<double> number_in(const comrt::VARIANT& v);
+
 // Answers from lines of text, one for each prompt that waits for the user (acknowledge, device_value,
 // local_value, select): "ok" confirms or keeps the value, "abort" aborts, a number is the value entered or
-// the option chosen. Delays and status texts take no line. Blank lines and lines starting with "#" are
-// skipped; "respond COMMAND CODE" sets the response code of a command on the device from that point on (it is
-// applied as soon as the answer before it has been given). When a prompt finds no line, or a line that does
+// the option chosen (a device value offered as a choice is answered by the option's number too), text is
+// the text entered. Delays and status texts take no line. Blank lines and lines starting with "#" are
+// skipped. Two kinds of line script the device from that point of the run on (each is applied as soon as the
+// answer before it has been given): "respond COMMAND[/TRANSACTION] CODE..." answers the next sends of the
+// command (of that transaction only, when given) with the codes in turn, the last standing from then on;
+// "device NAME VALUE" sets the device's value of a variable. When a prompt finds no line, or a line that does
 // not fit it, the run fails with E_FAIL and problem() tells why. With `echo`, every prompt and the answer
 // taken are written there as a terminal would show them.
 class scripted_operator final : public method_operator {
@@ -101,23 +115,42 @@ private:
 
 // ---- the device at the other end -----------------------------------------------------------------------------
 
-// Keeps its own value of every variable that a command has written to it, and answers each command with its
-// response code (0 unless set otherwise). A command is performed from its attributes as the host holds them:
-// the current values of its request items go to the device, then the device's values of its reply items come
-// back (items the device has no value for are left alone). A write followed by a read thus gives back what
-// was written.
+// The transmitter at the other end of the wire. It answers every command from the command's attributes as the
+// library describes them at that moment:
+//   - the request carries the host's current values of its reference items (a masked item only its bits, a
+//     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
+//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current, reset,
+//     configuration-changed flag, simulation, trims, polling address, burst messages) act on the request;
+//   - the reply brings the device's values of its reference items back into the host's variables (a masked
+//     item only its bits; INFO items and variables the device has no value for are left alone); the variable
+//     `response_code` of a reply carries the code answered.
+// A command answered with an error code (a code the command types as an error, or any code it does not
+// describe but the warnings of the protocol) is not performed: no rule acts, nothing is kept, no reply data.
+// Response codes are 0 unless scripted: a sequence per command (or per command and transaction) answers the
+// sends one after another, and its last code stands from then on.
 class simulated_device {
 public:
     void set(std::u16string_view variable, const comrt::VARIANT& v);
+    void forget(std::u16string_view variable);
     comrt::variant value(std::u16string_view variable) const;  // EMPTY when the device has none
-    void respond(std::int32_t command, comrt::BYTE code);
-    comrt::BYTE response_code(std::int32_t command) const;
 
-    // Reading and writing the host's current values.
+    // The codes of the next sends of the command (of that transaction only, when given), counted from now.
+    void respond(std::int32_t command, std::vector<comrt::BYTE> codes,
+                 std::optional<std::int32_t> transaction = std::nullopt);
+    void respond(std::int32_t command, comrt::BYTE code) { respond(command, std::vector<comrt::BYTE>{code}); }
+    // The code the next send would get, unless a device rule refuses it.
+    comrt::BYTE response_code(std::int32_t command, std::optional<std::int32_t> transaction = std::nullopt) const;
+
+    // Reading and writing the host's current values, and the host's view of the description.
     class values {
     public:
         virtual comrt::variant get(std::u16string_view variable) = 0;
         virtual void put(std::u16string_view variable, const comrt::VARIANT& v) = 0;
+        // The variable that member `member` of element `index` of reference array `array` names; "" when none.
+        virtual std::u16string member_of(std::u16string_view /*array*/, const comrt::VARIANT& /*index*/,
+                                         std::u16string_view /*member*/) {
+            return {};
+        }
 
     protected:
         ~values() = default;
@@ -127,14 +160,48 @@ public:
     comrt::BYTE perform(std::int32_t command, const item* attributes, std::optional<std::int32_t> transaction,
                         values& host);
 
-    // The command numbers performed, in order.
+    // What the device rules keep.
+    struct simulation {
+        std::u16string value_variable, quality_variable;  // the device variable's value and quality
+        comrt::variant value_before, quality_before;      // what the device had before the simulation
+    };
+    struct trim {
+        std::int32_t command;     // 43, 45, 46, 82 or 83
+        comrt::variant point;     // the trim point code (82), the device variable code (83), or EMPTY
+        comrt::variant value;     // the value the trim was made at, or EMPTY
+    };
+    bool current_fixed() const { return current_fixed_; }
+    // Simulated device variables by device variable code.
+    const std::map<std::int32_t, simulation>& simulations() const { return simulations_; }
+    const std::vector<trim>& trims() const { return trims_; }
+
+    // The command numbers performed, in order (answered with an error or not).
     const std::vector<std::int32_t>& performed() const { return performed_; }
     void clear();
 
+    // For the device rules.
+    struct sent_item {
+        std::u16string variable;  // "" for a constant or a reference that named nothing
+        comrt::variant value;
+        bool info = false;
+    };
+    struct exchange;
+
 private:
+    friend struct device_rules;
+    comrt::BYTE next_code(std::int32_t command, std::optional<std::int32_t> transaction);
+
+    struct script {
+        std::vector<comrt::BYTE> codes;
+        std::size_t used = 0;
+    };
     std::map<std::u16string, comrt::variant, std::less<>> values_;
-    std::map<std::int32_t, comrt::BYTE> codes_;
+    std::map<std::pair<std::int32_t, std::int32_t>, script> codes_;  // transaction -1: any
     std::vector<std::int32_t> performed_;
+    bool current_fixed_ = false;
+    std::map<std::int32_t, simulation> simulations_;
+    std::vector<trim> trims_;
+    std::map<std::u16string, comrt::variant, std::less<>> before_;  // during one exchange: values it replaced
 };
 
 // ---- the status buffer ----------------------------------------------------------------------------------------
@@ -174,6 +241,10 @@ public:
     virtual std::u16string variable_name(comrt::SHORT id) = 0;
     // Each builtins object, right after it is made and before the library receives it.
     virtual void started(builtins&) {}
+    // The variable item of that name with its attributes as the library describes them now; null when none.
+    virtual const item* variable(std::u16string_view /*name*/) { return nullptr; }
+    // The language the user reads ("" or "en": English; otherwise the two letters of a language piece).
+    virtual std::string language() { return {}; }
 
 protected:
     ~method_host() = default;
@@ -198,7 +269,9 @@ public:
     const std::vector<comrt::com_ptr<hostapi::_Collection>>& locals() const { return locals_; }
     // A prompt's text with its placeholders filled: "%{n}" and "%[format]{n}" from the variable whose
     // identifier is element n of `ids`, "%{name}" from the latest locals; a placeholder that cannot be
-    // filled stays as it is.
+    // filled stays as it is. A variable shows as a host shows it: an enumeration (a unit code too) by its
+    // label, a bit enumeration by the labels of its bits set, an INDEX by its element's description, in the
+    // user's language; a number in its display format unless the placeholder gives one.
     std::string fill(std::u16string_view text, const comrt::VARIANT* ids);
 
     comrt::HRESULT get_Aborted(comrt::VARIANT_BOOL* result) override;
@@ -240,7 +313,7 @@ private:
     host::answer ask(prompt p);
     comrt::HRESULT perform(comrt::SHORT command, std::optional<std::int32_t> transaction,
                            hostapi::IDDByteArray** status, comrt::LONG* result);
-    std::string value_text(const comrt::VARIANT& v, std::string_view format = {}) const;
+    std::string value_text(const comrt::VARIANT& v, std::string_view format = {}, const item* variable = nullptr);
 
     method_host& host_;
     std::u16string method_;

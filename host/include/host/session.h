@@ -51,11 +51,16 @@ public:
     // given; `user` answers the prompts of the run and of its abort methods. E_INVALIDARG for a name that no
     // method bears; otherwise the result of ExecuteMethodBody.
     comrt::HRESULT run_method(std::string_view name, method_operator& user, bool in_abort = false);
+    // Who answers the prompts of builtins that a caller drives itself, outside run_method; null: nobody (a
+    // prompt then fails). run_method answers with its own user and leaves none behind.
+    void answer_with(method_operator* user) { user_ = user; }
     // The builtins objects handed out since the last run_method began (the method's own first, then those of
     // its abort methods in the order they ran); they stay readable until the next run.
     const std::vector<comrt::com_ptr<builtins>>& method_runs() const { return runs_; }
     // The device that the runs' commands go to; it keeps its values for the whole session.
     simulated_device& device() { return device_; }
+    // The language in which prompts show labels ("" or "en": English; else the two letters of a language piece).
+    void language(std::string code) { language_ = std::move(code); }
 
     // Every message reported through IDDErrorReporter, in order.
     std::vector<std::string> reports() const;
@@ -96,6 +101,8 @@ private:
     comrt::SHORT variable_id(std::u16string_view variable) override;
     std::u16string variable_name(comrt::SHORT id) override;
     void started(builtins& run) override;
+    const item* variable(std::u16string_view name) override;
+    std::string language() override { return language_; }
     // The command item of that number (its attributes asked for once to learn it); null when none.
     item* command_numbered(std::int32_t number);
 
@@ -118,6 +125,7 @@ private:
     std::vector<comrt::com_ptr<builtins>> runs_;
     std::map<std::int32_t, item*> commands_;  // by number, once learnt
     bool commands_known_ = false;
+    std::string language_;
 };
 
 }  // namespace host
