@@ -130,29 +130,8 @@ const slot_row slot_rows[] = {
     {"compat_burst_vars_7_2", 8, "burstVariables", "", handling::none},
 };
 
-// The calls of CollectIndexValues for an array of `count` elements, as steps.
-steps_t index_values(const std::string& array, const std::vector<int>& indexes) {
-    steps_t s = {"create DDItemRef",
-                 "IDDItemRef.Init(\"" + array + "\", 8)",
-                 "IDDKernel.ResolveReferenceArray(" + array + "/REFERENCE_ARRAY)",
-                 "IDDReferenceArray.get_GenericItem()",
-                 "IDDVariable.get_TypeInfo()",
-                 "IDDItem.get_ReferenceArray()",
-                 "IDDTypeInfo.putref_IndexedArray(" + array + "/REFERENCE_ARRAY)",
-                 "IDDVariable.get_TypeInfo()",
-                 "create DDIndexValueList",
-                 "IDDTypeInfo.putref_IndexValues(DDIndexValueList)",
-                 "IDDVariable.get_TypeInfo()",
-                 "IDDTypeInfo.get_IndexedArray()",
-                 "IDDReferenceArray.get_Elements()",
-                 "IDDArrayElementList._NewEnum()"};
-    for (int i : indexes)
-        s = s + steps_t{"IDDVariable.get_TypeInfo()", "IDDTypeInfo.get_IndexValues()", "IDDArrayElement.get_Index()",
-                        "IDDIndexValueList.Add(I2 " + std::to_string(i) + ")"};
-    return s;
-}
-const std::vector<int> device_indexes = {0, 1, 2, 244, 245};
-const std::vector<int> burst_indexes = {0, 1, 2, 244, 245, 246, 247, 248, 249, 250};
+const std::initializer_list<int> device_indexes = {0, 1, 2, 244, 245};
+const std::initializer_list<int> burst_indexes = {0, 1, 2, 244, 245, 246, 247, 248, 249, 250};
 
 steps_t handling_block(const std::string& command, bool writable) {
     steps_t s = {"handling cleared", "read " + command, "read " + command, "READ"};
@@ -167,8 +146,7 @@ TEST_F(BurstVariables, EachSlotCodeWritesItsBlocksInItsOrder) {
     for (const slot_row& r : slot_rows) {
         SCOPED_TRACE(r.name);
         steps_t type = steps_t{"Type(6)", "Size(1)"} +
-                       index_values(r.array, std::string(r.array) == "deviceVariables" ? device_indexes
-                                                                                        : burst_indexes);
+                       index_value_calls(r.array, std::string(r.array) == "deviceVariables" ? device_indexes : burst_indexes);
         steps_t expected = steps_t{"label", "help"} + classes({r.cls});
         if (r.place == handling::before_type) expected = expected + handling_block(r.command, true);
         expected = expected + type;
@@ -309,7 +287,7 @@ TEST_F(BurstVariables, BurstModesDifferInTheirLabelsAlone) {
 TEST_F(BurstVariables, TheMessageSelectorIsALocalIndexOverTheMessages) {
     EXPECT_EQ(steps("burst_message_number"), (steps_t{"label", "help \"\""} + classes({12}) +
                                                  steps_t{"Type(6)", "Size(1)"} +
-                                                 index_values("compat_burst_messages", {0, 1, 2})));
+                                                 index_value_calls("compat_burst_messages", {0, 1, 2})));
 }
 
 // ---- trigger settings of messages 2 and 3 --------------------------------------------------------------------
