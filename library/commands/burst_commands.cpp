@@ -180,42 +180,30 @@ constexpr response_code mode_codes[] = {
     delayed_response_conflict,
 };
 
-void burst_command(const item_context& c, IDDCommand* obj, SHORT number, CommandOperation op,
-                   std::span<const data_item> request, std::span<const data_item> reply,
-                   std::span<const response_code> codes) {
-    cmd k(c, obj);
-    k.number(number);
-    k.operation(op);
-    k.transaction(0, request, reply);
-    k.response_codes(codes);
-}
-
 }  // namespace
 
 void CmdAttrs_write_burst_period(const item_context& c, IDDCommand* obj) {
-    burst_command(c, obj, 103, CommandOperation::WRITE, period_request, period_reply, period_codes);
+    BuildCmdAttrs(c, obj, {103, CommandOperation::WRITE, period_request, period_reply, period_codes});
 }
 
 void CmdAttrs_write_burst_trigger(const item_context& c, IDDCommand* obj) {
-    burst_command(c, obj, 104, CommandOperation::WRITE, trigger_request, trigger_reply, trigger_codes);
+    BuildCmdAttrs(c, obj, {104, CommandOperation::WRITE, trigger_request, trigger_reply, trigger_codes});
 }
 
 void CmdAttrs_read_burst_mode_configuration(const item_context& c, IDDCommand* obj) {
-    burst_command(c, obj, 105, CommandOperation::READ, configuration_request, configuration_reply,
-                  configuration_codes);
+    BuildCmdAttrs(c, obj, {105, CommandOperation::READ, configuration_request, configuration_reply, configuration_codes});
 }
 
 void CmdAttrs_write_burst_device_variables(const item_context& c, IDDCommand* obj) {
-    burst_command(c, obj, 107, CommandOperation::WRITE, slots_request, slots_reply, selection_codes);
+    BuildCmdAttrs(c, obj, {107, CommandOperation::WRITE, slots_request, slots_reply, selection_codes});
 }
 
 void CmdAttrs_write_burst_command_number(const item_context& c, IDDCommand* obj) {
-    burst_command(c, obj, 108, CommandOperation::WRITE, command_number_request, command_number_reply,
-                  selection_codes);
+    BuildCmdAttrs(c, obj, {108, CommandOperation::WRITE, command_number_request, command_number_reply, selection_codes});
 }
 
 void CmdAttrs_burst_mode_control(const item_context& c, IDDCommand* obj) {
-    burst_command(c, obj, 109, CommandOperation::WRITE, mode_request, mode_reply, mode_codes);
+    BuildCmdAttrs(c, obj, {109, CommandOperation::WRITE, mode_request, mode_reply, mode_codes});
 }
 
 }  // namespace t88
