@@ -48,4 +48,12 @@ void BuildCopyingVariable(const item_context& ctx, IDDVariable* obj, const coded
     }
 }
 
+void BuildCopyingVariable(const item_context& ctx, IDDVariable* obj, const coded_head& head, text table,
+                          std::span<const value_run> runs) {
+    var v(ctx, obj);
+    write_head(v, head, runs.empty() ? 0 : std::ranges::max(runs, {}, &value_run::last).last);
+    for (const value_run& r : runs)
+        for (LONG value = r.first; value <= r.last; ++value) v.copy_enum_label(value, table);
+}
+
 }  // namespace t88

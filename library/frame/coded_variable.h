@@ -45,4 +45,15 @@ void BuildCodedVariable(const item_context& ctx, IDDVariable* obj, const coded_h
 void BuildCopyingVariable(const item_context& ctx, IDDVariable* obj, const coded_head& head, text table,
                           std::initializer_list<LONG> values);
 
+// Consecutive values first to last, both included.
+struct value_run {
+    LONG first;
+    LONG last;
+};
+
+// Enumeration values in runs, each value's label copied from `table`; the runs in the order given, each
+// ascending. A long table reads as its runs rather than as every number.
+void BuildCopyingVariable(const item_context& ctx, IDDVariable* obj, const coded_head& head, text table,
+                          std::span<const value_run> runs);
+
 }  // namespace t88

@@ -146,8 +146,10 @@ resolved_item ResolveItemReference(const item_context& ctx, const runtime_refere
                 variant index = index_value(ctx, s);
                 com_ptr<IDDReferenceArray> array;
                 check(current->get_ReferenceArray(array.put()));
+                // An item that is no array has no element: the step reaches nothing, and the kernel is never
+                // handed an empty array.
                 IDDReferenceArray* raw = array.get();
-                check(ctx.Kernel->GetElement(&raw, &index, next.put()));
+                if (raw) check(ctx.Kernel->GetElement(&raw, &index, next.put()));
             }
             current = next ? next.as<IDDItem>() : nullptr;
         }

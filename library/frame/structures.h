@@ -2,6 +2,8 @@
 // single call of one of these builders with the item's data.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -44,6 +46,14 @@ struct refresh_relation_data {
     std::span<const item_link> watched;    // left of the colon
     std::span<const item_link> refreshed;  // right of the colon
 };
+
+// Elements that name variables, numbered from 0 in list order, without texts.
+template <std::size_t N>
+constexpr std::array<array_element, N> numbered(const text (&variables)[N]) {
+    std::array<array_element, N> elements{};
+    for (std::size_t i = 0; i < N; ++i) elements[i] = {static_cast<SHORT>(i), variable_link(variables[i])};
+    return elements;
+}
 
 void BuildCollectionAttrs(const item_context& ctx, IDDCollection* obj, const collection_data& data);
 void BuildArrayAttrs(const item_context& ctx, IDDReferenceArray* obj, const array_data& data);

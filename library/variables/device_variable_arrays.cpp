@@ -1,8 +1,6 @@
 // The arrays that map device-variable codes to the device variables' collections, the index variable that
 // picks a device variable for its alert settings, and the two plain lists of protected and loop-affecting
 // variables. Run-time references of the form deviceVariables[code].MEMBER take their first step here.
-#include <array>
-
 #include "frame/items.h"
 #include "frame/sources.h"
 #include "frame/structures.h"
@@ -43,14 +41,6 @@ constexpr array_element burst_variables[] = {
     follows(249, u"quaternary_variable_code", 2007, u"Fourth Variable"),
     {250, collection_link(u"scratchData"), u"Not Used"},
 };
-
-// A list of variables, numbered from 0 in list order, without texts.
-template <std::size_t N>
-constexpr std::array<array_element, N> numbered(const text (&variables)[N]) {
-    std::array<array_element, N> elements{};
-    for (std::size_t i = 0; i < N; ++i) elements[i] = {static_cast<SHORT>(i), variable_link(variables[i])};
-    return elements;
-}
 
 constexpr text factory_protected[] = {
     u"model_number_1",
