@@ -145,8 +145,7 @@ TEST_F(BurstVariables, EachSlotCodeWritesItsBlocksInItsOrder) {
     for (const char* command : {"burst_command_number", "compat_burst_cmd_1", "compat_burst_cmd_2"}) set(command, 33);
     for (const slot_row& r : slot_rows) {
         SCOPED_TRACE(r.name);
-        steps_t type = steps_t{"Type(6)", "Size(1)"} +
-                       index_value_calls(r.array, std::string(r.array) == "deviceVariables" ? device_indexes : burst_indexes);
+        steps_t type = index_type(r.array, std::string(r.array) == "deviceVariables" ? device_indexes : burst_indexes);
         steps_t expected = steps_t{"label", "help"} + classes({r.cls});
         if (r.place == handling::before_type) expected = expected + handling_block(r.command, true);
         expected = expected + type;
@@ -286,8 +285,7 @@ TEST_F(BurstVariables, BurstModesDifferInTheirLabelsAlone) {
 
 TEST_F(BurstVariables, TheMessageSelectorIsALocalIndexOverTheMessages) {
     EXPECT_EQ(steps("burst_message_number"), (steps_t{"label", "help \"\""} + classes({12}) +
-                                                 steps_t{"Type(6)", "Size(1)"} +
-                                                 index_value_calls("compat_burst_messages", {0, 1, 2})));
+                                                 index_type("compat_burst_messages", {0, 1, 2})));
 }
 
 // ---- trigger settings of messages 2 and 3 --------------------------------------------------------------------

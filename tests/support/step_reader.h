@@ -223,27 +223,4 @@ inline steps_t index_type(const std::string& array, std::initializer_list<int> i
     return {"Type(6)", "Size(1)", s};
 }
 
-// The calls of an INDEX variable's valid values over `array`, whose elements hold `indexes` in list order (the
-// reader keeps them as lines).
-inline steps_t index_value_calls(const std::string& array, std::initializer_list<int> indexes) {
-    steps_t s = {"create DDItemRef",
-                 "IDDItemRef.Init(\"" + array + "\", 8)",
-                 "IDDKernel.ResolveReferenceArray(" + array + "/REFERENCE_ARRAY)",
-                 "IDDReferenceArray.get_GenericItem()",
-                 "IDDVariable.get_TypeInfo()",
-                 "IDDItem.get_ReferenceArray()",
-                 "IDDTypeInfo.putref_IndexedArray(" + array + "/REFERENCE_ARRAY)",
-                 "IDDVariable.get_TypeInfo()",
-                 "create DDIndexValueList",
-                 "IDDTypeInfo.putref_IndexValues(DDIndexValueList)",
-                 "IDDVariable.get_TypeInfo()",
-                 "IDDTypeInfo.get_IndexedArray()",
-                 "IDDReferenceArray.get_Elements()",
-                 "IDDArrayElementList._NewEnum()"};
-    for (int i : indexes)
-        s = s + steps_t{"IDDVariable.get_TypeInfo()", "IDDTypeInfo.get_IndexValues()", "IDDArrayElement.get_Index()",
-                        "IDDIndexValueList.Add(I2 " + std::to_string(i) + ")"};
-    return s;
-}
-
 }  // namespace item_testing
