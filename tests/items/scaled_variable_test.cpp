@@ -251,11 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
                       magnitude_case{"TenThousand", i2(10000), i2(0), "8.1f", 40},
                       magnitude_case{"AboveTenThousandHasNoDecimal", r8(10000.5), i2(0), "8.f", 40},
                       // Other values compare as the frame compares: EMPTY as zero, NULL as neither above nor below,
-                      // a number in text as its number.
+                      // a text as greater than every number.
                       magnitude_case{"EmptyIsZero", variant(), r8(0.5), "8.5f", 8},
                       magnitude_case{"NullTestsNothing", null(), i2(50), "8.3f", 24},
                       magnitude_case{"BothNull", null(), null(), "8.5f", 8},
-                      magnitude_case{"NumberInText", str(u"-250"), i2(3), "8.2f", 32}),
+                      magnitude_case{"TextIsAboveEveryNumber", str(u"-250"), i2(3), "8.f", 40}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The two pressure inputs and the offset over module type, range and unit; the unit is read only on a range
