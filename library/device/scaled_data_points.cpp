@@ -23,12 +23,7 @@ void table_integer(const item_context& c, IDDVariable* obj, text label) {
 }
 
 void scaled_output(const item_context& c, IDDVariable* obj, text label, text help) {
-    var v(c, obj);
-    v.label(label);
-    v.help(help);
-    v.classes({ClassFlag::class_flag_0});
-    v.handling(read_write);
-    v.type_float();
+    var v = scaled::user_float(c, obj, label, help);
     v.display_format(u"8.6f");
     v.edit_format(u"8.6f");
 }
@@ -62,15 +57,12 @@ constexpr data_item write_pair_request[] = {
     selected(u"X_DATA", 1434),
     selected(u"Y_DATA", 1435),
 };
-constexpr data_item write_pair_reply[] = {
-    scaled::response_code_item, scaled::device_status_item, index_item, pressure_units_item,
-    selected(u"X_DATA", 1442),  selected(u"Y_DATA", 1443),
-};
+constexpr data_item write_pair_data[] = {index_item, pressure_units_item, selected(u"X_DATA", 1442),
+                                         selected(u"Y_DATA", 1443)};
+constexpr auto write_pair_reply = join(status_reply, write_pair_data);
 
 constexpr data_item read_pair_request[] = {index_item};
-constexpr data_item read_pair_reply[] = {
-    scaled::response_code_item,
-    scaled::device_status_item,
+constexpr data_item read_pair_data[] = {
     index_item,
     pressure_units_item,
     selected(u"X_DATA", 1477),
@@ -79,23 +71,28 @@ constexpr data_item read_pair_reply[] = {
     ref(u"scaled_max_index"),
     ref(u"scaled_index_used"),
 };
+constexpr auto read_pair_reply = join(status_reply, read_pair_data);
 
 // Code 15 refuses the index with the text of code 2.
 constexpr response_code write_pair_codes[] = {
-    scaled::success,
-    scaled::invalid_selection,
-    scaled::too_few_data_bytes,
-    scaled::write_protected,
+    {0, SUCCESS, response_text::no_specific_error},
+    {2, DATA_ENTRY_ERROR, response_text::invalid_selection},
+    {5, MISC_ERROR, response_text::too_few_data_bytes},
+    {7, MODE_ERROR, response_text::write_protect_mode},
     {9, DATA_ENTRY_ERROR, u"Pressure value too large"},
     {10, DATA_ENTRY_ERROR, u"Pressure value too small"},
     {11, DATA_ENTRY_ERROR, u"Scaled Variable value too large"},
     {12, DATA_ENTRY_ERROR, u"Scaled Variable value too small"},
     {15, DATA_ENTRY_ERROR, response_text::invalid_selection},
-    scaled::access_restricted,
-    scaled::nv_failure,
+    {16, MODE_ERROR, response_text::access_restricted},
+    {70, MISC_ERROR, response_text::nv_failure},
 };
 
-constexpr response_code read_pair_codes[] = {scaled::success, scaled::invalid_selection, scaled::too_few_data_bytes};
+constexpr response_code read_pair_codes[] = {
+    {0, SUCCESS, response_text::no_specific_error},
+    {2, DATA_ENTRY_ERROR, response_text::invalid_selection},
+    {5, MISC_ERROR, response_text::too_few_data_bytes},
+};
 
 constexpr command_description write_scaled_data_pair{181, CommandOperation::WRITE, write_pair_request,
                                                      write_pair_reply, write_pair_codes};
@@ -106,15 +103,19 @@ constexpr command_description scaled_data_pair{182, CommandOperation::READ, read
 
 namespace scaled {
 
-// The precision follows the sensor module and pressure unit in force, each format from an evaluation of its
-// own.
-void pressure_valued(const item_context& c, IDDVariable* obj, text label, text help) {
+var user_float(const item_context& c, IDDVariable* obj, text label, text help) {
     var v(c, obj);
     v.label(label);
     v.help(help);
     v.classes({ClassFlag::class_flag_0});
     v.handling(read_write);
     v.type_float();
+    return v;
+}
+
+// Each format from an evaluation of its own.
+void pressure_valued(const item_context& c, IDDVariable* obj, text label, text help) {
+    var v = user_float(c, obj, label, help);
     v.display_format(SelectPressureFormat(c));
     v.edit_format(SelectPressureFormat(c));
 }

@@ -10,22 +10,21 @@ namespace {
 using enum ResponseCodeType;
 
 constexpr data_item write_offset_request[] = {ref(u"pressure_units").info(), ref(u"scaled_offset")};
-constexpr data_item write_offset_reply[] = {scaled::response_code_item, scaled::device_status_item,
-                                            ref(u"pressure_units").info(), ref(u"scaled_offset")};
+constexpr auto write_offset_reply = join(status_reply, write_offset_request);
 
 // The read gives the unit without the INFO qualifier.
-constexpr data_item read_offset_reply[] = {scaled::response_code_item, scaled::device_status_item,
-                                           ref(u"pressure_units"), ref(u"scaled_offset")};
+constexpr data_item offset[] = {ref(u"pressure_units"), ref(u"scaled_offset")};
+constexpr auto read_offset_reply = join(status_reply, offset);
 
 constexpr response_code write_offset_codes[] = {
-    scaled::success,
-    scaled::invalid_selection,
-    scaled::too_few_data_bytes,
-    scaled::write_protected,
+    {0, SUCCESS, response_text::no_specific_error},
+    {2, DATA_ENTRY_ERROR, response_text::invalid_selection},
+    {5, MISC_ERROR, response_text::too_few_data_bytes},
+    {7, MODE_ERROR, response_text::write_protect_mode},
     {9, DATA_ENTRY_ERROR, u"Offset value too large"},
     {10, DATA_ENTRY_ERROR, u"Offset value too small"},
-    scaled::access_restricted,
-    scaled::nv_failure,
+    {16, MODE_ERROR, response_text::access_restricted},
+    {70, MISC_ERROR, response_text::nv_failure},
 };
 
 constexpr command_description write_scaled_offset{183, CommandOperation::WRITE, write_offset_request,

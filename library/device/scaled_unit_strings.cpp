@@ -34,20 +34,23 @@ constexpr item_link units_refresh_watched[] = {variable_units};
 constexpr item_link units_refresh_refreshed[] = {short_string, long_string};
 
 // Both forms of the read carry 7 bytes after the status: the long string, or the star and the short string.
-constexpr data_item read_long_reply[] = {scaled::response_code_item, scaled::device_status_item,
-                                         ref(u"scaled_transfer_function"), ref(u"scaled_units_string_long")};
-constexpr data_item read_short_reply[] = {scaled::response_code_item, scaled::device_status_item,
-                                          ref(u"scaled_transfer_function"), ref(u"scaled_units_string_star"),
-                                          ref(u"scaled_units_string_short")};
+constexpr data_item long_form[] = {ref(u"scaled_transfer_function"), ref(u"scaled_units_string_long")};
+constexpr data_item short_form[] = {ref(u"scaled_transfer_function"), ref(u"scaled_units_string_star"),
+                                    ref(u"scaled_units_string_short")};
+constexpr auto read_long_reply = join(status_reply, long_form);
+constexpr auto read_short_reply = join(status_reply, short_form);
 
 constexpr data_item write_string_request[] = {ref(u"scaled_units_string_short")};
-constexpr data_item write_string_reply[] = {scaled::response_code_item, scaled::device_status_item,
-                                            ref(u"scaled_units_string_short")};
+constexpr auto write_string_reply = join(status_reply, write_string_request);
 
 // Code 2 names the refused character in place of the shared text.
 constexpr response_code write_string_codes[] = {
-    scaled::success,         {2, DATA_ENTRY_ERROR, u"Invalid Character in String"}, scaled::too_few_data_bytes,
-    scaled::write_protected, scaled::access_restricted,                             scaled::nv_failure,
+    {0, SUCCESS, response_text::no_specific_error},
+    {2, DATA_ENTRY_ERROR, u"Invalid Character in String"},
+    {5, MISC_ERROR, response_text::too_few_data_bytes},
+    {7, MODE_ERROR, response_text::write_protect_mode},
+    {16, MODE_ERROR, response_text::access_restricted},
+    {70, MISC_ERROR, response_text::nv_failure},
 };
 
 constexpr command_description write_scaled_string{180, CommandOperation::WRITE, write_string_request,
