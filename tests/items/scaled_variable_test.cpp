@@ -39,22 +39,7 @@ variant str(std::u16string_view s) { return variant(s); }
 // ---- the steps the expectations are built from ------------------------------------------------------------
 
 const steps_t texts{"label", "help"};
-steps_t reads(std::initializer_list<const char*> names) {
-    steps_t s;
-    for (const char* n : names) s.push_back(std::string("read ") + n);
-    return s;
-}
-steps_t format(const char* which, const std::string& f) { return {std::string(which) + "(\"" + f + "\")"}; }
 steps_t both_formats(const std::string& f) { return format("DisplayFormat", f) + format("EditFormat", f); }
-
-const steps_t pressure_rule = reads({"module_type_code", "module_range_code", "pressure_units"});
-// One evaluation of the magnitude rule that tests `thresholds` bounds: four reads per bound.
-steps_t magnitude_rule(int thresholds) {
-    steps_t s;
-    for (int i = 0; i < thresholds; ++i)
-        s = s + reads({"scaled_point_y_2", "scaled_point_y_1", "scaled_point_y_1", "scaled_point_y_2"});
-    return s;
-}
 
 // Module type 0, range 0, unit 1 ("7.4f"); the points 0 and 50 ("8.3f", three bounds tested); index 0.
 void prepare(host::session& s) {
