@@ -35,21 +35,6 @@ variant null() {
 // ---- the steps the text gives, as building blocks of the expectations ------------------------------------
 
 const steps_t texts{"label", "help"};
-steps_t reads(std::initializer_list<const char*> names) {
-    steps_t s;
-    for (const char* n : names) s.push_back(std::string("read ") + n);
-    return s;
-}
-steps_t format(const char* which, const std::string& f) { return {std::string(which) + "(\"" + f + "\")"}; }
-
-// One evaluation of the pressure rule that finds a cell, and of the magnitude rule that tests `thresholds`.
-const steps_t pressure_rule = reads({"module_type_code", "module_range_code", "pressure_units"});
-steps_t magnitude_rule(int thresholds) {
-    steps_t s;
-    for (int i = 0; i < thresholds; ++i)
-        s = s + reads({"scaled_point_y_2", "scaled_point_y_1", "scaled_point_y_1", "scaled_point_y_2"});
-    return s;
-}
 
 // ---- the session with its world --------------------------------------------------------------------------
 

@@ -223,4 +223,22 @@ inline steps_t index_type(const std::string& array, std::initializer_list<int> i
     return {"Type(6)", "Size(1)", s};
 }
 
+inline steps_t reads(std::initializer_list<const char*> names) {
+    steps_t s;
+    for (const char* n : names) s.push_back(std::string("read ") + n);
+    return s;
+}
+// A format set on the type description: format("DisplayFormat", "8.3f").
+inline steps_t format(const char* which, const std::string& f) { return {std::string(which) + "(\"" + f + "\")"}; }
+
+// One evaluation of the pressure rule that finds a cell, and of the magnitude rule that tests `thresholds`
+// bounds (four reads per bound).
+inline const steps_t pressure_rule = reads({"module_type_code", "module_range_code", "pressure_units"});
+inline steps_t magnitude_rule(int thresholds) {
+    steps_t s;
+    for (int i = 0; i < thresholds; ++i)
+        s = s + reads({"scaled_point_y_2", "scaled_point_y_1", "scaled_point_y_1", "scaled_point_y_2"});
+    return s;
+}
+
 }  // namespace item_testing
