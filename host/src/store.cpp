@@ -172,12 +172,14 @@ property_store::slot& property_store::at(std::string_view name, namer names) {
 }
 
 void property_store::set(std::string_view name, value v, namer names) {
+    ++changes_;
     slot& s = at(name, names);
     s.keyed.clear();
     s.single = std::move(v);
 }
 
 void property_store::set_at(std::string_view name, std::int32_t key, value v, namer key_names) {
+    ++changes_;
     slot& s = at(name, key_names);
     s.single.reset();
     auto it = std::find_if(s.keyed.begin(), s.keyed.end(), [&](const entry& e) { return e.first == key; });
@@ -186,6 +188,7 @@ void property_store::set_at(std::string_view name, std::int32_t key, value v, na
 }
 
 void property_store::erase(std::string_view name) {
+    ++changes_;
     std::erase_if(slots_, [&](const slot& s) { return s.name == name; });
 }
 
@@ -335,6 +338,7 @@ HRESULT list_base::insert(IDispatch* element, const LONG* before, const LONG* af
         v.vt = VT_DISPATCH;
         v.pdispVal = element;
         element->AddRef();
+        ++changes_;
         elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(at), std::move(v));
     });
 }
@@ -349,6 +353,7 @@ HRESULT list_base::append(const VARIANT* v) {
     return guarded([&] {
         variant copy;
         check(VariantCopyInd(&copy, v));
+        ++changes_;
         elements_.push_back(std::move(copy));
     });
 }

@@ -86,6 +86,9 @@ public:
     // {"Label": "...", "Handling": {"READ": true, "WRITE": false}, "MinValue": [{"key": 0, "value": {"I2": 7}}]}
     nlohmann::ordered_json to_json() const;
 
+    // Grows with every change; a copy of the store carries it along.
+    std::uint64_t changes() const { return changes_; }
+
 private:
     struct slot {
         std::string name;
@@ -98,6 +101,7 @@ private:
     slot& at(std::string_view name, namer names);
 
     std::vector<slot> slots_;
+    std::uint64_t changes_ = 0;
 };
 
 // ---- the common base of every host object ---------------------------------------------------------------
@@ -180,13 +184,18 @@ public:
 // ---- lists ----------------------------------------------------------------------------------------------
 
 // The elements of a list in order: objects as VT_DISPATCH, plain values as they came.
+class snapshot;  // host/snapshot.h
+
 class list_base : public object {
 public:
     const std::vector<comrt::variant>& elements() const { return elements_; }
     std::size_t size() const { return elements_.size(); }
     // The host object of element i (0-based); null for a plain value or a foreign object.
     object* element(std::size_t i) const;
-    void clear() { elements_.clear(); }
+    void clear() {
+        ++changes_;
+        elements_.clear();
+    }
     nlohmann::ordered_json to_json() const override;  // an array
 
 protected:
@@ -199,7 +208,9 @@ protected:
     comrt::HRESULT enumerate(comrt::VARIANT* result) const;
 
 private:
+    friend class snapshot;
     std::vector<comrt::variant> elements_;
+    std::uint64_t changes_ = 0;
 };
 
 // A list class: answers the enumerator through IDispatch::Invoke, as automation collections do.
@@ -287,8 +298,10 @@ public:
     nlohmann::ordered_json to_json() const override;  // the items, in order
 
 private:
+    friend class snapshot;
     std::vector<comrt::com_ptr<hostapi::IDDItem>> entries_;
     std::map<std::u16string, std::vector<std::size_t>, std::less<>> by_name_;
+    std::uint64_t changes_ = 0;
 };
 
 // Collects every message reported, in order.
@@ -300,11 +313,16 @@ public:
     comrt::HRESULT ReportError(comrt::BSTR* Message) override;
 
     const std::vector<std::u16string>& messages() const { return messages_; }
-    void clear() { messages_.clear(); }
+    void clear() {
+        ++changes_;
+        messages_.clear();
+    }
     nlohmann::ordered_json to_json() const override;
 
 private:
+    friend class snapshot;
     std::vector<std::u16string> messages_;
+    std::uint64_t changes_ = 0;
 };
 
 // CommandList and RelationList.
