@@ -112,10 +112,11 @@ void item_table::clear() {
     entries_.clear();
 }
 
-nlohmann::ordered_json item_table::to_json() const {
-    nlohmann::ordered_json r = nlohmann::ordered_json::array();
-    for (auto* it : items()) r.push_back(it->to_json());
-    return r;
+void item_table::write_json(json_writer& w) const {
+    w.begin_array();
+    for (auto& e : entries_)
+        if (auto* it = object_as<item>(e.get())) it->write_json(w);
+    w.end_array();
 }
 
 // ---- error reporter ---------------------------------------------------------------------------------------
@@ -129,10 +130,10 @@ HRESULT error_reporter::ReportError(BSTR* Message) {
     });
 }
 
-nlohmann::ordered_json error_reporter::to_json() const {
-    nlohmann::ordered_json r = nlohmann::ordered_json::array();
-    for (auto& m : messages_) r.push_back(to_utf8(m));
-    return r;
+void error_reporter::write_json(json_writer& w) const {
+    w.begin_array();
+    for (auto& m : messages_) w.string(std::u16string_view(m));
+    w.end_array();
 }
 
 // ---- item reference lists ---------------------------------------------------------------------------------
