@@ -163,13 +163,29 @@ void write_json(json_writer& w, const value& v, namer names) {
 // ---- property names ---------------------------------------------------------------------------------------
 
 property_name intern(std::string_view name) {
+    // Names come mostly as literals, the same address each time: a small cache by address answers them
+    // without hashing the text (the text is compared all the same, as another string may have taken the
+    // address since).
+    struct cached {
+        const char* at = nullptr;
+        property_name name = nullptr;
+    };
+    static cached cache[512];
+    cached& c = cache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % std::size(cache)];
+    if (c.at == name.data() && c.name && *c.name == name) return c.name;
     // Node-based: the texts never move, and the keys view them.
     static auto* texts = new std::deque<std::string>;
     static auto* table = new std::unordered_map<std::string_view, property_name>;
-    if (auto it = table->find(name); it != table->end()) return it->second;
-    const std::string& text = texts->emplace_back(name);
-    table->emplace(text, &text);
-    return &text;
+    property_name found;
+    if (auto it = table->find(name); it != table->end()) {
+        found = it->second;
+    } else {
+        const std::string& text = texts->emplace_back(name);
+        table->emplace(text, &text);
+        found = &text;
+    }
+    c = {name.data(), found};
+    return found;
 }
 
 // ---- property store ---------------------------------------------------------------------------------------
