@@ -54,6 +54,35 @@ void WholeDescription(benchmark::State& state) {
 }
 BENCHMARK(WholeDescription)->Unit(benchmark::kMillisecond);
 
+// What ddhost dump --json does after loading: the whole description, then all of it written as JSON.
+void DumpJson(benchmark::State& state) {
+    host::session s(DD_LIBRARY_PATH);
+    comrt::check(s.register_all());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.compute_all());
+        std::string text;
+        host::json_writer w(text);
+        s.write_dump(w);
+        benchmark::DoNotOptimize(text.data());
+        s.reporter().clear();
+    }
+}
+BENCHMARK(DumpJson)->Unit(benchmark::kMillisecond);
+
+// The writing alone, on a computed description.
+void WriteJson(benchmark::State& state) {
+    host::session s(DD_LIBRARY_PATH);
+    comrt::check(s.register_all());
+    comrt::check(s.compute_all());
+    for (auto _ : state) {
+        std::string text;
+        host::json_writer w(text);
+        s.write_dump(w);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(WriteJson)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -36,9 +36,16 @@ std::u16string item_ref::name() const {
 
 std::int32_t item_ref::kind() const { return props().integer("Kind").value_or(-1); }
 
-nlohmann::ordered_json item_ref::to_json() const {
-    if (!initialised()) return {{"name", nullptr}, {"kind", nullptr}};
-    return {{"name", to_utf8(name())}, {"kind", host::to_json(value(kind()), names::item_kind)}};
+void item_ref::write_json(json_writer& w) const {
+    w.begin_object();
+    w.key("name");
+    if (initialised()) w.string(std::u16string_view(name()));
+    else w.null();
+    w.key("kind");
+    if (!initialised()) w.null();
+    else if (const char* k = names::item_kind(kind())) w.string(std::string_view(k));
+    else w.integer(kind());
+    w.end_object();
 }
 
 std::string item_ref::trace_text() const {
@@ -61,17 +68,39 @@ std::int32_t item::kind() const {
     return r ? r->kind() : -1;
 }
 
-nlohmann::ordered_json item::json_value() const {
-    const item_ref* r = ref();
-    return r ? r->to_json() : nlohmann::ordered_json{{"name", nullptr}, {"kind", nullptr}, {"class", class_name()}};
+void item::write_json_value(json_writer& w) const {
+    if (const item_ref* r = ref()) return r->write_json(w);
+    w.begin_object();
+    w.key("name");
+    w.null();
+    w.key("kind");
+    w.null();
+    w.key("class");
+    w.string(std::string_view(class_name()));
+    w.end_object();
 }
 
-nlohmann::ordered_json item::to_json() const {
-    nlohmann::ordered_json r = json_value();
-    auto properties = props().to_json();
-    for (auto& [k, v] : properties.items())
-        if (k != "ItemRef") r[k] = v;
-    return r;
+void item::write_members(json_writer& w) const {
+    const item_ref* r = ref();
+    w.key("name");
+    if (r && r->initialised()) w.string(std::u16string_view(r->name()));
+    else w.null();
+    w.key("kind");
+    const char* k = r && r->initialised() ? names::item_kind(r->kind()) : nullptr;
+    if (k) w.string(std::string_view(k));
+    else if (r && r->initialised()) w.integer(r->kind());
+    else w.null();
+    if (!r) {
+        w.key("class");
+        w.string(std::string_view(class_name()));
+    }
+    props().write_members(w, "ItemRef");
+}
+
+void item::write_json(json_writer& w) const {
+    w.begin_object();
+    write_members(w);
+    w.end_object();
 }
 
 std::string item::trace_text() const {

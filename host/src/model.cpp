@@ -77,6 +77,7 @@ HRESULT item_table::Add(IDDItem** Item) {
     if (!Item || !*Item) return E_POINTER;
     return guarded([&] {
         const item* it = object_as<item>(*Item);
+        ++changes_;
         entries_.push_back(com_ptr<IDDItem>::copy(*Item));
         if (it) by_name_[it->name()].push_back(entries_.size() - 1);
     });
@@ -105,15 +106,17 @@ item* item_table::find(std::u16string_view name, std::int32_t kind) const {
 }
 
 void item_table::clear() {
+    ++changes_;
     by_name_.clear();
     auto entries = std::move(entries_);  // released after the table is consistent again
     entries_.clear();
 }
 
-nlohmann::ordered_json item_table::to_json() const {
-    nlohmann::ordered_json r = nlohmann::ordered_json::array();
-    for (auto* it : items()) r.push_back(it->to_json());
-    return r;
+void item_table::write_json(json_writer& w) const {
+    w.begin_array();
+    for (auto& e : entries_)
+        if (auto* it = object_as<item>(e.get())) it->write_json(w);
+    w.end_array();
 }
 
 // ---- error reporter ---------------------------------------------------------------------------------------
@@ -121,13 +124,16 @@ nlohmann::ordered_json item_table::to_json() const {
 HRESULT error_reporter::ReportError(BSTR* Message) {
     if (auto hr = call("IDDErrorReporter.ReportError", Message); failed(hr)) return hr;
     if (!Message) return E_POINTER;
-    return guarded([&] { messages_.emplace_back(bstr_view(*Message)); });
+    return guarded([&] {
+        ++changes_;
+        messages_.emplace_back(bstr_view(*Message));
+    });
 }
 
-nlohmann::ordered_json error_reporter::to_json() const {
-    nlohmann::ordered_json r = nlohmann::ordered_json::array();
-    for (auto& m : messages_) r.push_back(to_utf8(m));
-    return r;
+void error_reporter::write_json(json_writer& w) const {
+    w.begin_array();
+    for (auto& m : messages_) w.string(std::u16string_view(m));
+    w.end_array();
 }
 
 // ---- item reference lists ---------------------------------------------------------------------------------

@@ -196,60 +196,89 @@ std::vector<std::string> session::reports() const {
     return r;
 }
 
-nlohmann::ordered_json session::identity() const {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+void session::write_identity(json_writer& w) const {
     IKernelInformation* info = info_.get();
+    auto error = [&](HRESULT hr) {
+        w.begin_object();
+        w.key("error");
+        w.string(hresult_text(hr));
+        w.end_object();
+    };
     auto text = [&](const char* key, auto get) {
         bstr s;
         HRESULT hr = get(s.put());
-        j[key] = failed(hr) ? nlohmann::ordered_json{{"error", hresult_text(hr)}} : nlohmann::ordered_json(s.utf8());
+        w.key(key);
+        if (failed(hr)) error(hr);
+        else w.string(s.view());
     };
     auto picture = [&](const char* key, HRESULT (IKernelInformation::*get)(IPictureDisp**)) {
         com_ptr<IPictureDisp> p;
         HRESULT hr = (info->*get)(p.put());
-        if (failed(hr) || !p) {
-            j[key] = {{"error", hresult_text(failed(hr) ? hr : E_POINTER)}};
-            return;
-        }
+        w.key(key);
+        if (failed(hr) || !p) return error(failed(hr) ? hr : E_POINTER);
         LONG count = 0;
         p->get_ImageCount(&count);
-        nlohmann::ordered_json images = nlohmann::ordered_json::array();
+        w.begin_object();
+        w.key("images");
+        w.begin_array();
         for (LONG i = 0; i < count; ++i) {
-            LONG w = 0, h = 0, colours = 0;
-            p->GetImageSize(i, &w, &h);
+            LONG width = 0, height = 0, colours = 0;
+            p->GetImageSize(i, &width, &height);
             p->GetImageColours(i, &colours);
-            images.push_back({{"width", w}, {"height", h}, {"colours", colours}});
+            w.begin_object();
+            w.key("width");
+            w.integer(width);
+            w.key("height");
+            w.integer(height);
+            w.key("colours");
+            w.integer(colours);
+            w.end_object();
         }
-        j[key] = {{"images", images}};
+        w.end_array();
+        w.end_object();
     };
+    w.begin_object();
     picture("ManufacturerIcon", &IKernelInformation::get_ManufacturerIcon);
     text("ManufacturerName", [&](BSTR* r) { return info->get_ManufacturerName(r); });
     picture("DeviceIcon", &IKernelInformation::get_DeviceIcon);
     text("DeviceName", [&](BSTR* r) { return info->get_DeviceName(r); });
     text("DeviceDescription", [&](BSTR* r) { return info->get_DeviceDescription(r); });
     text("ExternalHelpFile", [&](BSTR* r) { return info->get_ExternalHelpFile(r); });
-    nlohmann::ordered_json menus = nlohmann::ordered_json::object();
+    w.key("StdMenuEntry");
+    w.begin_object();
     for (LONG id = 1; id <= 12; ++id) {
-        bstr s;
-        HRESULT hr = info->get_StdMenuEntry(id, s.put());
-        menus[std::to_string(id)] = failed(hr) ? nlohmann::ordered_json{{"error", hresult_text(hr)}} : nlohmann::ordered_json(s.utf8());
+        std::string key = std::to_string(id);
+        text(key.c_str(), [&](BSTR* r) { return info->get_StdMenuEntry(id, r); });
     }
-    j["StdMenuEntry"] = menus;
+    w.end_object();
     text("ExtMenuEntry", [&](BSTR* r) { return info->get_ExtMenuEntry(0, r); });
     text("ServerPath", [&](BSTR* r) { return info->get_ServerPath(r); });
     text("ServerName", [&](BSTR* r) { return info->get_ServerName(r); });
     text("GetLocalVersion", [&](BSTR* r) { return info->get_GetLocalVersion(r); });
-    return j;
+    w.end_object();
 }
 
-nlohmann::ordered_json session::dump() const {
-    nlohmann::ordered_json items = nlohmann::ordered_json::array();
-    for (item* it : items_->items()) {
-        nlohmann::ordered_json x = it->to_json();
-        if (auto f = failures_.find(it); f != failures_.end()) x["error"] = hresult_text(f->second);
-        items.push_back(std::move(x));
+void session::write_dump(json_writer& w) const {
+    w.begin_object();
+    w.key("identity");
+    write_identity(w);
+    w.key("items");
+    w.begin_array();
+    for (auto& e : items_->entries()) {
+        item* it = object_as<item>(e.get());
+        if (!it) continue;
+        w.begin_object();
+        it->write_members(w);
+        if (auto f = failures_.find(it); f != failures_.end()) {
+            w.key("error");
+            w.string(hresult_text(f->second));
+        }
+        w.end_object();
     }
-    return {{"identity", identity()}, {"items", std::move(items)}, {"reports", reports()}};
+    w.end_array();
+    w.key("reports");
+    reporter_->write_json(w);
+    w.end_object();
 }
 
 // ---- method runs ----------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
+#include <unordered_map>
 
 #include "host/objects.h"
 
@@ -75,34 +77,37 @@ std::string hresult_text(HRESULT hr) {
 
 namespace {
 
-nlohmann::ordered_json object_json(IUnknown* p) {
-    if (!p) return nullptr;
-    if (const object* o = object_of(p)) return o->json_value();
-    return "(foreign object)";
+void write_unknown(json_writer& w, IUnknown* p) {
+    if (!p) return w.null();
+    if (const object* o = object_of(p)) return o->write_json_value(w);
+    w.string(std::string_view("(foreign object)"));
 }
 
-nlohmann::ordered_json named(std::int32_t v, namer names) {
+void write_named(json_writer& w, std::int32_t v, namer names) {
     const char* name = names ? names(v) : nullptr;
-    return name ? nlohmann::ordered_json(name) : nlohmann::ordered_json(v);
-}
-
-std::string key_text(std::int32_t key, namer names) {
-    const char* name = names ? names(key) : nullptr;
-    return name ? name : std::to_string(key);
+    if (name) w.string(std::string_view(name));
+    else w.integer(v);
 }
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const VARIANT& v) {
-    if (v.vt == VT_EMPTY) return nullptr;
+void write_json(json_writer& w, const VARIANT& v) {
+    if (v.vt == VT_EMPTY) return w.null();
+    w.begin_object();
     if (v.vt & VT_BYREF) {
         variant value;
-        if (succeeded(VariantCopyInd(&value, &v))) return {{"BYREF", to_json(value)}};
-        return {{vartype_name(v.vt), nullptr}};
+        if (succeeded(VariantCopyInd(&value, &v))) {
+            w.key("BYREF");
+            write_json(w, value);
+        } else {
+            w.key(vartype_name(v.vt));
+            w.null();
+        }
+        return w.end_object();
     }
-    nlohmann::ordered_json x;
+    w.key(vartype_name(v.vt));
     if (v.vt & VT_ARRAY) {
-        x = nlohmann::ordered_json::array();
+        w.begin_array();
         LONG lo = 0, hi = -1;
         if (v.parray) SafeArrayGetLBound(v.parray, 1, &lo), SafeArrayGetUBound(v.parray, 1, &hi);
         for (LONG i = lo; i <= hi; ++i) {
@@ -118,66 +123,98 @@ nlohmann::ordered_json to_json(const VARIANT& v) {
                     break;
                 }
             }
-            x.push_back(to_json(e));
+            write_json(w, e);
         }
-        return {{vartype_name(v.vt), x}};
+        w.end_array();
+        return w.end_object();
     }
     switch (v.vt) {
-    case VT_NULL: x = nullptr; break;
-    case VT_I2: x = v.iVal; break;
-    case VT_I4: x = v.lVal; break;
-    case VT_I1: x = v.cVal; break;
-    case VT_UI1: x = v.bVal; break;
-    case VT_UI2: x = v.uiVal; break;
-    case VT_UI4: x = v.ulVal; break;
-    case VT_ERROR: x = v.scode; break;
-    case VT_R4: x = v.fltVal; break;
-    case VT_R8: x = v.dblVal; break;
-    case VT_BOOL: x = v.boolVal != 0; break;
-    case VT_BSTR: x = to_utf8(bstr_view(v.bstrVal)); break;
+    case VT_I2: w.integer(v.iVal); break;
+    case VT_I4: w.integer(v.lVal); break;
+    case VT_I1: w.integer(v.cVal); break;
+    case VT_UI1: w.integer(v.bVal); break;
+    case VT_UI2: w.integer(v.uiVal); break;
+    case VT_UI4: w.integer(v.ulVal); break;
+    case VT_ERROR: w.integer(v.scode); break;
+    case VT_R4: w.number(v.fltVal); break;
+    case VT_R8: w.number(v.dblVal); break;
+    case VT_BOOL: w.boolean(v.boolVal != 0); break;
+    case VT_BSTR: w.string(bstr_view(v.bstrVal)); break;
     case VT_DISPATCH:
-    case VT_UNKNOWN: x = object_json(v.punkVal); break;
-    default: x = nullptr; break;
+    case VT_UNKNOWN: write_unknown(w, v.punkVal); break;
+    default: w.null(); break;  // VT_NULL and what has no JSON form
     }
-    return {{vartype_name(v.vt), x}};
+    w.end_object();
 }
 
-nlohmann::ordered_json to_json(const value& v, namer names) {
-    return std::visit(
-        [&](const auto& x) -> nlohmann::ordered_json {
+void write_json(json_writer& w, const value& v, namer names) {
+    std::visit(
+        [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::u16string>) return to_utf8(x);
-            else if constexpr (std::is_same_v<T, std::int32_t>) return named(x, names);
-            else if constexpr (std::is_same_v<T, bool>) return x;
-            else if constexpr (std::is_same_v<T, variant>) return to_json(static_cast<const VARIANT&>(x));
-            else return object_json(x.get());
+            if constexpr (std::is_same_v<T, std::u16string>) w.string(std::u16string_view(x));
+            else if constexpr (std::is_same_v<T, std::int32_t>) write_named(w, x, names);
+            else if constexpr (std::is_same_v<T, bool>) w.boolean(x);
+            else if constexpr (std::is_same_v<T, variant>) write_json(w, static_cast<const VARIANT&>(x));
+            else write_unknown(w, x.get());
         },
         v);
+}
+
+// ---- property names ---------------------------------------------------------------------------------------
+
+property_name intern(std::string_view name) {
+    // Names come mostly as literals, the same address each time: a small cache by address answers them
+    // without hashing the text (the text is compared all the same, as another string may have taken the
+    // address since).
+    struct cached {
+        const char* at = nullptr;
+        property_name name = nullptr;
+    };
+    static cached cache[512];
+    cached& c = cache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % std::size(cache)];
+    if (c.at == name.data() && c.name && *c.name == name) return c.name;
+    // Node-based: the texts never move, and the keys view them.
+    static auto* texts = new std::deque<std::string>;
+    static auto* table = new std::unordered_map<std::string_view, property_name>;
+    property_name found;
+    if (auto it = table->find(name); it != table->end()) {
+        found = it->second;
+    } else {
+        const std::string& text = texts->emplace_back(name);
+        table->emplace(text, &text);
+        found = &text;
+    }
+    c = {name.data(), found};
+    return found;
 }
 
 // ---- property store ---------------------------------------------------------------------------------------
 
 property_store::slot* property_store::find(std::string_view name) {
-    auto it = std::find_if(slots_.begin(), slots_.end(), [&](const slot& s) { return s.name == name; });
-    return it == slots_.end() ? nullptr : &*it;
+    property_name n = intern(name);
+    for (slot& s : slots_)
+        if (s.name == n) return &s;
+    return nullptr;
 }
 const property_store::slot* property_store::find(std::string_view name) const {
     return const_cast<property_store*>(this)->find(name);
 }
 property_store::slot& property_store::at(std::string_view name, namer names) {
     slot* s = find(name);
-    if (!s) s = &slots_.emplace_back(slot{std::string(name)});
+    if (!s) s = &slots_.emplace_back(slot{intern(name)});
     if (names) s->names = names;
     return *s;
 }
 
 void property_store::set(std::string_view name, value v, namer names) {
+    ++changes_;
     slot& s = at(name, names);
     s.keyed.clear();
     s.single = std::move(v);
 }
 
 void property_store::set_at(std::string_view name, std::int32_t key, value v, namer key_names) {
+    ++changes_;
     slot& s = at(name, key_names);
     s.single.reset();
     auto it = std::find_if(s.keyed.begin(), s.keyed.end(), [&](const entry& e) { return e.first == key; });
@@ -186,7 +223,9 @@ void property_store::set_at(std::string_view name, std::int32_t key, value v, na
 }
 
 void property_store::erase(std::string_view name) {
-    std::erase_if(slots_, [&](const slot& s) { return s.name == name; });
+    ++changes_;
+    property_name n = intern(name);
+    std::erase_if(slots_, [&](const slot& s) { return s.name == n; });
 }
 
 bool property_store::contains(std::string_view name) const { return find(name) != nullptr; }
@@ -211,8 +250,13 @@ const std::vector<property_store::entry>* property_store::entries(std::string_vi
 
 std::vector<std::string> property_store::names() const {
     std::vector<std::string> r;
-    for (auto& s : slots_) r.push_back(s.name);
+    for (auto& s : slots_) r.push_back(*s.name);
     return r;
+}
+
+namer property_store::names_of(std::string_view name) const {
+    const slot* s = find(name);
+    return s ? s->names : nullptr;
 }
 
 const std::u16string* property_store::text(std::string_view name) const {
@@ -232,30 +276,55 @@ IUnknown* property_store::object(std::string_view name) const {
     return p ? p->get() : nullptr;
 }
 
-nlohmann::ordered_json property_store::to_json() const {
-    nlohmann::ordered_json r = nlohmann::ordered_json::object();
-    for (auto& s : slots_) {
-        if (s.single) {
-            r[s.name] = host::to_json(*s.single, s.names);
-            continue;
-        }
-        bool flags = std::all_of(s.keyed.begin(), s.keyed.end(),
-                                 [](const entry& e) { return std::holds_alternative<bool>(e.second); });
-        nlohmann::ordered_json x = flags ? nlohmann::ordered_json::object() : nlohmann::ordered_json::array();
+void property_store::write_slot(json_writer& w, const slot& s) {
+    if (s.single) return host::write_json(w, *s.single, s.names);
+    // Truth values by key show as one object of flags; anything else as a list of keys and values.
+    bool flags = std::all_of(s.keyed.begin(), s.keyed.end(),
+                             [](const entry& e) { return std::holds_alternative<bool>(e.second); });
+    if (flags) {
+        w.begin_object();
         for (auto& [key, v] : s.keyed) {
-            if (flags) x[key_text(key, s.names)] = std::get<bool>(v);
-            else x.push_back({{"key", named(key, s.names)}, {"value", host::to_json(v)}});
+            const char* name = s.names ? s.names(key) : nullptr;
+            if (name) w.key(name);
+            else w.key(std::to_string(key));
+            w.boolean(std::get<bool>(v));
         }
-        r[s.name] = std::move(x);
+        return w.end_object();
     }
-    return r;
+    w.begin_array();
+    for (auto& [key, v] : s.keyed) {
+        w.begin_object();
+        w.key("key");
+        write_named(w, key, s.names);
+        w.key("value");
+        host::write_json(w, v);
+        w.end_object();
+    }
+    w.end_array();
+}
+
+void property_store::write_members(json_writer& w, std::string_view skip) const {
+    for (auto& s : slots_) {
+        if (*s.name == skip) continue;
+        w.key(*s.name);
+        write_slot(w, s);
+    }
+}
+
+void property_store::write_json(json_writer& w) const {
+    w.begin_object();
+    write_members(w);
+    w.end_object();
+}
+
+bool property_store::write_property(json_writer& w, std::string_view name) const {
+    const slot* s = find(name);
+    if (s) write_slot(w, *s);
+    return s != nullptr;
 }
 
 // ---- object -----------------------------------------------------------------------------------------------
 
-nlohmann::ordered_json object::to_json() const { return props().to_json(); }
-
-object* object_of(IUnknown* p) { return p ? dynamic_cast<object*>(p) : nullptr; }
 
 HRESULT object::store(std::string_view name, BSTR text) {
     return guarded([&] { props().set(name, std::u16string(bstr_view(text))); });
@@ -316,11 +385,13 @@ object* list_base::element(std::size_t i) const {
     return v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN ? object_of(v.punkVal) : nullptr;
 }
 
-nlohmann::ordered_json list_base::to_json() const {
-    nlohmann::ordered_json r = nlohmann::ordered_json::array();
-    for (auto& e : elements_)
-        r.push_back(e.vt == VT_DISPATCH || e.vt == VT_UNKNOWN ? object_json(e.punkVal) : host::to_json(e));
-    return r;
+void list_base::write_json(json_writer& w) const {
+    w.begin_array();
+    for (auto& e : elements_) {
+        if (e.vt == VT_DISPATCH || e.vt == VT_UNKNOWN) write_unknown(w, e.punkVal);
+        else host::write_json(w, e);
+    }
+    w.end_array();
 }
 
 HRESULT list_base::insert(IDispatch* element, const LONG* before, const LONG* after) {
@@ -335,6 +406,7 @@ HRESULT list_base::insert(IDispatch* element, const LONG* before, const LONG* af
         v.vt = VT_DISPATCH;
         v.pdispVal = element;
         element->AddRef();
+        ++changes_;
         elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(at), std::move(v));
     });
 }
@@ -349,6 +421,7 @@ HRESULT list_base::append(const VARIANT* v) {
     return guarded([&] {
         variant copy;
         check(VariantCopyInd(&copy, v));
+        ++changes_;
         elements_.push_back(std::move(copy));
     });
 }

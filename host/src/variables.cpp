@@ -75,9 +75,10 @@ public:
         if (auto hr = call("IDDClassFlags.put_Flag", Flag, boolean{Value}); failed(hr)) return hr;
         return store_flag("Flag", Flag, Value, names::class_flag);
     }
-    nlohmann::ordered_json to_json() const override {
-        auto flags = props().to_json();
-        return flags.contains("Flag") ? flags["Flag"] : nlohmann::ordered_json::object();
+    void write_json(json_writer& w) const override {
+        if (props().write_property(w, "Flag")) return;
+        w.begin_object();
+        w.end_object();
     }
 };
 
@@ -261,12 +262,13 @@ public:
         });
     }
 
-    nlohmann::ordered_json to_json() const override {
-        auto r = item::to_json();
+    void write_members(json_writer& w) const override {
+        item::write_members(w);
         variant v;
         if (auto* hooks = current_session_hooks()) hooks->current_value(*this, &v);
-        if (v.vt != VT_EMPTY) r["Value"] = host::to_json(v);
-        return r;
+        if (v.vt == VT_EMPTY) return;
+        w.key("Value");
+        host::write_json(w, v);
     }
 };
 

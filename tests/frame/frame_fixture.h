@@ -12,6 +12,8 @@
 
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "frame/code_table.h"
 #include "frame/references.h"
 #include "frame/structures.h"

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "comrt/comrt.h"
 #include "host/objects.h"
 #include "hostapi/hostapi.h"

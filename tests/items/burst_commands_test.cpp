@@ -476,12 +476,11 @@ TEST_F(BurstMessages, EveryFailingCallEndsTheRequestWithoutLeaks) {
     expect_request_fails_cleanly("write_burst_device_variables", message(3));
     expect_request_fails_cleanly("burst_mode_control", message(3));
     // A relation whose sides report.
-    testing_support::expect_every_call_fails_cleanly([] {
-        auto s = std::shared_ptr<host::session>(registered_session());
+    expect_fails_cleanly_in_session([](host::session& s) {
         device_world w = described();
         w.arrays.at(u"compat_burst_messages").erase(2);
-        auto k = comrt::make_object<world_kernel>(*s, w);
-        return [s, k] { return compute_with(*s, k.get(), "burst_trigger2_units_relation"); };
+        auto k = comrt::make_object<world_kernel>(s, w);
+        return [&s, k] { return compute_with(s, k.get(), "burst_trigger2_units_relation"); };
     });
 }
 

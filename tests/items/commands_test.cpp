@@ -456,13 +456,12 @@ class CommandFailingCallsInShapedWorlds : public ItemTest, public ::testing::Wit
 
 TEST_P(CommandFailingCallsInShapedWorlds, EndTheRequestWithTheirCode) {
     const shaped_run& r = GetParam();
-    testing_support::expect_every_call_fails_cleanly([&r] {
-        auto s = std::shared_ptr<host::session>(registered_session());
-        set_codes(*s, 0, 1, 244, r.quaternary);
+    expect_fails_cleanly_in_session([&r](host::session& s) {
+        set_codes(s, 0, 1, 244, r.quaternary);
         device_world w = device_world::described();
         r.change(w);
-        auto k = comrt::make_object<world_kernel>(*s, w);
-        return [s, k, name = std::string(r.command)] { return compute_with(*s, k.get(), name); };
+        auto k = comrt::make_object<world_kernel>(s, w);
+        return [&s, k, name = std::string(r.command)] { return compute_with(s, k.get(), name); };
     });
 }
 

@@ -762,13 +762,12 @@ TEST_F(CommonPracticeCommands, FailingCallsInShapedWorldsEndTheRequest) {
                             [](device_world& w) { w.collections.at(u"devPressure").at(u"DIGITAL_UNITS") = u"devAO"; }),
                         std::function<void(device_world&)>(
                             [](device_world& w) { w.collections.at(u"devPressure").erase(u"DIGITAL_VALUE"); })}) {
-        testing_support::expect_every_call_fails_cleanly([change] {
-            auto s = std::shared_ptr<host::session>(registered_session());
-            set_all_codes(*s, 0);
+        expect_fails_cleanly_in_session([change](host::session& s) {
+            set_all_codes(s, 0);
             device_world w = full_world();
             change(w);
-            auto k = comrt::make_object<world_kernel>(*s, w);
-            return [s, k] { return compute_with(*s, k.get(), "write_device_variable"); };
+            auto k = comrt::make_object<world_kernel>(s, w);
+            return [&s, k] { return compute_with(s, k.get(), "write_device_variable"); };
         });
     }
 }

@@ -628,13 +628,12 @@ class ConfigurationCommandFailingCallsInShapedWorlds : public ItemTest,
 
 TEST_P(ConfigurationCommandFailingCallsInShapedWorlds, EndTheRequestWithTheirCode) {
     const reference_case& c = GetParam();
-    testing_support::expect_every_call_fails_cleanly([&c] {
-        auto s = std::shared_ptr<host::session>(registered_session());
-        for (const auto& [variable, value] : c.codes) s->set_value(variable, comrt::variant(value));
+    expect_fails_cleanly_in_session([&c](host::session& s) {
+        for (const auto& [variable, value] : c.codes) s.set_value(variable, comrt::variant(value));
         device_world w = mapped_world();
         c.change(w);
-        auto k = comrt::make_object<world_kernel>(*s, w);
-        return [s, k, name = std::string(c.command)] { return compute_with(*s, k.get(), name); };
+        auto k = comrt::make_object<world_kernel>(s, w);
+        return [&s, k, name = std::string(c.command)] { return compute_with(s, k.get(), name); };
     });
 }
 

@@ -665,13 +665,12 @@ class DeviceFailingCallsInShapedWorlds : public ItemTest, public ::testing::With
 
 TEST_P(DeviceFailingCallsInShapedWorlds, EndTheRequestWithTheirCode) {
     const reference_case& c = GetParam();
-    testing_support::expect_every_call_fails_cleanly([&c] {
-        auto s = std::shared_ptr<host::session>(registered_session());
-        s->set_value("device_variable_alert_code", comrt::variant(c.alert_code));
+    expect_fails_cleanly_in_session([&c](host::session& s) {
+        s.set_value("device_variable_alert_code", comrt::variant(c.alert_code));
         device_world w = device_paths();
         c.change(w);
-        auto k = comrt::make_object<world_kernel>(*s, w);
-        return [s, k, name = std::string(c.command)] { return compute_with(*s, k.get(), name); };
+        auto k = comrt::make_object<world_kernel>(s, w);
+        return [&s, k, name = std::string(c.command)] { return compute_with(s, k.get(), name); };
     });
 }
 

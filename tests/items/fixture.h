@@ -16,16 +16,47 @@
 #include "fault_harness.h"
 #include "host/calls.h"
 #include "host/session.h"
+#include "host/snapshot.h"
 #include "hostapi/hostapi.h"
 
 namespace item_testing {
 
 using json = nlohmann::ordered_json;
 
+inline std::unique_ptr<host::session> loaded_session() { return std::make_unique<host::session>(DD_LIBRARY_PATH); }
+
 inline std::unique_ptr<host::session> registered_session() {
-    auto s = std::make_unique<host::session>(DD_LIBRARY_PATH);
+    auto s = loaded_session();
     comrt::check(s->register_all());
     return s;
+}
+
+// Takes the session back to the snapshot; what it could not take back, as text.
+inline std::string restore_to(host::snapshot& start) {
+    start.restore();
+    std::string kept;
+    for (const std::string& k : start.references_kept()) kept += (kept.empty() ? "" : ", ") + k;
+    return kept;
+}
+
+// Every host call of an operation fails in turn, all in one session that `open` makes: `make(session)` readies
+// the session and returns the operation to run in it (a callable returning HRESULT). After each run the
+// session is taken back to where `make` left it; each run must return the injected code, keep no reference
+// to the session's objects, and leave nothing alive once its writes are taken back; the session, once gone,
+// leaves nothing alive.
+template <class Make>
+void expect_fails_cleanly_in_session(Make make, std::uint64_t at_least = 1,
+                                     std::unique_ptr<host::session> (*open)() = registered_session) {
+    host::session_hooks* outer = host::current_session_hooks();
+    long live = comrt::live_objects();
+    {
+        auto s = open();
+        auto op = make(*s);
+        host::snapshot start(*s);
+        testing_support::expect_every_call_fails_cleanly_in(op, [&] { return restore_to(start); }, at_least);
+    }
+    host::set_session_hooks(outer);  // the session of the test goes on being served
+    EXPECT_EQ(comrt::live_objects(), live) << "objects left alive after the session";
 }
 
 class ItemTest : public ::testing::Test {
@@ -74,14 +105,13 @@ protected:
         return r;
     }
 
-    // Every host call of one request for `name` fails in turn; each time the request returns the injected
-    // code and the whole session, once gone, leaves nothing alive. `prepare` sets current values first.
+    // Every host call of one request for `name` fails in turn (expect_fails_cleanly_in_session on a registered
+    // session). `prepare` sets current values first.
     template <class Prepare>
     static void expect_request_fails_cleanly(std::string name, Prepare prepare) {
-        testing_support::expect_every_call_fails_cleanly([name, prepare] {
-            auto s = std::shared_ptr<host::session>(registered_session());
-            prepare(*s);
-            return [s, name] { return s->compute(name); };
+        expect_fails_cleanly_in_session([&](host::session& s) {
+            prepare(s);
+            return [&s, &name] { return s.compute(name); };
         });
     }
     static void expect_request_fails_cleanly(std::string name) {

@@ -160,13 +160,12 @@ class LoopRangeEveryCallFails : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(LoopRangeEveryCallFails, TheRequestEndsWithItsCodeAndLeavesNothingAlive) {
     const fault_case& fc = GetParam();
-    testing_support::expect_every_call_fails_cleanly([fc] {
-        auto s = std::shared_ptr<host::session>(registered_session());
-        prepare(*s);
-        for (const char* table : {"alarm_selection_code", "analog_channel_flags"}) comrt::check(s->compute(table));
-        if (fc.shape) fc.shape(*s);
-        auto k = comrt::make_object<world_kernel>(*s, device_world::described());
-        return [s, k, item = fc.item] { return compute_with(*s, k.get(), item); };
+    expect_fails_cleanly_in_session([fc](host::session& s) {
+        prepare(s);
+        for (const char* table : {"alarm_selection_code", "analog_channel_flags"}) comrt::check(s.compute(table));
+        if (fc.shape) fc.shape(s);
+        auto k = comrt::make_object<world_kernel>(s, device_world::described());
+        return [&s, k, item = fc.item] { return compute_with(s, k.get(), item); };
     });
 }
 

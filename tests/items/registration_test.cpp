@@ -152,10 +152,8 @@ TEST_F(Registration, EveryCallOfEveryRegistrationFailsCleanly) {
                            &hostapi::IDDDataModel::InitArrays, &hostapi::IDDDataModel::InitCollections,
                            &hostapi::IDDDataModel::InitMethods};
     for (init_op op : ops) {
-        testing_support::expect_every_call_fails_cleanly([op] {
-            auto s = std::make_shared<host::session>(DD_LIBRARY_PATH);
-            return [s, op] { return init(*s, op); };
-        });
+        expect_fails_cleanly_in_session([op](host::session& s) { return [&s, op] { return init(s, op); }; }, 1,
+                                        loaded_session);
     }
 }
 

@@ -188,12 +188,16 @@ int dump(const options& opt, std::ostream& out) {
         traced t(opt.trace, out);
         hr = s->compute_all();
     }
-    nlohmann::ordered_json j = s->dump();
-    std::ostringstream text;
-    if (opt.json) text << j.dump(2) << '\n';
-    else print_text(j, text);
     // The trace came first (it was written when the requests ended); the dump follows.
-    out << text.str();
+    if (opt.json) {
+        std::string text;
+        host::json_writer w(text);
+        s->write_dump(w);
+        text += '\n';
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else {
+        print_text(s->dump(), out);
+    }
     return comrt::failed(hr) ? 2 : 0;
 }
 

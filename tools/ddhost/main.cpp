@@ -3,17 +3,33 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 
+namespace {
+
+// An installed ddhost takes the library installed with it; one in the build tree, the library built with it.
+std::string default_library() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto installed = exe.parent_path().parent_path() / DD_INSTALLED_LIBRARY;
+        if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+    }
+    return DD_DEFAULT_LIBRARY;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"ddhost: loads the T88 device description library and shows what a host sees"};
     app.require_subcommand(1);
     ddhost::options opt;
-    opt.library = DD_DEFAULT_LIBRARY;
+    opt.library = default_library();
     app.add_option("--library", opt.library, "the library file to load")->capture_default_str();
 
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");

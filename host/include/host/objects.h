@@ -1,6 +1,7 @@
 // The host's object model: the objects the library creates by class identifier and fills, the objects the
 // host hands it (kernel, component model, item table, error reporter, item reference lists), and what they
-// have in common: an ordered store of everything the library wrote, readable back from C++ and as JSON.
+// have in common: an ordered store of everything the library wrote, readable back from C++ and written as
+// JSON (host/json_writer.h; the to_json forms are parsed from it, for callers that want a tree).
 #pragma once
 
 #include <concepts>
@@ -14,10 +15,11 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "comrt/comrt.h"
 #include "host/calls.h"
+#include "host/json_writer.h"
 #include "hostapi/hostapi.h"
 
 namespace host {
@@ -55,8 +57,15 @@ const char* output_class_flag(std::int32_t);
 using value = std::variant<std::u16string, std::int32_t, bool, comrt::variant, comrt::com_ptr<comrt::IUnknown>>;
 
 // {"I2": 5}, {"R8": 3.125e-05}, {"BSTR": "x"}, null for EMPTY; a host object as it shows itself.
+void write_json(json_writer& w, const comrt::VARIANT& v);
+void write_json(json_writer& w, const value& v, namer names = nullptr);
+// The same as a tree (include <nlohmann/json.hpp> to use it).
 nlohmann::ordered_json to_json(const comrt::VARIANT& v);
 nlohmann::ordered_json to_json(const value& v, namer names = nullptr);
+
+// Property names, each held once for the process, so that stores keep and compare them by address.
+using property_name = const std::string*;
+property_name intern(std::string_view name);
 // "0x80004005"
 std::string hresult_text(comrt::HRESULT hr);
 
@@ -77,6 +86,8 @@ public:
     // Keyed entries, in the order of their first keys; null when the property has none.
     const std::vector<entry>* entries(std::string_view name) const;
     std::vector<std::string> names() const;
+    // The names of the property's values or keys; null when none were given.
+    namer names_of(std::string_view name) const;
 
     // Typed reads: null (or nothing) when the property is missing or of another type.
     const std::u16string* text(std::string_view name) const;
@@ -84,11 +95,19 @@ public:
     comrt::IUnknown* object(std::string_view name) const;
 
     // {"Label": "...", "Handling": {"READ": true, "WRITE": false}, "MinValue": [{"key": 0, "value": {"I2": 7}}]}
+    void write_json(json_writer& w) const;
     nlohmann::ordered_json to_json() const;
+    // The members of that object but `skip`, without the braces.
+    void write_members(json_writer& w, std::string_view skip = {}) const;
+    // The value of one property as a member shows it; false (nothing written) when the property is missing.
+    bool write_property(json_writer& w, std::string_view name) const;
+
+    // Grows with every change; a copy of the store carries it along.
+    std::uint64_t changes() const { return changes_; }
 
 private:
     struct slot {
-        std::string name;
+        property_name name;
         namer names = nullptr;
         std::optional<value> single;
         std::vector<entry> keyed;
@@ -96,11 +115,17 @@ private:
     slot* find(std::string_view name);
     const slot* find(std::string_view name) const;
     slot& at(std::string_view name, namer names);
+    static void write_slot(json_writer& w, const slot& s);
 
     std::vector<slot> slots_;
+    std::uint64_t changes_ = 0;
 };
 
 // ---- the common base of every host object ---------------------------------------------------------------
+
+class item;
+class item_ref;
+class list_base;
 
 class object {
 public:
@@ -109,9 +134,15 @@ public:
     // The object's own IUnknown.
     virtual comrt::IUnknown* identity() = 0;
     // Everything the library wrote.
-    virtual nlohmann::ordered_json to_json() const;
+    virtual void write_json(json_writer& w) const { props_.write_json(w); }
     // How the object shows as a property of another (an item as its reference only).
-    virtual nlohmann::ordered_json json_value() const { return to_json(); }
+    virtual void write_json_value(json_writer& w) const { write_json(w); }
+    nlohmann::ordered_json to_json() const;
+    nlohmann::ordered_json json_value() const;
+    // The kinds the host looks for, without a cast: null for an object of another kind.
+    virtual item* as_item() { return nullptr; }
+    virtual item_ref* as_item_ref() { return nullptr; }
+    virtual list_base* as_list() { return nullptr; }
     // How the object shows as an argument in the trace.
     virtual std::string trace_text() const { return class_name(); }
 
@@ -160,11 +191,22 @@ private:
     property_store props_;
 };
 
+// Asked of an interface pointer, every host object answers this identifier with its `object` (no reference
+// is added: it is the host's own probe, not an interface); other objects know it not.
+inline constexpr comrt::IID host_object_probe = {0x6d1c52a0, 0x3f7e, 0x4c1b, {0x9a, 0x55, 0x21, 0x0e, 0x7b, 0x4d, 0x93, 0xc8}};
+
 // The host object behind an interface pointer; null for an object that is not the host's.
-object* object_of(comrt::IUnknown* p);
+inline object* object_of(comrt::IUnknown* p) {
+    void* o = nullptr;
+    return p && p->QueryInterface(host_object_probe, &o) == comrt::S_OK ? static_cast<object*>(o) : nullptr;
+}
 template <class T>
 T* object_as(comrt::IUnknown* p) {
-    return dynamic_cast<T*>(object_of(p));
+    object* o = object_of(p);
+    if constexpr (std::is_same_v<T, item>) return o ? o->as_item() : nullptr;
+    else if constexpr (std::is_same_v<T, item_ref>) return o ? o->as_item_ref() : nullptr;
+    else if constexpr (std::is_same_v<T, list_base>) return o ? o->as_list() : nullptr;
+    else return dynamic_cast<T*>(o);
 }
 
 // A host class: the runtime's reference counting and QueryInterface over I..., and the host's base.
@@ -173,6 +215,13 @@ class com_object : public comrt::implements<D, I...>, public Base {
 public:
     using first_interface = std::tuple_element_t<0, std::tuple<I...>>;
     comrt::IUnknown* identity() override { return static_cast<first_interface*>(this); }
+    comrt::HRESULT QueryInterface(comrt::REFIID riid, void** ppv) override {
+        if (ppv && riid == host_object_probe) {
+            *ppv = static_cast<object*>(this);
+            return comrt::S_OK;
+        }
+        return comrt::implements<D, I...>::QueryInterface(riid, ppv);
+    }
     // A new reference to the object's IUnknown.
     comrt::com_ptr<comrt::IUnknown> identity_ptr() { return comrt::com_ptr<comrt::IUnknown>::copy(identity()); }
 };
@@ -180,14 +229,20 @@ public:
 // ---- lists ----------------------------------------------------------------------------------------------
 
 // The elements of a list in order: objects as VT_DISPATCH, plain values as they came.
+class snapshot;  // host/snapshot.h
+
 class list_base : public object {
 public:
     const std::vector<comrt::variant>& elements() const { return elements_; }
     std::size_t size() const { return elements_.size(); }
     // The host object of element i (0-based); null for a plain value or a foreign object.
     object* element(std::size_t i) const;
-    void clear() { elements_.clear(); }
-    nlohmann::ordered_json to_json() const override;  // an array
+    void clear() {
+        ++changes_;
+        elements_.clear();
+    }
+    void write_json(json_writer& w) const override;  // an array
+    list_base* as_list() override { return this; }
 
 protected:
     // Before k (> 0) inserts ahead of element k, After k behind element k; both 0 appends; positions past
@@ -199,7 +254,9 @@ protected:
     comrt::HRESULT enumerate(comrt::VARIANT* result) const;
 
 private:
+    friend class snapshot;
     std::vector<comrt::variant> elements_;
+    std::uint64_t changes_ = 0;
 };
 
 // A list class: answers the enumerator through IDispatch::Invoke, as automation collections do.
@@ -230,8 +287,9 @@ public:
     bool initialised() const { return props().contains("Kind"); }
     std::u16string name() const;  // "" before Init
     std::int32_t kind() const;    // -1 before Init
-    nlohmann::ordered_json to_json() const override;  // {"name": ..., "kind": "VARIABLE"}
+    void write_json(json_writer& w) const override;  // {"name": ..., "kind": "VARIABLE"}
     std::string trace_text() const override;  // loopCurrent/VARIABLE
+    item_ref* as_item_ref() override { return this; }
 };
 
 // What every registered item has: its own reference and a generic view.
@@ -244,9 +302,12 @@ public:
     // Called by the session before each attribute request it makes (a command empties its transactions).
     virtual void before_request() {}
 
-    nlohmann::ordered_json to_json() const override;    // {"name", "kind", every other property}
-    nlohmann::ordered_json json_value() const override;  // {"name", "kind"}
-    std::string trace_text() const override;     // as its reference
+    void write_json(json_writer& w) const override;        // {"name", "kind", every other property}
+    void write_json_value(json_writer& w) const override;  // {"name", "kind"}
+    // The members of write_json, without the braces.
+    virtual void write_members(json_writer& w) const;
+    std::string trace_text() const override;  // as its reference
+    item* as_item() override { return this; }
 };
 
 // ---- what the host objects ask of the session that drives them --------------------------------------------
@@ -284,11 +345,13 @@ public:
     item* find(std::u16string_view name) const;
     item* find(std::u16string_view name, std::int32_t kind) const;
     void clear();
-    nlohmann::ordered_json to_json() const override;  // the items, in order
+    void write_json(json_writer& w) const override;  // the items, in order
 
 private:
+    friend class snapshot;
     std::vector<comrt::com_ptr<hostapi::IDDItem>> entries_;
     std::map<std::u16string, std::vector<std::size_t>, std::less<>> by_name_;
+    std::uint64_t changes_ = 0;
 };
 
 // Collects every message reported, in order.
@@ -300,11 +363,16 @@ public:
     comrt::HRESULT ReportError(comrt::BSTR* Message) override;
 
     const std::vector<std::u16string>& messages() const { return messages_; }
-    void clear() { messages_.clear(); }
-    nlohmann::ordered_json to_json() const override;
+    void clear() {
+        ++changes_;
+        messages_.clear();
+    }
+    void write_json(json_writer& w) const override;
 
 private:
+    friend class snapshot;
     std::vector<std::u16string> messages_;
+    std::uint64_t changes_ = 0;
 };
 
 // CommandList and RelationList.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "host/method_run.h"
 #include "host/objects.h"
@@ -65,9 +65,12 @@ public:
     // Every message reported through IDDErrorReporter, in order.
     std::vector<std::string> reports() const;
     // The answers of KernelInformation.
-    nlohmann::ordered_json identity() const;
+    void write_identity(json_writer& w) const;
     // {"identity": {...}, "items": [every item in registration order], "reports": [...]}; an item whose last
     // request failed carries "error": "0x80004005".
+    void write_dump(json_writer& w) const;
+    // The same as trees (include <nlohmann/json.hpp> to use them).
+    nlohmann::ordered_json identity() const;
     nlohmann::ordered_json dump() const;
 
     // The registered item of that name (the latest registered); null when none.

@@ -1,0 +1,18 @@
+# Installs the build tree into a prefix inside it, then configures, builds and runs the consumer project
+# against that prefix. Called with BUILD_DIR, SOURCE_DIR and GENERATOR.
+set(prefix ${BUILD_DIR}/install-test/prefix)
+set(work ${BUILD_DIR}/install-test/consumer)
+file(REMOVE_RECURSE ${BUILD_DIR}/install-test)
+foreach(step
+    "${CMAKE_COMMAND};--install;${BUILD_DIR};--prefix;${prefix}"
+    "${CMAKE_COMMAND};-S;${SOURCE_DIR};-B;${work};-G;${GENERATOR};-DCMAKE_PREFIX_PATH=${prefix}"
+    "${CMAKE_COMMAND};--build;${work}"
+    "${work}/consumer"
+    "${prefix}/bin/ddhost;info")
+  execute_process(COMMAND ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${step} failed (${rc}):\n${out}\n${err}")
+  endif()
+  string(APPEND shown "${out}")
+endforeach()
+message("${shown}")

@@ -1,0 +1,71 @@
+// The whole description as JSON: what the host writes as it goes equals, byte for byte, the tree rendering
+// it replaced, over every item and with the current values that change what the library computes.
+#include <algorithm>
+#include <map>
+#include <ostream>
+
+#include "fixture.h"
+#include "json_tree.h"
+
+namespace item_testing {
+namespace {
+
+struct dump_case {
+    const char* what;
+    std::vector<std::pair<const char*, comrt::variant>> values;
+    const char* failing_item;  // its request fails at its first call (null: none fails)
+};
+
+const std::vector<dump_case> dump_cases = {
+    {"default values", {}, nullptr},
+    {"units, range and current",
+     {{"pressure_units", comrt::variant(comrt::SHORT{12})},
+      {"upperRange_value", comrt::variant(100.5)},
+      {"loopCurrent", comrt::variant(comrt::SHORT{7})}},
+     nullptr},
+    {"transfer function and a negative pressure",
+     {{"transfer_function", comrt::variant(comrt::SHORT{1})}, {"pressure_value", comrt::variant(-3.25)}},
+     nullptr},
+    {"texts, truth values and wide integers",
+     {{"tag", comrt::variant(std::u16string_view(u"T\u00e4g \"7\"\\\t"))},
+      {"pressure_damping", comrt::variant(comrt::variant(3.0f))},
+      {"loop_flags", comrt::variant(true)},
+      {"pressure_serialNum", comrt::variant(comrt::LONG{1234567})}},
+     nullptr},
+    {"an item whose request failed", {}, "pressure_units"},
+};
+
+void PrintTo(const dump_case& c, std::ostream* os) { *os << c.what; }
+
+class DumpTest : public ItemTest, public ::testing::WithParamInterface<dump_case> {};
+
+TEST_P(DumpTest, WrittenAsItGoesEqualsTheTreeRendering) {
+    const dump_case& c = GetParam();
+    for (auto& [name, v] : c.values) set(name, v);
+    std::map<const host::item*, comrt::HRESULT> failures;
+    for (host::item* it : session().items().items()) {
+        if (c.failing_item && comrt::to_utf8(it->name()) == c.failing_item) host::fail_call(1, comrt::E_FAIL);
+        failures[it] = session().compute(*it);
+        host::reset();
+    }
+    if (c.failing_item) {
+        ASSERT_EQ(failures[session().find(c.failing_item)], comrt::E_FAIL);
+    }
+    auto failure = [&](const host::item& it) { return failures.at(&it); };
+
+    std::string written;
+    host::json_writer w(written);
+    session().write_dump(w);
+    const std::string expected = json_tree::dump(session(), failure).dump(2);
+    auto [w_at, e_at] = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    auto at = static_cast<std::size_t>(w_at - written.begin());
+    auto around = [&](const std::string& s) { return s.substr(at < 80 ? 0 : at - 80, 160); };
+    EXPECT_TRUE(w_at == written.end() && e_at == expected.end())
+        << "first difference at byte " << at << "\nwritten:\n" << around(written) << "\nexpected:\n" << around(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DumpTest, ::testing::ValuesIn(dump_cases),
+                         [](const auto& i) { return std::to_string(i.index); });
+
+}  // namespace
+}  // namespace item_testing
