@@ -1,5 +1,8 @@
 // The HART branch of manual setup: the dynamic-variable mapping, the polling address, and the burst mode
 // set-up with a read-only view of all three burst messages.
+#include <array>
+#include <cstddef>
+
 #include "frame/items.h"
 #include "frame/menu.h"
 #include "menus/shared_entries.h"
@@ -42,37 +45,45 @@ constexpr menu_entry message_1_view_entries[] = {
 };
 constexpr auto message_1_variables_view = menu_tables::read_only_view(menu_tables::burst_message_1_variables);
 
-constexpr menu_entry message_2_view_entries[] = {
-    {variable_link(u"compat_burst_mode_1"), display_read_only},
-    {variable_link(u"compat_burst_cmd_1"), display_read_only},
-    {menu_link(u"configure_additional_messages_2_variables_hh_menu")},
-    {variable_link(u"compat_burst_trig_mode_1"), display_read_only},
-    {variable_link(u"compat_burst_trig_level_1"), display_read_only},
-    {variable_link(u"compat_update_per_int_1"), display_read_only},
-    {variable_link(u"compat_max_update_per_int_1"), display_read_only},
+// The settings of burst message 2 or 3 and its four variables, all shown read-only: the message's view
+// opens the menu of its variables third.
+struct message_settings {
+    text mode, command, variables_menu, trigger_mode, trigger_level, update_period, max_update_period;
+    std::array<text, 4> variables;
 };
-constexpr menu_entry message_2_variables_entries[] = {
-    {variable_link(u"compat_burst_vars_0_1"), display_read_only},
-    {variable_link(u"compat_burst_vars_1_1"), display_read_only},
-    {variable_link(u"compat_burst_vars_2_1"), display_read_only},
-    {variable_link(u"compat_burst_vars_3_1"), display_read_only},
-};
+constexpr std::array<menu_entry, 7> message_view(const message_settings& m) {
+    return {{
+        {variable_link(m.mode), display_read_only},
+        {variable_link(m.command), display_read_only},
+        {menu_link(m.variables_menu)},
+        {variable_link(m.trigger_mode), display_read_only},
+        {variable_link(m.trigger_level), display_read_only},
+        {variable_link(m.update_period), display_read_only},
+        {variable_link(m.max_update_period), display_read_only},
+    }};
+}
+constexpr std::array<menu_entry, 4> message_variables(const message_settings& m) {
+    std::array<menu_entry, 4> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {variable_link(m.variables[i]), display_read_only};
+    return out;
+}
 
-constexpr menu_entry message_3_view_entries[] = {
-    {variable_link(u"compat_burst_mode_2"), display_read_only},
-    {variable_link(u"compat_burst_cmd_2"), display_read_only},
-    {menu_link(u"configure_additional_messages_3_variables_hh_menu")},
-    {variable_link(u"compat_burst_trig_mode_2"), display_read_only},
-    {variable_link(u"compat_burst_trig_level_2"), display_read_only},
-    {variable_link(u"compat_update_per_int_2"), display_read_only},
-    {variable_link(u"compat_max_update_per_int_2"), display_read_only},
+constexpr message_settings message_2 = {
+    u"compat_burst_mode_1", u"compat_burst_cmd_1", u"configure_additional_messages_2_variables_hh_menu",
+    u"compat_burst_trig_mode_1", u"compat_burst_trig_level_1", u"compat_update_per_int_1",
+    u"compat_max_update_per_int_1",
+    {u"compat_burst_vars_0_1", u"compat_burst_vars_1_1", u"compat_burst_vars_2_1", u"compat_burst_vars_3_1"},
 };
-constexpr menu_entry message_3_variables_entries[] = {
-    {variable_link(u"compat_burst_vars_0_2"), display_read_only},
-    {variable_link(u"compat_burst_vars_1_2"), display_read_only},
-    {variable_link(u"compat_burst_vars_2_2"), display_read_only},
-    {variable_link(u"compat_burst_vars_3_2"), display_read_only},
+constexpr message_settings message_3 = {
+    u"compat_burst_mode_2", u"compat_burst_cmd_2", u"configure_additional_messages_3_variables_hh_menu",
+    u"compat_burst_trig_mode_2", u"compat_burst_trig_level_2", u"compat_update_per_int_2",
+    u"compat_max_update_per_int_2",
+    {u"compat_burst_vars_0_2", u"compat_burst_vars_1_2", u"compat_burst_vars_2_2", u"compat_burst_vars_3_2"},
 };
+constexpr auto message_2_view_entries = message_view(message_2);
+constexpr auto message_2_variables_entries = message_variables(message_2);
+constexpr auto message_3_view_entries = message_view(message_3);
+constexpr auto message_3_variables_entries = message_variables(message_3);
 
 }  // namespace
 
