@@ -74,13 +74,6 @@ constexpr menu_entry process_alerts_entries[] = {
     {menu_link(u"alert_setup_temperature_hh_menu")},
 };
 
-// The burst settings carry no qualifier at all.
-constexpr menu_entry burst_mode_entries[] = {
-    {variable_link(u"compat_burst_mode_0")},
-    {variable_link(u"burst_command_number")},
-    {menu_link(u"configure_burst_mode_variables_hh_menu")},
-};
-
 // ---- manual setup --------------------------------------------------------------------------------------
 
 constexpr menu_entry manual_setup_entries[] = {
@@ -209,7 +202,7 @@ void MenuAttrs_guided_setup_configure_process_alerts_hh_menu(const item_context&
 }
 
 void MenuAttrs_guided_setup_configure_burst_mode_hh_menu(const item_context& c, IDDMenu* obj) {
-    BuildMenuAttrs(c, obj, {u"Configure Burst Mode", burst_mode_entries});
+    BuildMenuAttrs(c, obj, {u"Configure Burst Mode", menu_tables::guided_burst_mode});
 }
 
 // ---- manual setup --------------------------------------------------------------------------------------

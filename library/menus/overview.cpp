@@ -38,10 +38,6 @@ constexpr menu_entry device_information_entries[] = {
     {menu_link(u"device_information_security_hh_menu")},
 };
 
-constexpr menu_entry hart_lock_entries[] = {
-    {variable_link(u"lock_device_status_code"), display_value},
-};
-
 }  // namespace
 
 void MenuAttrs_process_variables_root_menu(const item_context& c, IDDMenu* obj) {
@@ -73,7 +69,7 @@ void MenuAttrs_device_information_security_hh_menu(const item_context& c, IDDMen
 }
 
 void MenuAttrs_security_hart_lock_hh_menu(const item_context& c, IDDMenu* obj) {
-    BuildMenuAttrs(c, obj, {u"HART Lock", hart_lock_entries});
+    BuildMenuAttrs(c, obj, {u"HART Lock", menu_tables::hart_lock_state});
 }
 
 }  // namespace t88
