@@ -553,27 +553,31 @@ TEST_F(ServiceMethods, TheLoopTestFixesTheAlarmLevelTheAlarmCodeSelectsOrTheValu
 // One whole run of each body, every host call failing in turn: the run ends with that failure, no abort
 // method runs after it, nothing is left alive. The temperature and scaled methods run the pressure
 // methods' bodies over other data, so their runs would repeat these.
-TEST_F(ServiceMethods, EveryHostCallOfARunFailsCleanly) {
-    struct row {
-        const char* method;
-        std::vector<std::string> answers;
-    };
-    const row rows[] = {
-        {"return_to_auto_analog_output", {"ok"}},
-        {"return_to_auto_pressure", {"ok"}},
-        {"simulate_pressure_method", {"ok", "12.5", "ok", "ok"}},
-        {"lock_unlock_device", {"1"}},
-        {"device_master_reset", {"ok", "ok", "ok"}},
-        {"transmitter_loop_test", {"ok", "0", "ok", "4", "ok"}},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.method);
-        testing_support::expect_every_call_fails_cleanly([&r] {
-            auto s = std::shared_ptr<host::session>(registered_session());
-            auto user = std::make_shared<host::scripted_operator>(r.answers, &s->device());
-            return [s, user, &r] { return s->run_method(r.method, *user); };
-        });
-    }
+struct failing_run {
+    const char* method;
+    std::vector<std::string> answers;
+};
+const failing_run failing_runs[] = {
+    {"return_to_auto_analog_output", {"ok"}},
+    {"return_to_auto_pressure", {"ok"}},
+    {"simulate_pressure_method", {"ok", "12.5", "ok", "ok"}},
+    {"lock_unlock_device", {"1"}},
+    {"device_master_reset", {"ok", "ok", "ok"}},
+    {"transmitter_loop_test", {"ok", "0", "ok", "4", "ok"}},
+};
+
+class ServiceMethodFailures : public ::testing::TestWithParam<failing_run> {};
+
+TEST_P(ServiceMethodFailures, EveryHostCallOfARunFailsCleanly) {
+    const failing_run& r = GetParam();
+    testing_support::expect_every_call_fails_cleanly([&r] {
+        auto s = std::shared_ptr<host::session>(registered_session());
+        auto user = std::make_shared<host::scripted_operator>(r.answers, &s->device());
+        return [s, user, &r] { return s->run_method(r.method, *user); };
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(OneRunOfEachBody, ServiceMethodFailures, ::testing::ValuesIn(failing_runs),
+                         [](const ::testing::TestParamInfo<failing_run>& i) { return std::string(i.param.method); });
 
 }  // namespace
