@@ -1,13 +1,18 @@
 // Declarations of every item function of the catalogue. They are weak: a function that is not written yet
 // resolves to null, and the dispatchers then leave the host's object untouched. Writing an item is adding
-// its function; nothing else changes.
+// its function; nothing else changes. Built with DD_REQUIRE_ALL_ITEMS they are strong, and a missing item
+// function fails the link.
 #pragma once
 
 #include "frame/frame.h"
 
 namespace t88 {
 
+#ifdef DD_REQUIRE_ALL_ITEMS
+#define DD_DECLARE(fn, type) [[gnu::visibility("hidden")]] type fn;
+#else
 #define DD_DECLARE(fn, type) [[gnu::weak, gnu::visibility("hidden")]] type fn;
+#endif
 #define DD_VARIABLE(name) DD_DECLARE(VarAttrs_##name, var_attrs_fn)
 #define DD_COMMAND(name) DD_DECLARE(CmdAttrs_##name, cmd_attrs_fn)
 #define DD_MENU(name) DD_DECLARE(MenuAttrs_##name, menu_attrs_fn)

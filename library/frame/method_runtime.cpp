@@ -10,16 +10,6 @@ namespace {
 using comrt::BYTE;
 using comrt::hresult_error;
 
-// Viewing an object as another interface, the way a typed assignment does: no object stays no object, an
-// object that refuses the interface is a type mismatch.
-template <class I, class P>
-com_ptr<I> view_as(const com_ptr<P>& p) {
-    com_ptr<I> r;
-    if (!p) return r;
-    if (comrt::failed(p->QueryInterface(I::iid, r.put_void())) || !r) throw hresult_error(comrt::DISP_E_TYPEMISMATCH);
-    return r;
-}
-
 // An object the run must call into: none there ends the run with E_POINTER.
 template <class P>
 P& required(const com_ptr<P>& p) {
@@ -76,6 +66,41 @@ float to_single(double value) {
     return static_cast<float>(value);
 }
 
+// ---- checked arithmetic -------------------------------------------------------------------------------------
+
+namespace {
+
+// The fault of one operation, from its operands and its IEEE result.
+checked_double tested(double result, std::initializer_list<double> operands) {
+    bool finite_operands = true;
+    for (double x : operands) {
+        if (std::isnan(x)) throw hresult_error(comrt::DISP_E_OVERFLOW);
+        finite_operands = finite_operands && std::isfinite(x);
+    }
+    if (std::isnan(result)) throw hresult_error(comrt::DISP_E_OVERFLOW);  // invalid operation
+    if (std::isinf(result) && finite_operands) throw hresult_error(comrt::DISP_E_OVERFLOW);
+    return result;
+}
+
+}  // namespace
+
+checked_double operator+(checked_double a, checked_double b) { return tested(a.v_ + b.v_, {a.v_, b.v_}); }
+checked_double operator-(checked_double a, checked_double b) { return tested(a.v_ - b.v_, {a.v_, b.v_}); }
+checked_double operator*(checked_double a, checked_double b) { return tested(a.v_ * b.v_, {a.v_, b.v_}); }
+
+checked_double operator/(checked_double a, checked_double b) {
+    if (b.v_ == 0 && std::isfinite(a.v_) && a.v_ != 0) throw hresult_error(comrt::DISP_E_DIVBYZERO);
+    return tested(a.v_ / b.v_, {a.v_, b.v_});
+}
+
+checked_double checked_double::operator-() const { return tested(-v_, {v_}); }
+
+float checked_single(checked_double value) {
+    float f = to_single(value.value());
+    if (std::isinf(f) && std::isfinite(value.value())) throw hresult_error(comrt::DISP_E_OVERFLOW);
+    return f;
+}
+
 // ---- prompt id arrays ---------------------------------------------------------------------------------------
 
 prompt_ids::prompt_ids(LONG length)
@@ -125,9 +150,9 @@ method_run::method_run(const item_context& ctx, BSTR* Name, IDDItem** Obj, VARIA
         }
     com_ptr<comrt::IDispatch> found;
     check(required(model_).GetBuiltins(obj_, name_, found.put()));
-    builtins_ = view_as<IDDBuiltins>(found);
+    builtins_ = found.cast<IDDBuiltins>();
     check_pointer(builtins_.get());
-    builtins2_ = view_as<IDDBuiltins2>(builtins_);
+    builtins2_ = builtins_.cast<IDDBuiltins2>();
 }
 
 method_run::~method_run() = default;
@@ -174,7 +199,7 @@ void method_run::publish_locals() {
             item.vt = comrt::VT_BYREF | comrt::VT_DISPATCH;
             item.ppdispVal = &raw;
             check(locals_collection_->Add(&item, &key, &before, &after));
-            status_ = view_as<IDDByteArray>(copy);
+            status_ = copy.cast<IDDByteArray>();
             continue;
         }
         }
@@ -211,7 +236,7 @@ void method_run::for_each_abort_method(F&& f) {
             object = com_ptr<comrt::IUnknown>::copy(element.punkVal);
         else if (element.vt != comrt::VT_EMPTY)
             throw hresult_error(comrt::DISP_E_TYPEMISMATCH);
-        auto ref = view_as<IDDItemRef>(object);
+        auto ref = object.cast<IDDItemRef>();
         f(required(ref));
     }
 }
@@ -225,10 +250,10 @@ void method_run::run_abort_methods() {
         IDDItemRef* raw_ref = &ref;
         com_ptr<comrt::IDispatch> found;
         check(required(table).Find(&raw_ref, found.put()));
-        auto item = view_as<IDDItem>(found);
+        auto item = found.cast<IDDItem>();
         com_ptr<comrt::IDispatch> method_object;
         check(required(item).get_Method(method_object.put()));
-        auto method = view_as<IDDMethod>(method_object);
+        auto method = method_object.cast<IDDMethod>();
         bstr name;
         check(ref.get_Name(name.put()));
         BSTR raw_name = name.get();
@@ -239,7 +264,7 @@ void method_run::run_abort_methods() {
         IDDItemRef* raw_ref = &ref;
         com_ptr<comrt::IDispatch> found;
         check(required(kernel_).ResolveMethod(&raw_ref, found.put()));
-        auto method = view_as<IDDMethod>(found);
+        auto method = found.cast<IDDMethod>();
     });
 }
 
@@ -323,6 +348,11 @@ void method_run::send(SHORT command) {
     abort_check();
 }
 
+void method_run::send_checked(SHORT command, on_response_error on_error) {
+    send(command);
+    response_code_check(command, on_error);
+}
+
 void method_run::send_command(SHORT command) {
     LONG result = 0;
     check(builtins_->send_command(command, &result));
@@ -384,6 +414,8 @@ double method_run::fvar_value(text variable) {
     return v;
 }
 
+float method_run::fvar_single(text variable) { return to_single(fvar_value(variable)); }
+
 void method_run::save_values() {
     LONG result = 0;
     check(builtins_->save_values(&result));
@@ -411,8 +443,7 @@ void method_run::loop_warning(loop_warning_form form) {
 }
 
 void method_run::lock_check() {
-    send(76);
-    response_code_check(76, with_abort);
+    send_checked(76, with_abort);
     if ((ivar_value(u"lock_device_status_code") & 1) != 0) {
         acknowledge(locked_text);
         process_abort();
@@ -420,12 +451,16 @@ void method_run::lock_check() {
 }
 
 void method_run::write_protect_check() {
-    send(15);
-    response_code_check(15, with_abort);
+    send_checked(15, with_abort);
     if (ivar_value(u"write_protect") == 1) {
         acknowledge(write_protect_text);
         process_abort();
     }
+}
+
+void method_run::closing_sequence() {
+    remove_all_abort_methods();
+    closing_loop_note();
 }
 
 std::u16string method_run::reference_name(text array, text index_variable, text member_name,

@@ -10,10 +10,8 @@
 //         m.lock_check();
 //         var_id.set(0, m.GetVariableId(u"loopCurrent"));
 //         choice = m.select_from_list(u"Set %{0} now?", var_id, u"Yes;No");
-//         m.send(40);
-//         m.response_code_check(40, with_abort);
-//         m.remove_all_abort_methods();
-//         m.closing_loop_note();
+//         m.send_checked(40, with_abort);
+//         m.closing_sequence();
 //     }
 //
 // The run owns what every body repeats: the kernel and component model held for the run, the status buffer
@@ -48,6 +46,38 @@ SHORT narrow_to_16(LONG value);
 // the largest single becomes infinity of its sign, NaN stays NaN. Spelled out because a plain conversion of
 // an out-of-range double is undefined in C++.
 float to_single(double value);
+
+// ---- floating-point arithmetic of a body --------------------------------------------------------------------
+
+// A double as a body computes with it: every sum, difference, product, quotient and sign change is tested,
+// and a floating-point fault ends the body with a failure instead of running on with an infinity or a NaN:
+//   - a division of a finite, non-zero number by zero: DISP_E_DIVBYZERO;
+//   - an overflow (finite operands, infinite result): DISP_E_OVERFLOW;
+//   - an invalid operation (0/0, inf-inf, 0*inf, inf/inf) or a NaN operand: DISP_E_OVERFLOW as well, the code
+//     a failed numeric conversion ends a body with elsewhere.
+// Underflow, denormal operands and inexact results are no fault. The tests look at operands and results, not
+// at the floating-point environment, so they hold whatever the optimiser folds.
+//
+//     fGain = checked_single(16.0 / (checked_double(fHigh) - fLow));
+//     m.fassign(u"loopCurrent", to_single(((checked_double(fMeter) - fLow) * fGain + fOffset).value()));
+class checked_double {
+public:
+    constexpr checked_double(double v) : v_(v) {}  // implicit: plain operands join a checked computation
+    constexpr double value() const { return v_; }
+
+    friend checked_double operator+(checked_double a, checked_double b);
+    friend checked_double operator-(checked_double a, checked_double b);
+    friend checked_double operator*(checked_double a, checked_double b);
+    friend checked_double operator/(checked_double a, checked_double b);
+    checked_double operator-() const;
+
+private:
+    double v_;
+};
+
+// Rounded to a single as to_single rounds, where the rounding itself is tested: a finite value past the
+// largest single is DISP_E_OVERFLOW (a NaN cannot reach here: the operation that made it failed).
+float checked_single(checked_double value);
 
 // ---- locals -------------------------------------------------------------------------------------------------
 
@@ -157,6 +187,8 @@ public:
     void display_response_status(SHORT command, comrt::BYTE code);  // the byte widened without sign
     void process_abort();
     void send(SHORT command);  // with the status buffer
+    // A send followed at once by the response-code check for the same command.
+    void send_checked(SHORT command, on_response_error on_error);
     void send_command(SHORT command);
     void send_trans(SHORT command, SHORT transaction);
     SHORT GetVariableId(text variable);  // returned after the abort check
@@ -167,9 +199,13 @@ public:
     void remove_all_abort_methods();
     void iassign(text variable, LONG value);  // narrowed: DISP_E_OVERFLOW outside 16 bits, before the call
     SHORT ivar_value(text variable);
+    // A double never narrows silently: round it with to_single (or checked_single) where the body stores it.
     void fassign(text variable, float value);
+    void fassign(text variable, double value) = delete;
     void AssignFloat(text variable, float value);
-    double fvar_value(text variable);
+    void AssignFloat(text variable, double value) = delete;
+    double fvar_value(text variable);   // the double, for a body that computes with it
+    float fvar_single(text variable);   // the value as a float local stores it: rounded by to_single
     void save_values();
 
     // Byte 0 of the status buffer: the response code of the last command sent with it.
@@ -181,6 +217,8 @@ public:
     void lock_check();
     void write_protect_check();
     void closing_loop_note() { acknowledge(closing_loop_text); }
+    // The end of a successful run that released the loop: the abort list emptied, then the closing loop note.
+    void closing_sequence();
 
     // array[index variable].MEMBER resolved to a variable's name ("!Nothing!" when it does not resolve), the
     // index read through this run's builtins.

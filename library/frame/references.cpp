@@ -6,13 +6,6 @@ namespace t88 {
 
 namespace {
 
-// An object the host handed back, as the interface the next step needs; none at all fails the request.
-template <class I>
-com_ptr<I> query(const com_ptr<comrt::IDispatch>& object) {
-    check_pointer(object.get());
-    return object.as<I>();
-}
-
 com_ptr<IDDItemRef> item_ref_of(IDDItem* item) {
     com_ptr<IDDItemRef> ref;
     check(item->get_ItemRef(ref.put()));
@@ -59,7 +52,7 @@ com_ptr<IDDVariable> ResolveVariable(const item_context& ctx, text variable) {
     IDDItemRef* raw = ref.get();
     com_ptr<comrt::IDispatch> found;
     check(ctx.Kernel->ResolveVariable(&raw, found.put()));
-    return query<IDDVariable>(found);
+    return found.as<IDDVariable>();
 }
 
 com_ptr<IDDReferenceArray> ResolveArray(const item_context& ctx, text array) {
@@ -67,7 +60,7 @@ com_ptr<IDDReferenceArray> ResolveArray(const item_context& ctx, text array) {
     IDDItemRef* raw = ref.get();
     com_ptr<comrt::IDispatch> found;
     check(ctx.Kernel->ResolveReferenceArray(&raw, found.put()));
-    return query<IDDReferenceArray>(found);
+    return found.as<IDDReferenceArray>();
 }
 
 variant ReadVariableValue(const item_context& ctx, text variable) {

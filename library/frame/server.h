@@ -23,3 +23,11 @@ HRESULT CreateKernelInformation(const comrt::IID& riid, void** ppv);
 HRESULT CreateDataModel(const comrt::IID& riid, void** ppv);
 
 }  // namespace t88
+
+// The four entry points the library exports, under the runtime's conventions.
+extern "C" {
+COMRT_API comrt::HRESULT DllCanUnloadNow();
+COMRT_API comrt::HRESULT DllGetClassObject(const comrt::CLSID& clsid, const comrt::IID& riid, void** ppv);
+COMRT_API comrt::HRESULT DllRegisterServer();
+COMRT_API comrt::HRESULT DllUnregisterServer();
+}

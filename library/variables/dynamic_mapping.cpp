@@ -2,6 +2,7 @@
 // device variable fills a slot is the current value of the slot's code variable, so every reference to it is
 // resolved at the moment of the request.
 #include "frame/items.h"
+#include "frame/sources.h"
 #include "frame/structures.h"
 #include "variables/analog_input_texts.h"
 #include "variables/range_texts.h"
@@ -10,14 +11,11 @@ namespace t88 {
 
 namespace {
 
-// The description's main source file, which the reports of unresolved references name.
-constexpr text main_source = u"../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main";
-
 constexpr text device_variable = u"DEVICE_VARIABLE";
 
 // The unit variable of the device variable mapped into the primary slot.
 constexpr runtime_reference pv_digital_units(SHORT line, SHORT column) {
-    return runtime_ref(u"deviceVariables", source_position{main_source, line, column}, at(u"primary_variable_code"),
+    return runtime_ref(u"deviceVariables", sources::in_main_without_extension(line, column), at(u"primary_variable_code"),
                        member(u"DIGITAL_UNITS"));
 }
 
@@ -37,7 +35,7 @@ constexpr collection_member scaling_members[] = {
 };
 
 constexpr collection_member primary_variable_members[] = {
-    {device_variable, runtime_link(runtime_ref(u"pvVariables", source_position{main_source, 538, 61},
+    {device_variable, runtime_link(runtime_ref(u"pvVariables", sources::in_main_without_extension(538, 61),
                                                at(u"primary_variable_code")))},
     {u"RANGING", collection_link(u"scaling")},
     {u"DAQ", collection_link(u"analog_io")},
@@ -46,7 +44,7 @@ constexpr collection_member primary_variable_members[] = {
 // The secondary, tertiary and quaternary slots: one member, the mappable variable their code selects.
 void mapped_slot(const item_context& c, IDDCollection* obj, text code_variable, SHORT line) {
     const collection_member members[] = {
-        {device_variable, runtime_link(runtime_ref(u"mappableVariables", source_position{main_source, line, 67},
+        {device_variable, runtime_link(runtime_ref(u"mappableVariables", sources::in_main_without_extension(line, 67),
                                                    at(code_variable)))},
     };
     BuildCollectionAttrs(c, obj, {std::nullopt, std::nullopt, members});

@@ -53,6 +53,7 @@ inline constexpr HRESULT DISP_E_BADPARAMCOUNT = make_hresult(0x8002000E);
 inline constexpr HRESULT DISP_E_OVERFLOW = make_hresult(0x8002000A);
 inline constexpr HRESULT DISP_E_BADINDEX = make_hresult(0x8002000B);
 inline constexpr HRESULT DISP_E_ARRAYISLOCKED = make_hresult(0x8002000D);
+inline constexpr HRESULT DISP_E_DIVBYZERO = make_hresult(0x80020012);
 inline constexpr HRESULT RESOURCE_E_NOTFOUND = make_hresult(0x80070716);  // resource type/name not found
 inline constexpr HRESULT MODULE_E_NOTFOUND = make_hresult(0x8007007E);    // library file not found / not loadable
 inline constexpr HRESULT PROC_E_NOTFOUND = make_hresult(0x8007007F);      // entry point missing

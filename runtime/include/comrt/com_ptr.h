@@ -68,6 +68,15 @@ public:
         return r;
     }
 
+    // Views the object as another interface the way a typed assignment does: no object stays no object, an
+    // object that refuses the interface is DISP_E_TYPEMISMATCH.
+    template <class I>
+    com_ptr<I> cast() const {
+        com_ptr<I> r;
+        if (p_ && (failed(p_->QueryInterface(I::iid, r.put_void())) || !r)) throw hresult_error(DISP_E_TYPEMISMATCH);
+        return r;
+    }
+
     friend bool operator==(const com_ptr& a, const com_ptr& b) { return a.p_ == b.p_; }
     friend bool operator==(const com_ptr& a, std::nullptr_t) { return a.p_ == nullptr; }
 
