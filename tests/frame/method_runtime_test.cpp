@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fault_harness.h"
@@ -574,6 +575,98 @@ TEST(MethodConversions, DoubleToSingleRoundsToNearestAndGoesToInfinityPastTheLar
     EXPECT_TRUE(std::isnan(t88::to_single(std::nan(""))));
 }
 
+// A double reaches fassign and AssignFloat only through a spelled rounding.
+template <class Value>
+concept assignable_as_float = requires(method_run& m, Value v) {
+    m.fassign(u"x", v);
+    m.AssignFloat(u"x", v);
+};
+static_assert(assignable_as_float<float>);
+static_assert(!assignable_as_float<double>);
+static_assert(!assignable_as_float<t88::checked_double>);
+static_assert(std::is_same_v<decltype(std::declval<method_run&>().fvar_value(u"x")), double>);
+static_assert(std::is_same_v<decltype(std::declval<method_run&>().fvar_single(u"x")), float>);
+
+// Every operation of a body's arithmetic on a table of operands: what IEEE arithmetic gives where it raises no
+// fault, and the failure the fault ends the body with where it does.
+TEST(MethodConversions, CheckedArithmeticFailsOnOverflowDivisionByZeroAndInvalidOperations) {
+    using t88::checked_double;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double big = std::numeric_limits<double>::max();
+    const double nan = std::nan("");
+    const double x = 0.1;
+    enum class op { add, sub, mul, div, neg };
+    struct row {
+        const char* what;
+        op o;
+        double a, b;
+        HRESULT expected;
+        double result;  // where expected is S_OK
+    };
+    const row rows[] = {
+        {"finite sum", op::add, 1.5, 2.25, S_OK, 3.75},
+        {"finite difference", op::sub, 20.0, 4.0, S_OK, 16.0},
+        {"finite quotient", op::div, 16.0, 100.0, S_OK, 0.16},
+        {"+0 times -0", op::mul, 0.0, -0.0, S_OK, -0.0},
+        {"-0 minus +0", op::sub, -0.0, 0.0, S_OK, -0.0},
+        {"sign change of 0", op::neg, 0.0, 0, S_OK, -0.0},
+        {"infinity plus a finite value", op::add, inf, 1.0, S_OK, inf},
+        {"finite over infinity", op::div, 1.0, -inf, S_OK, -0.0},
+        {"infinity over 0", op::div, inf, 0.0, S_OK, inf},
+        {"underflow is no fault", op::mul, 1e-300, 1e-300, S_OK, 0.0},
+        {"16 over (x - x)", op::div, 16.0, x - x, DISP_E_DIVBYZERO, 0},
+        {"finite over -0", op::div, -3.0, -0.0, DISP_E_DIVBYZERO, 0},
+        {"0 over 0", op::div, 0.0, 0.0, DISP_E_OVERFLOW, 0},
+        {"overflowing product", op::mul, big, 2.0, DISP_E_OVERFLOW, 0},
+        {"overflowing sum", op::add, -big, -big, DISP_E_OVERFLOW, 0},
+        {"overflowing quotient", op::div, 16.0, 1e-320, DISP_E_OVERFLOW, 0},
+        {"infinity minus infinity", op::sub, inf, inf, DISP_E_OVERFLOW, 0},
+        {"0 times infinity", op::mul, 0.0, -inf, DISP_E_OVERFLOW, 0},
+        {"infinity over infinity", op::div, inf, inf, DISP_E_OVERFLOW, 0},
+        {"NaN operand of a sum", op::add, nan, 1.0, DISP_E_OVERFLOW, 0},
+        {"NaN operand of a quotient by 0", op::div, nan, 0.0, DISP_E_OVERFLOW, 0},
+        {"NaN divisor", op::div, 1.0, nan, DISP_E_OVERFLOW, 0},
+        {"sign change of NaN", op::neg, nan, 0, DISP_E_OVERFLOW, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        checked_double a = r.a, b = r.b;
+        auto compute = [&] {
+            switch (r.o) {
+            case op::add: return a + b;
+            case op::sub: return a - b;
+            case op::mul: return a * b;
+            case op::div: return a / b;
+            case op::neg: return -a;
+            }
+            return a;
+        };
+        try {
+            double got = compute().value();
+            ASSERT_EQ(r.expected, S_OK) << "no fault, gave " << got;
+            EXPECT_EQ(got, r.result);
+            EXPECT_EQ(std::signbit(got), std::signbit(r.result));
+        } catch (const hresult_error& e) {
+            EXPECT_EQ(e.code(), r.expected);
+        }
+    }
+}
+
+// The gain's rounding to a single is tested, the plain rounding is not; a computation mixes plain operands in.
+TEST(MethodConversions, CheckedRoundingToSingleFailsWhereThePlainRoundingGivesInfinity) {
+    using t88::checked_double;
+    const double past_single = 0x1.ffffffp127;
+    EXPECT_EQ(t88::checked_single(16.0 / (checked_double(100.0f) - 0.0f)), 0.16f);
+    EXPECT_EQ(t88::checked_single(-std::numeric_limits<double>::infinity()), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(t88::to_single(past_single), std::numeric_limits<float>::infinity());
+    try {
+        t88::checked_single(16.0 / (checked_double(1e-38f) - 0.5e-38f));
+        ADD_FAILURE() << "a quotient past the largest single was rounded";
+    } catch (const hresult_error& e) {
+        EXPECT_EQ(e.code(), DISP_E_OVERFLOW);
+    }
+}
+
 TEST(MethodConversions, PromptIdArraysStoreSignExtendedWithinTheirBoundsOnly) {
     prompt_ids ids(2);
     ids.set(0, SHORT{-2});
@@ -732,6 +825,46 @@ TEST_F(MethodRuntime, SharedBlocksMakeTheirCallsInOrder) {
             hr);
         EXPECT_EQ(hr, S_OK);
         EXPECT_EQ(after_builtins(calls), r.expected);
+    }
+}
+
+// The named forms make exactly the calls of the statements they stand for, whatever the response code.
+TEST_F(MethodRuntime, SendCheckedAndTheClosingSequenceCallTheHostAsTheirStatementsDo) {
+    struct row {
+        const char* what;
+        BYTE code;
+        std::function<void(method_run&)> named, spelled;
+    };
+    const row rows[] = {
+        {"send_checked with abort, 0", 0, [](method_run& m) { m.send_checked(48, t88::with_abort); },
+         [](method_run& m) { m.send(48), m.response_code_check(48, t88::with_abort); }},
+        {"send_checked with abort, 64", 64, [](method_run& m) { m.send_checked(48, t88::with_abort); },
+         [](method_run& m) { m.send(48), m.response_code_check(48, t88::with_abort); }},
+        {"send_checked without abort, 200", 200, [](method_run& m) { m.send_checked(48, t88::without_abort); },
+         [](method_run& m) { m.send(48), m.response_code_check(48, t88::without_abort); }},
+        {"closing sequence", 0, [](method_run& m) { m.closing_sequence(); },
+         [](method_run& m) { m.remove_all_abort_methods(), m.closing_loop_note(); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto run = [&](const std::function<void(method_run&)>& block) {
+            world = std::make_unique<method_world>();
+            world->codes[48] = r.code;
+            HRESULT hr = E_FAIL;
+            auto calls = trace_outer(
+                [&](auto& c, auto n, auto o, auto a) {
+                    method_run m(c, n, o, a, {status_local});
+                    m.add_abort_method(u"method_complete");
+                    block(m);
+                    m.acknowledge(u"after");
+                },
+                hr);
+            EXPECT_EQ(hr, S_OK);
+            return calls;
+        };
+        lines spelled = run(r.spelled);
+        EXPECT_GT(spelled.size(), 8u);
+        EXPECT_EQ(run(r.named), spelled);
     }
 }
 
