@@ -204,8 +204,8 @@ public:
     void fassign(text variable, double value) = delete;
     void AssignFloat(text variable, float value);
     void AssignFloat(text variable, double value) = delete;
-    double fvar_value(text variable);   // the double, for a body that computes with it
-    float fvar_single(text variable);   // the value as a float local stores it: rounded by to_single
+    double fvar_value(text variable);  // the double, for a body that computes with it
+    float fvar_single(text variable);  // the value as a float local stores it: rounded by to_single
     void save_values();
 
     // Byte 0 of the status buffer: the response code of the last command sent with it.

@@ -15,8 +15,8 @@ constexpr text device_variable = u"DEVICE_VARIABLE";
 
 // The unit variable of the device variable mapped into the primary slot.
 constexpr runtime_reference pv_digital_units(SHORT line, SHORT column) {
-    return runtime_ref(u"deviceVariables", sources::in_main_without_extension(line, column), at(u"primary_variable_code"),
-                       member(u"DIGITAL_UNITS"));
+    return runtime_ref(u"deviceVariables", sources::in_main_without_extension(line, column),
+                       at(u"primary_variable_code"), member(u"DIGITAL_UNITS"));
 }
 
 constexpr collection_member scaling_members[] = {

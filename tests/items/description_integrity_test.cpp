@@ -94,8 +94,11 @@ TEST(DescriptionIntegrity, EveryReferenceNamesARegisteredItemOfTheKindItsPlaceTa
 }
 
 TEST(DescriptionIntegrity, ReferenceCheckFindsEachSlipInAHandBuiltDescription) {
-    const registry known = {{"pressure_value", "VARIABLE"}, {"root_menu", "MENU"}, {"zero_trim", "METHOD"},
-                            {"deviceVariables", "REFERENCE_ARRAY"}, {"devPressure", "COLLECTION"}};
+    const registry known = {{"pressure_value", "VARIABLE"},
+                            {"root_menu", "MENU"},
+                            {"zero_trim", "METHOD"},
+                            {"deviceVariables", "REFERENCE_ARRAY"},
+                            {"devPressure", "COLLECTION"}};
     auto ref = [](const char* name, const char* kind) { return json{{"name", name}, {"kind", kind}}; };
     struct row {
         const char* what;
@@ -103,28 +106,39 @@ TEST(DescriptionIntegrity, ReferenceCheckFindsEachSlipInAHandBuiltDescription) {
         std::string expected;  // the one problem found; "" for none
     };
     const row rows[] = {
-        {"menu entry, misspelled", {{"name", "m"}, {"kind", "MENU"}, {"Items", {{{"Reference", ref("zero_trimm", "METHOD")}}}}},
+        {"menu entry, misspelled",
+         {{"name", "m"}, {"kind", "MENU"}, {"Items", {{{"Reference", ref("zero_trimm", "METHOD")}}}}},
          "m Items/Reference: zero_trimm is no registered METHOD"},
-        {"menu entry, a collection", {{"name", "m"}, {"kind", "MENU"}, {"Items", {{{"Reference", ref("devPressure", "COLLECTION")}}}}},
+        {"menu entry, a collection",
+         {{"name", "m"}, {"kind", "MENU"}, {"Items", {{{"Reference", ref("devPressure", "COLLECTION")}}}}},
          "m Items/Reference: devPressure is a COLLECTION, not what the place takes"},
-        {"menu entry, a method", {{"name", "m"}, {"kind", "MENU"}, {"Items", {{{"Reference", ref("zero_trim", "METHOD")}}}}},
+        {"menu entry, a method",
+         {{"name", "m"}, {"kind", "MENU"}, {"Items", {{{"Reference", ref("zero_trim", "METHOD")}}}}},
          ""},
         {"data item, misspelled",
-         {{"name", "c"}, {"kind", "COMMAND"}, {"Transactions", {{{"Reply", {{{"Reference", ref("pressure_Value", "VARIABLE")}}}}}}}},
+         {{"name", "c"},
+          {"kind", "COMMAND"},
+          {"Transactions", {{{"Reply", {{{"Reference", ref("pressure_Value", "VARIABLE")}}}}}}}},
          "c Transactions/Reply/Reference: pressure_Value is no registered VARIABLE"},
         {"data item, a menu",
-         {{"name", "c"}, {"kind", "COMMAND"}, {"Transactions", {{{"Request", {{{"Reference", ref("root_menu", "MENU")}}}}}}}},
+         {{"name", "c"},
+          {"kind", "COMMAND"},
+          {"Transactions", {{{"Request", {{{"Reference", ref("root_menu", "MENU")}}}}}}}},
          "c Transactions/Request/Reference: root_menu is a MENU, not what the place takes"},
         {"data item resolved to nothing at run time",
-         {{"name", "c"}, {"kind", "COMMAND"}, {"Transactions", {{{"Reply", {{{"Reference", nullptr}}}}}}}}, ""},
+         {{"name", "c"}, {"kind", "COMMAND"}, {"Transactions", {{{"Reply", {{{"Reference", nullptr}}}}}}}},
+         ""},
         {"collection member, registered under another kind",
          {{"name", "k"}, {"kind", "COLLECTION"}, {"Members", {{{"Reference", ref("pressure_value", "MENU")}}}}},
          "k Members/Reference: pressure_value is no registered MENU"},
-        {"array element", {{"name", "a"}, {"kind", "REFERENCE_ARRAY"}, {"Elements", {{{"Reference", ref("devPresure", "COLLECTION")}}}}},
+        {"array element",
+         {{"name", "a"}, {"kind", "REFERENCE_ARRAY"}, {"Elements", {{{"Reference", ref("devPresure", "COLLECTION")}}}}},
          "a Elements/Reference: devPresure is no registered COLLECTION"},
-        {"relation side", {{"name", "u"}, {"kind", "UNIT"}, {"Dependents", {ref("deviceVariables", "REFERENCE_ARRAY")}}},
+        {"relation side",
+         {{"name", "u"}, {"kind", "UNIT"}, {"Dependents", {ref("deviceVariables", "REFERENCE_ARRAY")}}},
          "u Dependents: deviceVariables is a REFERENCE_ARRAY, not what the place takes"},
-        {"indexed array", {{"name", "v"}, {"kind", "VARIABLE"}, {"TypeInfo", {{"IndexedArray", ref("devPressure", "COLLECTION")}}}},
+        {"indexed array",
+         {{"name", "v"}, {"kind", "VARIABLE"}, {"TypeInfo", {{"IndexedArray", ref("devPressure", "COLLECTION")}}}},
          "v TypeInfo/IndexedArray: devPressure is a COLLECTION, not what the place takes"},
     };
     for (const row& r : rows) {
@@ -169,7 +183,8 @@ TEST(DescriptionIntegrity, EveryNameAMethodBodyHandsToABuiltinNamesARegisteredIt
     problems found;
     std::size_t seen = 0;
     for (const char* dir : {"methods", "frame"})
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(DD_LIBRARY_SOURCE_DIR) / dir)) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(DD_LIBRARY_SOURCE_DIR) / dir)) {
             if (entry.path().extension() != ".cpp") continue;
             std::ifstream in(entry.path());
             const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -237,8 +252,8 @@ const json* text_at(const json& dump, const swapped_text& place) {
 // that starts or ends with a marker, or pieces out of the order fr, de, kt (de, fr, kt for the swapped texts).
 std::string piece_problem(const std::string& text, bool swapped) {
     static const std::regex marker(R"(\|([a-z]{2})\|)");
-    const std::vector<std::string> order = swapped ? std::vector<std::string>{"de", "fr", "kt"}
-                                                   : std::vector<std::string>{"fr", "de", "kt"};
+    const std::vector<std::string> order =
+        swapped ? std::vector<std::string>{"de", "fr", "kt"} : std::vector<std::string>{"fr", "de", "kt"};
     std::size_t next = 0;
     std::ptrdiff_t piece_start = -1;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it) {
@@ -309,7 +324,8 @@ TEST(DescriptionIntegrity, PieceOrderCheckFindsEachSlipInAHandBuiltDescription) 
     };
     const row rows[] = {
         {"usual order, a piece missing", labelled("a", "A|fr|B|kt|C"), {}},
-        {"two pieces swapped in a code-table row", coded("t", 7, "A|de|B|fr|C|kt|D"),
+        {"two pieces swapped in a code-table row",
+         coded("t", 7, "A|de|B|fr|C|kt|D"),
          {"t/TypeInfo/EnumValues/0/value/Description: |fr| out of order or twice"}},
         {"Japanese before German", labelled("a", "A|fr|B|kt|C|de|D"), {"a/Label: |de| out of order or twice"}},
         {"a marker twice", labelled("a", "A|fr|B|fr|C"), {"a/Label: |fr| out of order or twice"}},
@@ -319,7 +335,8 @@ TEST(DescriptionIntegrity, PieceOrderCheckFindsEachSlipInAHandBuiltDescription) 
         {"a marker at the end", labelled("a", "A|fr|B|de|"), {"a/Label: ends with a marker"}},
         {"the swapped label of operatingMode", labelled("operatingMode", "A|de|B|fr|C|kt|D"), {}},
         {"the swapped row of transfer_function_code", coded("transfer_function_code", 233, "A|de|B|fr|C"), {}},
-        {"another row of transfer_function_code", coded("transfer_function_code", 232, "A|de|B|fr|C"),
+        {"another row of transfer_function_code",
+         coded("transfer_function_code", 232, "A|de|B|fr|C"),
          {"transfer_function_code/TypeInfo/EnumValues/0/value/Description: |fr| out of order or twice"}},
     };
     for (const row& r : rows) {
