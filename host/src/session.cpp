@@ -47,7 +47,9 @@ HRESULT request(IDDDataModel* model, IDDKernel* kernel, IDDComponentModel* compo
 session::session(const std::string& library_path) {
     register_classes();
     try {
-        check(LoadModule(library_path.c_str(), &module_));
+        std::string reason;
+        if (HRESULT hr = LoadModule(library_path.c_str(), &module_, &reason); failed(hr))
+            throw load_error(hr, library_path, reason.empty() ? "cannot be loaded" : reason);
         info_ = create_from<IKernelInformation>(module_, CLSID_KernelInformation);
         model_ = create_from<IDDDataModel>(module_, CLSID_DDDataModel);
         items_ = make_object<item_table>();

@@ -2,8 +2,13 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -178,11 +183,124 @@ HRESULT entry(module* m, const char* name, F** out) {
 
 }  // namespace
 
-HRESULT LoadModule(const char* path, module** result) {
+namespace {
+
+#if defined(__x86_64__)
+constexpr ElfW(Half) native_machine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr ElfW(Half) native_machine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr ElfW(Half) native_machine = EM_386;
+#else
+#error "the native ELF machine of this processor is not known"
+#endif
+constexpr unsigned char native_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char native_data =
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+// A file descriptor closed on every path.
+struct file_descriptor {
+    int fd = -1;
+    ~file_descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool read_exactly(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// The part [offset, offset + size) lies inside a file of `file_size` bytes (no overflow on the way).
+bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t file_size) {
+    return offset <= file_size && size <= file_size - offset;
+}
+
+HRESULT refuse(HRESULT hr, std::string* reason, std::string why) {
+    if (reason) *reason = std::move(why);
+    return hr;
+}
+
+// The dynamic loader maps a file as its headers describe it, without comparing them with the file's size:
+// a truncated or damaged file then faults on first touch. So the headers are read and checked first.
+HRESULT check_library_file(const std::string& path, std::string* reason) {
+    file_descriptor f;
+    // Non-blocking, so that a FIFO named as a library cannot stall the open.
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (f.fd < 0) {
+        int e = errno;
+        return refuse(e == ENOENT ? MODULE_E_NOTFOUND : E_ACCESSDENIED, reason, std::strerror(e));
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return refuse(E_FAIL, reason, std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return refuse(MODULE_E_BADFORMAT, reason, "is a directory");
+    if (!S_ISREG(st.st_mode)) return refuse(MODULE_E_BADFORMAT, reason, "is not a regular file");
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size == 0) return refuse(MODULE_E_BADFORMAT, reason, "is empty");
+
+    ElfW(Ehdr) header{};
+    unsigned char ident[EI_NIDENT]{};
+    if (!read_exactly(f.fd, ident, std::min<std::uint64_t>(sizeof ident, size), 0) ||
+        std::memcmp(ident, ELFMAG, SELFMAG) != 0 || size < SELFMAG)
+        return refuse(MODULE_E_BADFORMAT, reason, "is not an ELF file");
+    if (size < sizeof header || !read_exactly(f.fd, &header, sizeof header, 0))
+        return refuse(MODULE_E_BADFORMAT, reason, "is truncated: its ELF header is incomplete");
+    if (header.e_ident[EI_CLASS] != native_class || header.e_ident[EI_DATA] != native_data ||
+        header.e_machine != native_machine)
+        return refuse(MODULE_E_BADFORMAT, reason, "is an ELF file for another kind of machine");
+    if (header.e_type != ET_DYN) return refuse(MODULE_E_BADFORMAT, reason, "is not an ELF shared object");
+    if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
+        !inside(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)), size))
+        return refuse(MODULE_E_BADFORMAT, reason, "is truncated or damaged: its program headers lie outside the file");
+
+    std::vector<ElfW(Phdr)> segments(header.e_phnum);
+    if (!read_exactly(f.fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff))
+        return refuse(MODULE_E_BADFORMAT, reason, "cannot be read");
+    bool loadable = false;
+    for (const ElfW(Phdr)& seg : segments) {
+        if (seg.p_type != PT_LOAD && seg.p_type != PT_DYNAMIC) continue;
+        loadable = loadable || seg.p_type == PT_LOAD;
+        if (seg.p_filesz > seg.p_memsz || !inside(seg.p_offset, seg.p_filesz, size))
+            return refuse(MODULE_E_BADFORMAT, reason, "is truncated or damaged: a loadable segment lies outside the file");
+    }
+    if (!loadable) return refuse(MODULE_E_BADFORMAT, reason, "has no loadable segment");
+    return S_OK;
+}
+
+constexpr const char* component_entry_points[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
+                                                  "DllUnregisterServer"};
+
+}  // namespace
+
+HRESULT LoadModule(const char* path, module** result, std::string* reason) {
+    if (reason) reason->clear();
     if (!path || !result) return E_POINTER;
     *result = nullptr;
-    void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!h) return MODULE_E_NOTFOUND;
+    if (!*path) return refuse(MODULE_E_NOTFOUND, reason, "no file named");
+    // A bare name is a file here, not a name for the loader to look up on its search path.
+    std::string file = std::strchr(path, '/') ? std::string(path) : "./" + std::string(path);
+    if (HRESULT hr = check_library_file(file, reason); failed(hr)) return hr;
+
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* why = dlerror();
+        return refuse(MODULE_E_BADFORMAT, reason, why ? why : "the loader refused it");
+    }
+    for (const char* name : component_entry_points) {
+        if (!dlsym(h, name)) {
+            dlclose(h);
+            return refuse(PROC_E_NOTFOUND, reason,
+                          std::string("is not a component library: it does not export ") + name);
+        }
+    }
     link_map* lm = nullptr;
     dlinfo(h, RTLD_DI_LINKMAP, &lm);
     auto* m = new (std::nothrow) module{h, lm ? reinterpret_cast<const void*>(lm->l_addr) : nullptr, path};

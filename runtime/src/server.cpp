@@ -1,6 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "comrt/module.h"
@@ -32,43 +37,128 @@ private:
 
 using registry_lines = std::vector<std::pair<std::string, std::string>>;
 
-HRESULT read_lines(const std::string& path, registry_lines* out) {
-    out->clear();
-    std::ifstream in(path);
-    if (!in) return S_OK;  // no registry yet: empty
-    std::string line;
-    while (std::getline(in, line)) {
-        auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        out->emplace_back(line.substr(0, tab), line.substr(tab + 1));
-    }
-    return in.bad() ? E_FAIL : S_OK;
+// The registry file as it stands, every line kept byte for byte: registration owns only the lines whose key
+// (the text before the first tab) it enters; comments, blank lines and everything else stay as they are.
+struct registry_file {
+    std::string path;                // the file itself: a link is followed to its target
+    std::vector<std::string> lines;  // without their line feed
+    bool final_line_feed = true;
+    bool exists = false;
+    mode_t mode = 0644;
+};
+
+std::string_view key_of(std::string_view line) {
+    auto tab = line.find('\t');
+    return tab == std::string_view::npos ? std::string_view{} : line.substr(0, tab);
 }
 
-// Writes the whole registry to a new file next to it, then renames it over the old one, so a failure
-// never leaves half a registry behind.
-HRESULT write_lines(const std::string& path, const registry_lines& lines) {
+// Text the registry can hold: UTF-8 (binary content is refused, not rewritten).
+bool valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80                ? 0
+                        : c >= 0xC2 && c <= 0xDF ? 1
+                        : c >= 0xE0 && c <= 0xEF ? 2
+                        : c >= 0xF0 && c <= 0xF4 ? 3
+                                                 : SIZE_MAX;
+        if (n == SIZE_MAX || n >= s.size() - i) return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// Reads the registry without ever blocking: anything but a regular file (a FIFO, a device, a folder) is
+// refused before it is read, and content that is not text is refused rather than rewritten.
+HRESULT read_registry(const std::string& name, registry_file* out) {
+    *out = registry_file{};
+    out->path = name;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+        if (errno == ENOENT) return S_OK;  // no registry yet: empty
+        return REGDB_E_READREGDB;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(name.c_str(), nullptr);
+        if (!real) return REGDB_E_READREGDB;  // a link that leads nowhere
+        out->path = real;
+        std::free(real);
+    }
+    int fd = ::open(out->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return REGDB_E_READREGDB;
+    std::string content;
+    HRESULT hr = S_OK;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        hr = REGDB_E_READREGDB;
+    } else {
+        char buffer[8192];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) hr = REGDB_E_READREGDB;
+            if (n <= 0) break;
+            content.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (failed(hr)) return hr;
+    if (content.find('\0') != std::string::npos || !valid_utf8(content)) return REGDB_E_INVALIDVALUE;
+    out->exists = true;
+    out->mode = st.st_mode & 07777;
+    std::size_t from = 0;
+    while (from < content.size()) {
+        auto lf = content.find('\n', from);
+        if (lf == std::string::npos) {
+            out->lines.push_back(content.substr(from));
+            out->final_line_feed = false;
+            break;
+        }
+        out->lines.push_back(content.substr(from, lf - from));
+        from = lf + 1;
+    }
+    return S_OK;
+}
+
+// Writes the whole registry to a new file in the same folder, then renames it over the old one, so that a
+// failure never leaves half a registry behind; the file keeps its permissions.
+HRESULT write_registry(const registry_file& r) {
     std::error_code ec;
-    std::filesystem::path p(path);
+    std::filesystem::path p(r.path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::string tmp = path + ".new";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) return E_ACCESSDENIED;
-        for (auto& [k, v] : lines) out << k << '\t' << v << '\n';
-        if (!out.flush()) return E_FAIL;
+    std::string tmp = (p.has_parent_path() ? p.parent_path() / ".registry.XXXXXX" : ".registry.XXXXXX").string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return REGDB_E_WRITEREGDB;
+    std::string content;
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+        content += r.lines[i];
+        if (i + 1 < r.lines.size() || r.final_line_feed) content += '\n';
     }
-    std::filesystem::rename(tmp, p, ec);
-    return ec ? E_ACCESSDENIED : S_OK;
+    bool ok = ::fchmod(fd, r.mode) == 0;
+    for (std::size_t done = 0; ok && done < content.size();) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), r.path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return REGDB_E_WRITEREGDB;
+    }
+    return S_OK;
 }
 
-void set(registry_lines& lines, const std::string& key, const std::string& value) {
-    for (auto& [k, v] : lines)
-        if (k == key) {
-            v = value;
+void set(registry_file& r, const std::string& key, const std::string& value) {
+    std::string line = key + '\t' + value;
+    for (auto& l : r.lines)
+        if (key_of(l) == key) {
+            l = line;
             return;
         }
-    lines.emplace_back(key, value);
+    if (!r.final_line_feed) r.final_line_feed = true;  // the old last line ends before ours follow
+    r.lines.push_back(std::move(line));
 }
 
 std::string version_text(const server_data& d) {
@@ -130,7 +220,15 @@ std::string RegistryPath() {
 
 HRESULT RegistryRead(std::vector<std::pair<std::string, std::string>>* result) {
     if (!result) return E_POINTER;
-    return guarded([&] { check(read_lines(RegistryPath(), result)); });
+    return guarded([&] {
+        result->clear();
+        registry_file r;
+        check(read_registry(RegistryPath(), &r));
+        for (const std::string& line : r.lines) {
+            std::string_view key = key_of(line);
+            if (!key.empty()) result->emplace_back(std::string(key), line.substr(key.size() + 1));
+        }
+    });
 }
 
 HRESULT ServerRegister(const void* address, const server_data& data) {
@@ -142,24 +240,28 @@ HRESULT ServerRegister(const void* address, const server_data& data) {
             path = real;
             std::free(real);
         }
-        registry_lines lines;
-        check(read_lines(RegistryPath(), &lines));
-        for (auto& [k, v] : entries_of(path, data)) set(lines, k, v);
-        check(write_lines(RegistryPath(), lines));
+        registry_file r;
+        check(read_registry(RegistryPath(), &r));
+        for (auto& [k, v] : entries_of(path, data)) set(r, k, v);
+        check(write_registry(r));
     });
 }
 
 HRESULT ServerUnregister(const void* address, const server_data& data) {
     return guarded([&] {
-        registry_lines lines;
-        check(read_lines(RegistryPath(), &lines));
+        registry_file r;
+        check(read_registry(RegistryPath(), &r));
+        if (!r.exists) return;  // nothing was registered: nothing to remove, and no file to make
         registry_lines ours = entries_of("", data);
-        std::erase_if(lines, [&](auto& line) {
+        std::erase_if(r.lines, [&](const std::string& line) {
+            std::string_view key = key_of(line);
+            if (key.empty()) return false;
             for (auto& [k, v] : ours)
-                if (k == line.first || line.first.rfind(k + "\\", 0) == 0) return true;
+                if (key == k || (key.size() > k.size() && key.substr(0, k.size()) == k && key[k.size()] == '\\'))
+                    return true;
             return false;
         });
-        check(write_lines(RegistryPath(), lines));
+        check(write_registry(r));
         (void)address;
     });
 }

@@ -16,6 +16,21 @@
 
 namespace host {
 
+// A library file that could not be loaded: which file, and why in words.
+class load_error : public comrt::hresult_error {
+public:
+    load_error(comrt::HRESULT hr, std::string path, std::string reason)
+        : hresult_error(hr), path_(std::move(path)), reason_(std::move(reason)), message_(path_ + ": " + reason_) {}
+    const std::string& path() const noexcept { return path_; }
+    const std::string& reason() const noexcept { return reason_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string path_;
+    std::string reason_;
+    std::string message_;
+};
+
 class session final : private session_hooks, private method_host {
 public:
     // Loads the library and creates KernelInformation and DDDataModel; throws comrt::hresult_error.

@@ -57,6 +57,10 @@ inline constexpr HRESULT DISP_E_DIVBYZERO = make_hresult(0x80020012);
 inline constexpr HRESULT RESOURCE_E_NOTFOUND = make_hresult(0x80070716);  // resource type/name not found
 inline constexpr HRESULT MODULE_E_NOTFOUND = make_hresult(0x8007007E);    // library file not found / not loadable
 inline constexpr HRESULT PROC_E_NOTFOUND = make_hresult(0x8007007F);      // entry point missing
+inline constexpr HRESULT MODULE_E_BADFORMAT = make_hresult(0x800700C1);   // not a shared object for this machine
+inline constexpr HRESULT REGDB_E_READREGDB = make_hresult(0x80040150);    // registry cannot be read
+inline constexpr HRESULT REGDB_E_WRITEREGDB = make_hresult(0x80040151);   // registry cannot be written
+inline constexpr HRESULT REGDB_E_INVALIDVALUE = make_hresult(0x80040153); // registry holds what is not text
 
 constexpr bool failed(HRESULT hr) { return hr < 0; }
 constexpr bool succeeded(HRESULT hr) { return hr >= 0; }

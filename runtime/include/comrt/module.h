@@ -85,7 +85,12 @@ COMRT_API HRESULT LoadIconPicture(const void* address, int group, IPictureDisp**
 
 struct module;  // a loaded library file
 
-COMRT_API HRESULT LoadModule(const char* path, module** result);
+// Loads the library file `path` names. A name without a slash is a file in the current folder, never one
+// found on the loader's search path. The file is checked before the loader sees it: a regular, readable
+// ELF shared object for this machine whose loadable segments lie inside the file, and once loaded it must
+// export the four entry points of a component library. On failure `reason`, when given, says why in words
+// (the loader's own message where the loader refused).
+COMRT_API HRESULT LoadModule(const char* path, module** result, std::string* reason = nullptr);
 COMRT_API HRESULT UnloadModule(module* m);
 // The address the module's own code identifies itself by (for the lookups above).
 COMRT_API const void* ModuleAddress(module* m);
