@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -24,20 +25,8 @@ std::string trimmed(std::string_view s) {
 
 bool skipped(const std::string& line) { return line.empty() || line.front() == '#'; }
 
-std::optional<long long> integer_of(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (*end != 0) return std::nullopt;
-    return v;
-}
-
-bool is_number(const std::string& s) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    std::strtod(s.c_str(), &end);
-    return *end == 0;
-}
+std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
+bool is_number(const std::string& s) { return decimal_number(s).has_value(); }
 
 // A line that scripts the device rather than answering a prompt.
 struct directive_line {
@@ -64,7 +53,7 @@ std::optional<directive_line> directive(const std::string& line) {
     if (line.starts_with("device ")) {
         std::string rest = trimmed(line.substr(7));
         std::size_t gap = rest.find_first_of(" \t");
-        if (gap == std::string::npos) throw std::runtime_error("\"" + line + "\": device wants NAME VALUE");
+        if (gap == std::string::npos) throw std::runtime_error("\"" + shown(line) + "\": device wants NAME VALUE");
         directive_line d{directive_line::kind::device};
         d.name = rest.substr(0, gap);
         d.value = value_from_text(trimmed(rest.substr(gap)));
@@ -73,7 +62,7 @@ std::optional<directive_line> directive(const std::string& line) {
     if (!line.starts_with("respond ")) return std::nullopt;
     auto w = words_of(line.substr(8));
     auto bad = [&] {
-        return std::runtime_error("\"" + line +
+        return std::runtime_error("\"" + shown(line) +
                                   "\": respond wants COMMAND[/TRANSACTION] and one or more codes from 0 to 255");
     };
     if (w.size() < 2) throw bad();
@@ -121,25 +110,6 @@ bool waits(const prompt& p) { return p.what != prompt::kind::delay && p.what != 
 
 }  // namespace
 
-comrt::variant value_from_text(const std::string& text) {
-    if (text == "true" || text == "false") return comrt::variant(text == "true");
-    if (!text.empty()) {
-        errno = 0;
-        char* end = nullptr;
-        long long i = std::strtoll(text.c_str(), &end, 10);
-        if (*end == 0 && errno == 0) {
-            if (i >= -32768 && i <= 32767) return comrt::variant(static_cast<comrt::SHORT>(i));
-            if (i >= INT32_MIN && i <= INT32_MAX) return comrt::variant(static_cast<comrt::LONG>(i));
-        }
-        errno = 0;
-        double d = std::strtod(text.c_str(), &end);
-        if (*end == 0 && errno == 0) return comrt::variant(d);
-    }
-    std::string t = text;
-    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
-    return comrt::variant(std::u16string_view(comrt::to_utf16(t)));
-}
-
 // ---- scripted -------------------------------------------------------------------------------------------------
 
 scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo)
@@ -147,14 +117,17 @@ scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_d
     for (const std::string& l : lines) {
         lines_.push_back(trimmed(l));
         if (directive(lines_.back()) && !device_)
-            throw std::runtime_error("\"" + lines_.back() + "\": no device to script");
+            throw std::runtime_error("\"" + host::shown(lines_.back()) + "\": no device to script");
     }
     apply_directives();
 }
 
 std::vector<std::string> scripted_operator::read_lines(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("the answers file " + host::shown(path) + " is a directory");
     std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read the answers file " + path);
+    if (!in) throw std::runtime_error("cannot read the answers file " + host::shown(path));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
@@ -169,6 +142,13 @@ void scripted_operator::apply_directives() {
         if (d->what == directive_line::kind::respond) device_->respond(d->command, d->codes, d->transaction);
         else device_->set(comrt::to_utf16(d->name), d->value);
     }
+}
+
+std::vector<std::string> scripted_operator::device_names() const {
+    std::vector<std::string> names;
+    for (const std::string& l : lines_)
+        if (auto d = directive(l); d && d->what == directive_line::kind::device) names.push_back(d->name);
+    return names;
 }
 
 std::size_t scripted_operator::left() const {
@@ -192,10 +172,10 @@ answer scripted_operator::ask(const prompt& p) {
         fail("no answer left for the " + std::string(kind_name(p.what)) + " \"" + p.text + "\"");
     std::string line = lines_[next_++];
     auto refuse = [&] {
-        fail("\"" + line + "\" does not answer the " + std::string(kind_name(p.what)) + " \"" + p.text + "\"");
+        fail("\"" + host::shown(line) + "\" does not answer the " + std::string(kind_name(p.what)) + " \"" + p.text + "\"");
     };
     answer a;
-    if (line == "abort") {
+    if (is_abort_word(line)) {
         a.abort = true;
     } else {
         switch (p.what) {
@@ -239,7 +219,7 @@ answer terminal_operator::ask(const prompt& p) {
     if (p.what == prompt::kind::delay && wait_) std::this_thread::sleep_for(std::chrono::seconds(p.seconds));
     if (!waits(p)) return {};
     for (;;) {
-        if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, a: abort] ";
+        if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, " << abort_words << ": abort] ";
         out_.flush();
         std::string line;
         answer a;
@@ -251,7 +231,7 @@ answer terminal_operator::ask(const prompt& p) {
         }
         line = trimmed(line);
         if (echo_) out_ << line << '\n';
-        if (line == "a" || line == "abort") {
+        if (is_abort_word(line)) {
             a.abort = true;
             return a;
         }
@@ -274,7 +254,7 @@ answer terminal_operator::ask(const prompt& p) {
                 a.value = line;
                 return a;
             }
-            out_ << "a number, please (a: abort): ";
+            out_ << "a number, please (" << abort_words << ": abort): ";
             break;
         case prompt::kind::select: {
             auto n = integer_of(line);
@@ -282,7 +262,7 @@ answer terminal_operator::ask(const prompt& p) {
                 a.choice = static_cast<std::int32_t>(*n);
                 return a;
             }
-            out_ << "one of 0 to " << p.options.size() - 1 << ", please (a: abort): ";
+            out_ << "one of 0 to " << p.options.size() - 1 << ", please (" << abort_words << ": abort): ";
             break;
         }
         default: return a;

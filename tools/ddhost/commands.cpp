@@ -22,8 +22,7 @@ std::unique_ptr<host::session> open(const options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
     comrt::check(s->register_all());
     for (const std::string& v : opt.values) {
-        auto [name, value] = parse_assignment(v);
-        if (!s->find(name)) throw std::runtime_error("--set " + v + ": no item is named " + name);
+        auto [name, value] = parse_assignment(*s, "--set", v);
         s->set_value(name, value);
     }
     return s;
@@ -109,10 +108,22 @@ void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
 
 }  // namespace
 
-std::pair<std::string, comrt::variant> parse_assignment(const std::string& text) {
-    auto eq = text.find('=');
-    if (eq == std::string::npos || eq == 0) throw std::runtime_error("--set wants NAME=VALUE, not " + text);
-    return {text.substr(0, eq), host::value_from_text(text.substr(eq + 1))};
+std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
+                                                        const std::string& text) {
+    auto [name, value] = host::split_assignment(option, text);
+    const std::string where = std::string(option) + " " + host::shown(text) + ": ";
+    host::item* it = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE));
+    if (!it) throw std::invalid_argument(where + "no variable is named \"" + host::shown(name) + "\"");
+    // The variable's own type decides how the text is read: a text variable takes it as it stands.
+    s.compute(*it);
+    nlohmann::ordered_json type = it->to_json();
+    type = type.contains("TypeInfo") ? type["TypeInfo"].value("Type", nlohmann::ordered_json()) : nlohmann::ordered_json();
+    if (type == "ASCII" || type == "PACKED_ASCII") return {name, comrt::variant(std::u16string_view(comrt::to_utf16(value)))};
+    if (type.is_null()) return {name, host::value_from_text(value)};  // not described: as the text looks
+    auto number = host::number_from_text(value);
+    if (!number) throw std::invalid_argument(where + name + " holds numbers: \"" + host::shown(value) +
+                                             "\" is no finite decimal number");
+    return {name, std::move(*number)};
 }
 
 bool described(host::session& s, host::item& it) {
@@ -181,6 +192,16 @@ int info(const options& opt, std::ostream& out) {
     return 0;
 }
 
+int version(const options& opt, std::ostream& out) {
+    out << "ddhost " << DD_TOOL_VERSION << '\n';
+    host::session s(opt.library);
+    nlohmann::ordered_json id = s.identity();
+    out << "library: " << opt.library << '\n';
+    for (const char* key : {"ServerName", "ManufacturerName", "DeviceName", "DeviceDescription", "GetLocalVersion"})
+        if (id.contains(key)) out << key << ": " << (id[key].is_string() ? id[key].get<std::string>() : id[key].dump()) << '\n';
+    return 0;
+}
+
 int dump(const options& opt, std::ostream& out) {
     auto s = open(opt);
     comrt::HRESULT hr = comrt::S_OK;
@@ -204,7 +225,7 @@ int dump(const options& opt, std::ostream& out) {
 int show(const options& opt, std::ostream& out) {
     auto s = open(opt);
     host::item* it = s->find(opt.name);
-    if (!it) throw std::runtime_error("no item is named " + opt.name);
+    if (!it) throw std::invalid_argument("no item is named \"" + host::shown(opt.name) + "\"");
     std::ostringstream trace;
     comrt::HRESULT hr = comrt::S_OK;
     {
@@ -224,6 +245,8 @@ int show(const options& opt, std::ostream& out) {
 int menu(const options& opt, std::ostream& out) {
     auto s = open(opt);
     std::string name = opt.name.empty() ? "root_menu" : opt.name;
+    if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
+        throw std::invalid_argument("no menu is named \"" + host::shown(name) + "\"");
     out << print_menu_tree(*s, comrt::to_utf16(name));
     return 0;
 }
@@ -231,6 +254,8 @@ int menu(const options& opt, std::ostream& out) {
 int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& err) {
     auto s = open(opt);
     const auto method_kind = hostapi::value_of(hostapi::ItemKind::METHOD);
+    if (opt.list && !opt.name.empty())
+        throw std::invalid_argument("run --list names every method; it takes no name (\"" + host::shown(opt.name) + "\")");
     if (opt.list) {
         for (host::item* it : s->items().items())
             if (it->kind() == method_kind)
@@ -239,32 +264,29 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     }
     if (opt.name.empty()) throw std::runtime_error("run wants the name of a method, or --list");
     host::item* method = s->items().find(comrt::to_utf16(opt.name), method_kind);
-    if (!method) throw std::runtime_error("no method is named " + opt.name + " (ddhost run --list names them)");
+    if (!method)
+        throw std::invalid_argument("no method is named \"" + host::shown(opt.name) + "\" (ddhost run --list names them)");
     if (!described(*s, *method)) {
         err << "ddhost: " << opt.name << " is not described\n";
         return 2;
     }
     s->language(opt.language);
-    // Device values and response codes as the script lines "device NAME VALUE" and "respond ..." give them.
-    std::vector<std::string> settings;
+    // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
     for (const std::string& v : opt.device_values) {
-        auto eq = v.find('=');
-        if (eq == std::string::npos || eq == 0) throw std::runtime_error("--device wants NAME=VALUE, not " + v);
-        settings.push_back("device " + v.substr(0, eq) + " " + v.substr(eq + 1));
+        auto [name, value] = parse_assignment(*s, "--device", v);
+        s->device().set(comrt::to_utf16(name), value);
     }
     for (const std::string& r : opt.responses) {
-        auto eq = r.find('=');
-        if (eq == std::string::npos || eq == 0)
-            throw std::runtime_error("--respond wants COMMAND[/TRANSACTION]=CODE[,CODE...], not " + r);
-        std::string codes = r.substr(eq + 1);
+        auto [target, codes] = host::split_assignment("--respond", r, "COMMAND[/TRANSACTION]=CODE[,CODE...]");
         for (char& c : codes)
             if (c == ',') c = ' ';
-        settings.push_back("respond " + r.substr(0, eq) + " " + codes);
-    }
-    try {
-        host::scripted_operator(settings, &s->device());
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(std::string("option ") + e.what());
+        try {
+            host::scripted_operator({"respond " + target + " " + codes}, &s->device());
+        } catch (const std::runtime_error&) {
+            throw std::invalid_argument("--respond " + host::shown(r) +
+                                        ": wants COMMAND[/TRANSACTION]=CODE[,CODE...] with a command from 0 to 65535 "
+                                        "and codes from 0 to 255");
+        }
     }
 
     std::unique_ptr<host::method_operator> user;
@@ -275,6 +297,10 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     } else {
         auto lines = host::scripted_operator::read_lines(opt.answers);
         auto scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s->device(), &out);
+        for (const std::string& name : scripted->device_names())
+            if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
+                throw std::invalid_argument("--answers " + host::shown(opt.answers) + ": no variable is named \"" +
+                                            host::shown(name) + "\"");
         script = scripted.get();
         user = std::move(scripted);
     }

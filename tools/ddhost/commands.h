@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,8 @@ struct options {
 bool described(host::session& s, host::item& it);
 
 int info(const options& opt, std::ostream& out);
+// The tool's version and the identity of the library it loads.
+int version(const options& opt, std::ostream& out);
 int dump(const options& opt, std::ostream& out);
 int show(const options& opt, std::ostream& out);
 int menu(const options& opt, std::ostream& out);
@@ -43,9 +46,10 @@ int menu(const options& opt, std::ostream& out);
 // the methods instead.
 int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& err);
 
-// "NAME=VALUE": an integer becomes I2 (I4 when it needs more), a number with a point or exponent R8,
-// "true"/"false" BOOL, anything else a string (quotes around it are taken off).
-std::pair<std::string, comrt::variant> parse_assignment(const std::string& text);
+// The variable and value of a NAME=VALUE option: NAME must be a registered variable; a text variable takes VALUE
+// as it stands, any other a decimal number (or true/false). Errors name `option` and show the input safely.
+std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
+                                                        const std::string& text);
 
 // The JSON of the dump as indented text, one property a line.
 void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent = 0);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "host/session.h"
+#include "host/text_input.h"
 
 namespace {
 
@@ -27,8 +29,12 @@ std::string default_library() {
 
 int main(int argc, char** argv) {
     CLI::App app{"ddhost: loads the T88 device description library and shows what a host sees"};
-    app.require_subcommand(1);
+    // The subcommand is checked below, so that a word that names none is named in the error.
+    app.require_subcommand(0, 1);
+    app.allow_extras();
     ddhost::options opt;
+    bool version = false;
+    app.add_flag("--version", version, "the tool's version and the library's identity");
     opt.library = default_library();
     app.add_option("--library", opt.library, "the library file to load")->capture_default_str();
 
@@ -67,11 +73,23 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
+        if (app.get_subcommands().empty()) {
+            if (version) return ddhost::version(opt, std::cout);
+            if (!app.remaining().empty())
+                throw std::invalid_argument("unknown command \"" + host::shown(app.remaining().front()) +
+                                            "\" (info, dump, show, menu or run)");
+            throw std::invalid_argument("a command is required: info, dump, show, menu or run (--help says more)");
+        }
+        if (auto extra = app.remaining(true); !extra.empty())
+            throw std::invalid_argument("unexpected \"" + host::shown(extra.front()) + "\" after the command");
         if (*info) return ddhost::info(opt, std::cout);
         if (*dump) return ddhost::dump(opt, std::cout);
         if (*show) return ddhost::show(opt, std::cout);
         if (*menu) return ddhost::menu(opt, std::cout);
         if (*run) return ddhost::run(opt, std::cin, std::cout, std::cerr);
+    } catch (const host::load_error& e) {
+        std::cerr << "ddhost: cannot load " << host::shown(e.path()) << ": " << host::shown(e.reason(), 1000) << '\n';
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "ddhost: " << e.what() << '\n';
         return 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/objects.h"
+#include "host/text_input.h"
 
 namespace host {
 
@@ -54,9 +55,6 @@ public:
 
 class simulated_device;
 
-// A value as a user writes it: "true"/"false" a BOOL, a whole number I2 (I4 when it needs more), another number
-// R8, anything else text (double quotes around it are taken off).
-comrt::variant value_from_text(const std::string& text);
 // The number a VARIANT holds (by reference too); nothing for EMPTY, text and objects.
 std::optional<double> number_in(const comrt::VARIANT& v);
 
@@ -81,6 +79,8 @@ public:
 
     const std::vector<prompt>& shown() const { return shown_; }
     const std::string& problem() const { return problem_; }
+    // The variables its "device NAME VALUE" lines name, in order.
+    std::vector<std::string> device_names() const;
     // Answers not used yet.
     std::size_t left() const;
 

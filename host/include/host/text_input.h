@@ -1,0 +1,43 @@
+// What people type: numbers, NAME=VALUE settings, script lines and the words that abort a prompt, read by one
+// set of rules for the command line, answers files and the terminal; and bad input shown safely in messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "comrt/comrt.h"
+
+namespace host {
+
+// Input as a message shows it: control bytes, DEL and bytes that are no UTF-8 as \xNN, a backslash doubled,
+// and at most `limit` characters of it, then "...".
+std::string shown(std::string_view text, std::size_t limit = 80);
+
+// A whole decimal integer: an optional sign and digits, nothing else (no blanks, no 0x, no overflow).
+std::optional<long long> decimal_integer(std::string_view text);
+// A whole finite decimal number: an optional sign, digits with at most one point, an optional exponent.
+// Hexadecimal, "nan", "inf" and values past the largest double are not numbers here.
+std::optional<double> decimal_number(std::string_view text);
+
+// "true"/"false" as BOOL, a decimal integer as I2 (I4 when it needs more, R8 past that), another decimal
+// number as R8; nothing for any other text.
+std::optional<comrt::variant> number_from_text(std::string_view text);
+
+// A value typed for a variable: a number as above, else the text as a string (quotes around it taken off).
+comrt::variant value_from_text(const std::string& text);
+
+// The words that abort a prompt, in any case: a, abort, q, quit.
+bool is_abort_word(std::string_view text);
+inline constexpr const char* abort_words = "a/abort/q/quit";
+
+// NAME=VALUE (or COMMAND=CODE, as `form` says): the two sides, or a std::invalid_argument that names `option`
+// and shows the text as it came.
+struct assignment {
+    std::string name;
+    std::string value;
+};
+assignment split_assignment(std::string_view option, const std::string& text, std::string_view form = "NAME=VALUE");
+
+}  // namespace host

@@ -1,0 +1,125 @@
+#include "host/text_input.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace host {
+
+namespace {
+
+bool digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string_view unsigned_part(std::string_view s) {
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+    return s;
+}
+
+// The length of a valid UTF-8 sequence starting at s[i], or 0.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string shown(std::string_view text, std::size_t limit) {
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        if (characters == limit) return out + "...";
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (std::size_t n = utf8_length(text, i)) {
+                out.append(text.substr(i, n));
+                i += n;
+                continue;
+            }
+        }
+        if (c < 0x20 || c >= 0x7F) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::optional<long long> decimal_integer(std::string_view text) {
+    if (!digits(unsigned_part(text))) return std::nullopt;
+    std::string s(text);
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno == ERANGE || *end) return std::nullopt;
+    return v;
+}
+
+std::optional<double> decimal_number(std::string_view text) {
+    std::string_view s = unsigned_part(text);
+    std::size_t e = s.find_first_of("eE");
+    std::string_view mantissa = s.substr(0, e);
+    if (e != std::string_view::npos && !digits(unsigned_part(s.substr(e + 1)))) return std::nullopt;
+    std::size_t point = mantissa.find('.');
+    std::string_view whole = mantissa.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+    if (!(digits(whole) || whole.empty()) || !(digits(fraction) || fraction.empty()) ||
+        (whole.empty() && fraction.empty()))
+        return std::nullopt;
+    std::string copy(text);
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(copy.c_str(), &end);
+    if (*end || !std::isfinite(v) || (errno == ERANGE && std::fabs(v) > 1.0)) return std::nullopt;
+    return v;
+}
+
+std::optional<comrt::variant> number_from_text(std::string_view text) {
+    if (text == "true" || text == "false") return comrt::variant(text == "true");
+    if (auto i = decimal_integer(text)) {
+        if (*i >= -32768 && *i <= 32767) return comrt::variant(static_cast<comrt::SHORT>(*i));
+        if (*i >= INT32_MIN && *i <= INT32_MAX) return comrt::variant(static_cast<comrt::LONG>(*i));
+    }
+    if (auto d = decimal_number(text)) return comrt::variant(*d);
+    return std::nullopt;
+}
+
+comrt::variant value_from_text(const std::string& text) {
+    if (auto n = number_from_text(text)) return std::move(*n);
+    std::string t = text;
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    return comrt::variant(std::u16string_view(comrt::to_utf16(t)));
+}
+
+bool is_abort_word(std::string_view text) {
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "a" || lower == "abort" || lower == "q" || lower == "quit";
+}
+
+assignment split_assignment(std::string_view option, const std::string& text, std::string_view form) {
+    auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw std::invalid_argument(std::string(option) + " wants " + std::string(form) + ", not \"" + shown(text) +
+                                    "\"");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+}  // namespace host

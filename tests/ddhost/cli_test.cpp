@@ -1,0 +1,187 @@
+// ddhost as a careless user or an attacker drives it: bad library files, bad options, bad answers files.
+// Every case ends with a clear message and a non-zero exit, never with a signal; messages show bad input cut
+// and escaped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct outcome {
+    bool exited = false;  // false: ended by a signal
+    int code = -1;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("t88-cli-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs ddhost with `args` as they stand (no shell), its input from /dev/null.
+    outcome run(const std::vector<std::string>& args) {
+        std::string err_file = (dir_ / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> all = {DDHOST_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, DDHOST_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        outcome o;
+        if (rc != 0) return o;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        o.exited = WIFEXITED(status);
+        o.code = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+        std::ifstream in(err_file, std::ios::binary);
+        o.err.assign(std::istreambuf_iterator<char>(in), {});
+        return o;
+    }
+
+    std::string file(const std::string& name, const std::string& content) {
+        fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p.string();
+    }
+
+    // A clean refusal: an exit (no signal) with a non-zero code and one "ddhost: " line matching `message`.
+    void expect_refused(const std::vector<std::string>& args, const std::string& message) {
+        outcome o = run(args);
+        std::string shown_args;
+        for (const std::string& a : args) shown_args += " " + a.substr(0, 40);
+        EXPECT_TRUE(o.exited) << shown_args << " ended by signal " << -o.code;
+        EXPECT_NE(o.code, 0) << shown_args;
+        EXPECT_TRUE(std::regex_search(o.err, std::regex(message))) << shown_args << "\n  stderr: " << o.err;
+        for (char c : o.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << shown_args;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Cli, BadLibraryFilesAreRefusedWithTheirReason) {
+    std::ifstream in(DD_LIBRARY_PATH, std::ios::binary);
+    std::string library((std::istreambuf_iterator<char>(in)), {});
+    fs::create_directories(dir_ / "folder.so");
+    struct bad_library {
+        std::string path;
+        const char* message;
+    };
+    const bad_library cases[] = {
+        {file("half.so", library.substr(0, 4096)), "^ddhost: cannot load .*half\\.so: is truncated or damaged"},
+        {file("empty.so", ""), "^ddhost: cannot load .*empty\\.so: is empty\n$"},
+        {file("text.so", "not a library\n"), "^ddhost: cannot load .*text\\.so: is not an ELF file\n$"},
+        {(dir_ / "folder.so").string(), "^ddhost: cannot load .*folder\\.so: is a directory\n$"},
+        {(dir_ / "missing.so").string(), "^ddhost: cannot load .*missing\\.so: No such file or directory\n$"},
+        {DDHOST_PATH, "^ddhost: cannot load .*ddhost: .+\n$"},  // an executable: the loader's own words
+        {file("\x1b[2Jname.so", ""), "^ddhost: cannot load .*\\\\x1B\\[2Jname\\.so: is empty\n$"},
+    };
+    for (const bad_library& c : cases) expect_refused({"--library", c.path, "info"}, c.message);
+    // A bare name is a file in the current folder, not a name on the loader's search path.
+    expect_refused({"--library", "libm.so.6", "info"}, "^ddhost: cannot load libm\\.so\\.6: No such file or directory");
+}
+
+TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
+    struct bad_options {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::string dir = dir_.string();
+    const bad_options cases[] = {
+        {{"bogus"}, "^ddhost: unknown command \"bogus\""},
+        {{}, "^ddhost: a command is required"},
+        {{"show", "tag", "extra"}, "^ddhost: unexpected \"extra\" after the command"},
+        {{"show", "nosuch"}, "^ddhost: no item is named \"nosuch\""},
+        {{"menu", "nosuch"}, "^ddhost: no menu is named \"nosuch\""},
+        {{"menu", "tag"}, "^ddhost: no menu is named \"tag\""},
+        {{"run", "--list", "extra"}, "^ddhost: run --list names every method; it takes no name"},
+        {{"run", "nosuch"}, "^ddhost: no method is named \"nosuch\""},
+        {{"run", "return_to_auto", "--answers", dir}, "^ddhost: the answers file .* is a directory"},
+        {{"run", "return_to_auto", "--respond", "99999999999=1"}, "^ddhost: --respond 99999999999=1: wants"},
+        {{"run", "return_to_auto", "--respond", "65536=1"}, "^ddhost: --respond 65536=1: wants"},
+        {{"run", "return_to_auto", "--respond", "76=256"}, "^ddhost: --respond 76=256: wants"},
+        {{"run", "return_to_auto", "--respond", "76"}, "^ddhost: --respond wants COMMAND"},
+        {{"run", "return_to_auto", "--device", "=5"}, "^ddhost: --device wants NAME=VALUE, not \"=5\""},
+        {{"run", "return_to_auto", "--device", "nosuch=5"}, "^ddhost: --device nosuch=5: no variable is named"},
+        {{"show", "tag", "--set", "nosuch=5"}, "^ddhost: --set nosuch=5: no variable is named \"nosuch\""},
+        {{"show", "tag", "--set", "root_menu=5"}, "^ddhost: --set root_menu=5: no variable is named"},
+        {{"show", "tag", "--set", "pressure_units"}, "^ddhost: --set wants NAME=VALUE"},
+        {{"show", "loopCurrent", "--set", "percentRange=0x6"}, "percentRange holds numbers: \"0x6\""},
+        {{"show", "loopCurrent", "--set", "percentRange= 6"}, "percentRange holds numbers: \" 6\""},
+        {{"show", "loopCurrent", "--set", "percentRange=nan"}, "percentRange holds numbers: \"nan\""},
+        {{"show", "loopCurrent", "--set", "percentRange=1e999"}, "percentRange holds numbers: \"1e999\""},
+        {{"show", "loopCurrent", "--set", "pressure_units=" + std::string(100000, '7') + "x"},
+         "holds numbers: \"7{80}\\.\\.\\.\" is no finite decimal number\n$"},
+        {{"show", "loopCurrent", "--set", "pressure_units=\x1b[31m"}, "holds numbers: \"\\\\x1B\\[31m\""},
+    };
+    for (const bad_options& c : cases) expect_refused(c.args, c.message);
+}
+
+TEST_F(Cli, TextVariablesKeepTextThatLooksLikeANumber) {
+    outcome o = run({"show", "tag", "--set", "tag=0x6", "--set", "message=123"});
+    EXPECT_TRUE(o.exited);
+    EXPECT_EQ(o.code, 0) << o.err;
+}
+
+TEST_F(Cli, AbortWordsAtTheTerminalInAnyCase) {
+    for (const char* word : {"A", "ABORT", "q", "Quit"}) {
+        // Through a shell, so that the word reaches ddhost's standard input.
+        std::string cmd = "printf '%s\\n' " + std::string(word) + " | \"" DDHOST_PATH "\" run return_to_auto 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        EXPECT_EQ(::pclose(p), 0) << word;
+        EXPECT_NE(out.find("a/abort/q/quit: abort"), std::string::npos) << out;
+        EXPECT_NE(out.find("== return_to_auto aborted, ended =="), std::string::npos) << word << "\n" << out;
+    }
+}
+
+TEST_F(Cli, AnswersFilesOfRandomBytesEndCleanly) {
+    std::mt19937 rng(18);
+    std::uniform_int_distribution<int> byte(0, 255), length(0, 300);
+    for (int i = 0; i < 12; ++i) {
+        std::string content;
+        for (int n = length(rng); n > 0; --n) content += static_cast<char>(byte(rng));
+        // Every other file starts as a script line, so that the device lines meet random bytes too.
+        if (i % 2) content = (i % 4 == 1 ? "respond 76 " : "device pressure_units ") + content;
+        outcome o = run({"run", "method_complete", "--answers", file("random.answers", content)});
+        EXPECT_TRUE(o.exited) << "file " << i << " ended by signal " << -o.code;
+        for (char c : o.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "file " << i;
+        EXPECT_LT(o.err.size(), 2000u) << "file " << i;
+    }
+    for (int i = 0; i < 8; ++i) {
+        std::string value;
+        for (int n = 1 + length(rng) % 40; n > 0; --n) value += static_cast<char>(1 + byte(rng) % 255);
+        outcome o = run({"show", "loopCurrent", "--set", "percentRange=" + value, "--set", value});
+        EXPECT_TRUE(o.exited) << "value " << i;
+        for (char c : o.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "value " << i;
+    }
+}
+
+}  // namespace
