@@ -23,7 +23,7 @@ using namespace item_testing::method_steps;
 using comrt::HRESULT;
 using lines = std::vector<std::string>;
 using commands = std::vector<std::int32_t>;
-using device_values = std::vector<std::pair<const char16_t*, comrt::variant>>;
+using device_values = std::vector<std::pair<std::u16string, comrt::variant>>;
 using scripted_codes = std::vector<std::pair<int, std::vector<comrt::BYTE>>>;
 
 struct outcome {
@@ -63,12 +63,13 @@ protected:
         SetUp();
     }
     double host_number(const char* name) { return host::number_in(session().value(name)).value_or(-999); }
-    double device_number(const char16_t* name) {
+    double device_number(std::u16string_view name) {
         return host::number_in(session().device().value(name)).value_or(-999);
     }
     // The label of `value` in the enumeration of `variable`, as the library describes it.
     std::string label_of(const char* variable, int value) {
-        for (const json& e : attributes(variable).at("TypeInfo").at("EnumValues"))
+        const json described = attributes(variable);
+        for (const json& e : described.at("TypeInfo").at("EnumValues"))
             if (e.at("key") == value) return e.at("value").at("Description");
         return "?";
     }
@@ -134,7 +135,11 @@ TEST_F(ConfigurationMethods, MethodsSetALabelThenTheirHelpExceptTwoWithoutHelpAn
         EXPECT_EQ(trace(name), (lines{"IDDMethod.put_Label(\"\")", "IDDMethod.put_Help(\"\")"}));
     }
     // Only their item names tell the two alert configurations apart.
-    EXPECT_EQ(attributes("configure_pressure_alert_method"), attributes("configure_temperature_alert_method"));
+    json pressure = attributes("configure_pressure_alert_method");
+    json temperature = attributes("configure_temperature_alert_method");
+    pressure.erase("name");
+    temperature.erase("name");
+    EXPECT_EQ(pressure, temperature);
     EXPECT_EQ(attributes("change_polling_address_method")["Label"].get<std::string>().size(), 17u);
 }
 
@@ -162,9 +167,9 @@ TEST_F(ConfigurationMethods, TheSelectionWorkingCopiesAreLocalEnumerationsOfTheT
         SCOPED_TRACE(r.name);
         steps_t values;
         for (std::size_t v = 0; v < r.same_labels_as.size(); ++v) values.push_back("value " + std::to_string(v));
-        EXPECT_EQ(steps_of(trace(r.name)), steps_t{"label", "help"} + classes({12}) +
-                                               (r.read_only_ ? read_only : steps_t{}) + enumerated(r.highest) +
-                                               values);
+        const steps_t expected = steps_t{"label", "help \"\""} + classes({12}) +
+                                 (r.read_only_ ? read_only : steps_t{}) + enumerated(r.highest) + values;
+        EXPECT_EQ(steps_of(trace(r.name)), expected);
         const json a = attributes(r.name);
         EXPECT_EQ(a["Label"], first["Label"]);
         EXPECT_EQ(a["Help"], "");
@@ -259,7 +264,8 @@ steps_t preset_test() {
     return reads({"high_alarm_level", "high_saturation_level", "low_alarm_level", "low_saturation_level",
                   "high_alarm_level", "high_saturation_level", "low_alarm_level", "low_saturation_level"});
 }
-const steps_t unchanged_test =
+// The four levels in the order the body reads them when it keeps them and when it compares them.
+const steps_t levels_read =
     reads({"high_alarm_level", "low_alarm_level", "high_saturation_level", "low_saturation_level"});
 
 // A write of the writing phase: shown when refused, with no abort.
@@ -275,10 +281,10 @@ TEST_F(ConfigurationMethods, FromQuarndaleToNamurTheAlarmsGoFirstAndTheFinalDisp
     steps_t ids;
     for (const char* v : {"high_alarm_level", "low_alarm_level", "high_saturation_level", "low_saturation_level"})
         ids = ids + steps_t{builtin("GetVariableId", v)} + abort_check;
-    EXPECT_EQ(last_.calls,
+    const steps_t expected =
               opening(alarm_method, with_status) + standard_prologue + loop_warning(warning_form::plain, alarm_locals) +
                   lock_check(alarm_locals) + write_protect_check(alarm_locals) + send_checked(142, 0, with_abort) +
-                  unchanged_test + preset_test() + preset_test() + steps_t{assign("alarm_saturation_type_ext_local", 1)} +
+                  levels_read + preset_test() + preset_test() + steps_t{assign("alarm_saturation_type_ext_local", 1)} +
                   acknowledge(alarm_locals, "Current alarm and saturation settings: " +
                                                 label_of("alarm_saturation_type_ext_local", 1)) +
                   get_dev_var_value(alarm_locals, "Select alarm and saturation settings:",
@@ -286,18 +292,19 @@ TEST_F(ConfigurationMethods, FromQuarndaleToNamurTheAlarmsGoFirstAndTheFinalDisp
                   steps_t{builtin("ivar_value", "alarm_saturation_type_ext_local"), fassign("high_alarm_level", 22.5f),
                           fassign("low_alarm_level", 3.6f), fassign("high_saturation_level", 20.5f),
                           fassign("low_saturation_level", 3.8f)} +
-                  unchanged_test + reads({"high_alarm_level", "low_alarm_level"}) + write(143) + write(144) + ids +
+                  levels_read + reads({"high_alarm_level", "low_alarm_level"}) + write(143) + write(144) + ids +
                   acknowledge(alarm_locals, final_text, id_array(5)) +
                   steps_t{assign("alarm_saturation_type_local_o", 0), assign("alarm_saturation_type_local_r", 0),
                           assign("alarm_saturation_type_local_n", 0), "IDDBuiltins.save_values()",
                           "IDDBuiltins.remove_all_abort_methods()"} +
-                  closing_note(alarm_locals));
+                  closing_note(alarm_locals);
+    EXPECT_EQ(last_.calls, expected);
     EXPECT_EQ(last_.performed, (commands{76, 15, 142, 143, 144}));
     ASSERT_EQ(acknowledged().size(), 4u);
     EXPECT_EQ(acknowledged()[2], "Current saturation setting: " + label_of("alarm_saturation_type_ext_local", 0) +
                                      "\r\n\r\nAlarm Levels sent:\r\nHigh Alarm:\t\t22.5000mA\r\nHigh Saturation:\t\t"
                                      "20.5000mA\r\nLow Saturation:\t\t3.8000mA\r\nLow Alarm:\t\t3.6000mA");
-    for (const char* v : level_names) EXPECT_EQ(device_number(comrt::to_utf16(v).c_str()), host_number(v)) << v;
+    for (const char* v : level_names) EXPECT_EQ(device_number(comrt::to_utf16(v)), host_number(v)) << v;
 }
 
 // Which order the writes take, from the levels the device holds to the new ones, and what the device holds
@@ -360,7 +367,7 @@ TEST_F(ConfigurationMethods, TheLevelsAreWrittenInTheOrderThatKeepsTheirSeparati
         const double after[] = {r.device_after.high_alarm, r.device_after.high_saturation, r.device_after.low_alarm,
                                 r.device_after.low_saturation};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(device_number(comrt::to_utf16(level_names[i]).c_str()), static_cast<float>(after[i]))
+            EXPECT_EQ(device_number(comrt::to_utf16(level_names[i])), static_cast<float>(after[i]))
                 << level_names[i];
         std::vector<std::string> runs{alarm_method};
         if (!r.completed) runs.push_back("return_to_auto");
@@ -378,7 +385,7 @@ TEST_F(ConfigurationMethods, TheIntermediateOrderWritesTheIntermediateSaturation
     last_ = run(alarm_method, {"ok", "ok", "2", "20.6", "20.4", "3.6", "3.4", "ok", "ok"},
                 device_levels(quarndale, true));
     ASSERT_EQ(last_.hr, comrt::S_OK);
-    const steps_t writes = unchanged_test + reads({"high_alarm_level", "low_alarm_level"}) +
+    const steps_t writes = levels_read + reads({"high_alarm_level", "low_alarm_level"}) +
                            reads({"high_saturation_level", "low_saturation_level"}) +
                            reads({"high_saturation_level", "low_saturation_level"}) +
                            steps_t{fassign("high_saturation_level", 20.1f), fassign("low_saturation_level", 3.9f)} +
@@ -546,13 +553,17 @@ TEST_F(ConfigurationMethods, TheAddressGoesOutWithTheLoopCurrentModeThatFitsIt) 
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.address) + " answered " + std::to_string(r.code6));
         fresh();
-        outcome o = run(polling_method, {"ok", r.address, "ok"}, {{u"polling_address", byte_value(9)}}, r.codes);
+        std::vector<std::string> answers{"ok", r.address, "ok"};
+        if (r.code6 == 2) answers.push_back("ok");  // the method's own text, then return_to_auto's note
+        outcome o = run(polling_method, answers, {{u"polling_address", byte_value(9)}}, r.codes);
         ASSERT_EQ(o.hr, comrt::S_OK);
         EXPECT_EQ(o.calls, polling_calls(r.mode, r.code6));
         EXPECT_EQ(o.performed, (commands{76, 15, 7, 6}));
         EXPECT_EQ(o.answers_left, 0u);
         EXPECT_EQ(device_number(u"polling_address"), r.code6 == 0 ? std::stoi(r.address) : 9);
-        if (r.code6 == 0) EXPECT_EQ(device_number(u"loop_current_mode"), r.mode);
+        if (r.code6 == 0) {
+            EXPECT_EQ(device_number(u"loop_current_mode"), r.mode);
+        }
         // The edited address is not read back after a refusal.
         EXPECT_EQ(host_number("polling_address"), std::stoi(r.address));
     }
@@ -640,15 +651,15 @@ TEST_F(ConfigurationMethods, AnAlertIsSwitchedOnWithItsLevelsOrOffWithItsModeAlo
             fresh();
             std::vector<std::string> answers = on ? std::vector<std::string>{"1", "10", "90", "ok"}
                                                   : std::vector<std::string>{"0", "ok"};
-            outcome o = run(a.method, answers, {{u16(a.mode).c_str(), byte_value(on ? 0 : 1)}});
+            outcome o = run(a.method, answers, {{u16(a.mode), byte_value(on ? 0 : 1)}});
             ASSERT_EQ(o.hr, comrt::S_OK);
             EXPECT_EQ(o.calls, alert_calls(a, on));
             EXPECT_EQ(o.performed, on ? (commands{76, 15, 33, 145, 146, 147}) : (commands{76, 15, 33, 145, 147}));
             EXPECT_EQ(o.runs, std::vector<std::string>{a.method});
-            EXPECT_EQ(device_number(u16(a.mode).c_str()), on ? 1 : 0);
+            EXPECT_EQ(device_number(u16(a.mode)), on ? 1 : 0);
             if (on) {
-                EXPECT_EQ(device_number(u16(a.low).c_str()), 10);
-                EXPECT_EQ(device_number(u16(a.hi).c_str()), 90);
+                EXPECT_EQ(device_number(u16(a.low)), 10);
+                EXPECT_EQ(device_number(u16(a.hi)), 90);
             }
         }
 }
@@ -659,9 +670,9 @@ TEST_F(ConfigurationMethods, ACancelledAlertConfigurationLeavesTheAlertOffAtTheD
     for (const alert& a : alerts) {
         SCOPED_TRACE(a.method);
         fresh();
-        const device_values held{{u16(a.mode).c_str(), byte_value(1)},
-                                 {u16(a.low).c_str(), comrt::variant(5.0f)},
-                                 {u16(a.hi).c_str(), comrt::variant(50.0f)}};
+        const device_values held{{u16(a.mode), byte_value(1)},
+                                 {u16(a.low), comrt::variant(5.0f)},
+                                 {u16(a.hi), comrt::variant(50.0f)}};
         outcome o = run(a.method, {"1", "10", "abort"}, held);
         ASSERT_EQ(o.hr, comrt::S_OK);
         EXPECT_EQ(o.calls,
@@ -675,9 +686,9 @@ TEST_F(ConfigurationMethods, ACancelledAlertConfigurationLeavesTheAlertOffAtTheD
                                                       steps_t{assign(a.mode, 0)} + send_command(147)}}));
         EXPECT_EQ(o.performed, (commands{76, 15, 33, 145, 145, 146, 147}));
         EXPECT_EQ(o.runs, (std::vector<std::string>{a.method, a.return_method}));
-        EXPECT_EQ(device_number(u16(a.mode).c_str()), 0);
-        EXPECT_EQ(device_number(u16(a.low).c_str()), 5);
-        EXPECT_EQ(device_number(u16(a.hi).c_str()), 50);
+        EXPECT_EQ(device_number(u16(a.mode)), 0);
+        EXPECT_EQ(device_number(u16(a.low)), 5);
+        EXPECT_EQ(device_number(u16(a.hi)), 50);
         EXPECT_EQ(host_number(a.mode), 0);
     }
 }
@@ -760,14 +771,16 @@ TEST_F(ConfigurationMethods, ReturnMethodsRunByTheHostActOnTheSelectedAlert) {
         fresh();
         set("device_variable_alert_code", static_cast<comrt::SHORT>(r.selected));
         const char* mode = alerts[r.selected].mode;
-        outcome o = run(r.method, {}, {{u16(mode).c_str(), byte_value(1)}});
+        outcome o = run(r.method, {}, {{u16(mode), byte_value(1)}});
         ASSERT_EQ(o.hr, comrt::S_OK);
         steps_t expected = opening(r.method) + send_command(145) + send_command(146);
         if (*r.switched_off) expected.push_back(assign(r.switched_off, 0));
         EXPECT_EQ(o.calls, expected + send_command(147));
         EXPECT_EQ(o.performed, (commands{145, 146, 147}));
-        EXPECT_EQ(device_number(u16(mode).c_str()), r.device_mode_after);
-        if (*r.switched_off) EXPECT_EQ(host_number(r.switched_off), 0);
+        EXPECT_EQ(device_number(u16(mode)), r.device_mode_after);
+        if (*r.switched_off) {
+            EXPECT_EQ(host_number(r.switched_off), 0);
+        }
     }
 }
 
