@@ -59,9 +59,10 @@ constexpr std::array<text, 3> setting_words{u"NAMUR", u"QUARNDALE", u"OTHER"};
 // P - L differences come first, then each level's L - P with its two comparisons, and all eight comparisons
 // are made before the result is known. A NaN level fails the body at its first difference.
 bool matches(method_run& m, const preset& p) {
-    const std::array<std::pair<text, double>, 4> levels{
-        {{high_alarm, p.high_alarm}, {high_saturation, p.high_saturation}, {low_alarm, p.low_alarm},
-         {low_saturation, p.low_saturation}}};
+    const std::array<std::pair<text, double>, 4> levels{{{high_alarm, p.high_alarm},
+                                                         {high_saturation, p.high_saturation},
+                                                         {low_alarm, p.low_alarm},
+                                                         {low_saturation, p.low_saturation}}};
     std::array<double, 4> preset_minus_level{};
     for (std::size_t i = 0; i < levels.size(); ++i)
         preset_minus_level[i] = (checked_double(levels[i].second) - m.fvar_value(levels[i].first)).value();
@@ -88,14 +89,18 @@ struct level_entry {
 };
 
 constexpr level_entry own_levels[] = {
-    {high_alarm, u"Enter the High Alarm\r\nMust be between 20.2mA and 23mA and at least 0.1mA above the current High "
-                 u"Saturation Level."},
-    {high_saturation, u"Enter the High Saturation\r\nMust be between 20.1mA and 22.9mA and at least 0.1mA below the "
-                      u"current High Alarm Level."},
-    {low_saturation, u"Enter the Low Saturation\r\nMust be between 3.5mA and 3.9mA and at least 0.1mA above the "
-                     u"current Low Alarm Level."},
-    {low_alarm, u"Enter the Low Alarm\r\nMust be between 3.4mA and 3.8mA and at least 0.1mA below the current Low "
-                u"Saturation Level."},
+    {high_alarm,
+     u"Enter the High Alarm\r\nMust be between 20.2mA and 23mA and at least 0.1mA above the current High "
+     u"Saturation Level."},
+    {high_saturation,
+     u"Enter the High Saturation\r\nMust be between 20.1mA and 22.9mA and at least 0.1mA below the "
+     u"current High Alarm Level."},
+    {low_saturation,
+     u"Enter the Low Saturation\r\nMust be between 3.5mA and 3.9mA and at least 0.1mA above the "
+     u"current Low Alarm Level."},
+    {low_alarm,
+     u"Enter the Low Alarm\r\nMust be between 3.4mA and 3.8mA and at least 0.1mA below the current Low "
+     u"Saturation Level."},
 };
 
 constexpr text final_text_tail =

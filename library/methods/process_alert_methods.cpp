@@ -50,8 +50,7 @@ constexpr SHORT alert_on = 1;
 constexpr comrt::BYTE alert_too_high = 9;
 constexpr comrt::BYTE alert_too_low = 10;
 
-void configure_alert(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT_BOOL* InAbort,
-                     const process_alert& a) {
+void configure_alert(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT_BOOL* InAbort, const process_alert& a) {
     LONG select = 0;
     LONG step = 0;
     method_run m(c, Name, Obj, InAbort, {status_local, {u"select", select}, {u"step", step}});
@@ -116,9 +115,7 @@ void MethodBody_return_pressure_alert(const item_context& c, BSTR* Name, IDDItem
     return_alert_settings(c, Name, Obj, InAbort, pressure_alert.mode);
 }
 
-void MethodAttrs_return_temperature_alert(const item_context& c, IDDMethod* obj) {
-    BuildMethodAttrs(c, obj, u"", u"");
-}
+void MethodAttrs_return_temperature_alert(const item_context& c, IDDMethod* obj) { BuildMethodAttrs(c, obj, u"", u""); }
 
 void MethodBody_return_temperature_alert(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT_BOOL* InAbort) {
     return_alert_settings(c, Name, Obj, InAbort, temperature_alert.mode);

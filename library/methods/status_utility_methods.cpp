@@ -61,8 +61,7 @@ void MethodAttrs_change_polling_address_method(const item_context& c, IDDMethod*
 }
 
 // The loop current follows the process only at address 0; the address and the mode go to the device together.
-void MethodBody_change_polling_address_method(const item_context& c, BSTR* Name, IDDItem** Obj,
-                                              VARIANT_BOOL* InAbort) {
+void MethodBody_change_polling_address_method(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT_BOOL* InAbort) {
     method_run m(c, Name, Obj, InAbort, {status_local});
     m.response_prologue();
     m.loop_warning(plain_form);

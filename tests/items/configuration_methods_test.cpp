@@ -175,7 +175,8 @@ TEST_F(ConfigurationMethods, TheSelectionWorkingCopiesAreLocalEnumerationsOfTheT
         EXPECT_EQ(a["Help"], "");
         for (std::size_t v = 0; v < r.same_labels_as.size(); ++v) {
             if (r.same_labels_as[v] < 0) continue;
-            EXPECT_EQ(label_of(r.name, static_cast<int>(v)), label_of("alarm_saturation_type_local", r.same_labels_as[v]));
+            EXPECT_EQ(label_of(r.name, static_cast<int>(v)),
+                      label_of("alarm_saturation_type_local", r.same_labels_as[v]));
         }
         for (const json& e : a.at("TypeInfo").at("EnumValues")) EXPECT_EQ(e.at("value").at("Help"), "");
     }
@@ -282,22 +283,21 @@ TEST_F(ConfigurationMethods, FromQuarndaleToNamurTheAlarmsGoFirstAndTheFinalDisp
     for (const char* v : {"high_alarm_level", "low_alarm_level", "high_saturation_level", "low_saturation_level"})
         ids = ids + steps_t{builtin("GetVariableId", v)} + abort_check;
     const steps_t expected =
-              opening(alarm_method, with_status) + standard_prologue + loop_warning(warning_form::plain, alarm_locals) +
-                  lock_check(alarm_locals) + write_protect_check(alarm_locals) + send_checked(142, 0, with_abort) +
-                  levels_read + preset_test() + preset_test() + steps_t{assign("alarm_saturation_type_ext_local", 1)} +
-                  acknowledge(alarm_locals, "Current alarm and saturation settings: " +
-                                                label_of("alarm_saturation_type_ext_local", 1)) +
-                  get_dev_var_value(alarm_locals, "Select alarm and saturation settings:",
-                                    "alarm_saturation_type_ext_local") +
-                  steps_t{builtin("ivar_value", "alarm_saturation_type_ext_local"), fassign("high_alarm_level", 22.5f),
-                          fassign("low_alarm_level", 3.6f), fassign("high_saturation_level", 20.5f),
-                          fassign("low_saturation_level", 3.8f)} +
-                  levels_read + reads({"high_alarm_level", "low_alarm_level"}) + write(143) + write(144) + ids +
-                  acknowledge(alarm_locals, final_text, id_array(5)) +
-                  steps_t{assign("alarm_saturation_type_local_o", 0), assign("alarm_saturation_type_local_r", 0),
-                          assign("alarm_saturation_type_local_n", 0), "IDDBuiltins.save_values()",
-                          "IDDBuiltins.remove_all_abort_methods()"} +
-                  closing_note(alarm_locals);
+        opening(alarm_method, with_status) + standard_prologue + loop_warning(warning_form::plain, alarm_locals) +
+        lock_check(alarm_locals) + write_protect_check(alarm_locals) + send_checked(142, 0, with_abort) + levels_read +
+        preset_test() + preset_test() + steps_t{assign("alarm_saturation_type_ext_local", 1)} +
+        acknowledge(alarm_locals,
+                    "Current alarm and saturation settings: " + label_of("alarm_saturation_type_ext_local", 1)) +
+        get_dev_var_value(alarm_locals, "Select alarm and saturation settings:", "alarm_saturation_type_ext_local") +
+        steps_t{builtin("ivar_value", "alarm_saturation_type_ext_local"), fassign("high_alarm_level", 22.5f),
+                fassign("low_alarm_level", 3.6f), fassign("high_saturation_level", 20.5f),
+                fassign("low_saturation_level", 3.8f)} +
+        levels_read + reads({"high_alarm_level", "low_alarm_level"}) + write(143) + write(144) + ids +
+        acknowledge(alarm_locals, final_text, id_array(5)) +
+        steps_t{assign("alarm_saturation_type_local_o", 0), assign("alarm_saturation_type_local_r", 0),
+                assign("alarm_saturation_type_local_n", 0), "IDDBuiltins.save_values()",
+                "IDDBuiltins.remove_all_abort_methods()"} +
+        closing_note(alarm_locals);
     EXPECT_EQ(last_.calls, expected);
     EXPECT_EQ(last_.performed, (commands{76, 15, 142, 143, 144}));
     ASSERT_EQ(acknowledged().size(), 4u);
@@ -330,26 +330,60 @@ TEST_F(ConfigurationMethods, TheLevelsAreWrittenInTheOrderThatKeepsTheirSeparati
     const row rows[] = {
         {"QUARNDALE to NAMUR: alarms first", quarndale, to_namur, {}, {143, 144}, namur, true},
         {"NAMUR to QUARNDALE: saturation first", namur, to_quarndale, {}, {144, 143}, quarndale, true},
-        {"QUARNDALE to others: intermediate", quarndale, other("20.6", "20.4", "3.6", "3.4"), {}, {144, 143, 144},
-         {20.6, 20.4, 3.4, 3.6}, true},
+        {"QUARNDALE to others: intermediate",
+         quarndale,
+         other("20.6", "20.4", "3.6", "3.4"),
+         {},
+         {144, 143, 144},
+         {20.6, 20.4, 3.4, 3.6},
+         true},
         {"NAMUR again: nothing sent", namur, to_namur, {}, {}, namur, true},
         {"the same levels entered: nothing sent", namur, other("22.5", "20.5", "3.8", "3.6"), {}, {}, namur, true},
-        {"high alarm just 0.1 above the saturation held", namur, other("20.6", "20.4", "3.8", "3.6"), {}, {143, 144},
-         {20.6, 20.4, 3.6, 3.8}, true},
-        {"low alarm 0.1 below in single only", namur, other("22.5", "20.5", "3.8", "3.7"), {}, {144, 143},
-         {22.5, 20.5, 3.7, 3.8}, true},
-        {"low saturation 0.1 above in single only", from_37, other("22.5", "20.5", "3.8", "3.75"), {}, {144, 143},
-         {22.5, 20.5, 3.75, 3.8}, true},
-        {"low saturation a step below that", from_37, other("22.5", "20.5", "3.7999997", "3.75"), {}, {144, 143, 144},
-         {22.5, 20.5, 3.75, 3.7999997}, true},
+        {"high alarm just 0.1 above the saturation held",
+         namur,
+         other("20.6", "20.4", "3.8", "3.6"),
+         {},
+         {143, 144},
+         {20.6, 20.4, 3.6, 3.8},
+         true},
+        {"low alarm 0.1 below in single only",
+         namur,
+         other("22.5", "20.5", "3.8", "3.7"),
+         {},
+         {144, 143},
+         {22.5, 20.5, 3.7, 3.8},
+         true},
+        {"low saturation 0.1 above in single only",
+         from_37,
+         other("22.5", "20.5", "3.8", "3.75"),
+         {},
+         {144, 143},
+         {22.5, 20.5, 3.75, 3.8},
+         true},
+        {"low saturation a step below that",
+         from_37,
+         other("22.5", "20.5", "3.7999997", "3.75"),
+         {},
+         {144, 143, 144},
+         {22.5, 20.5, 3.75, 3.7999997},
+         true},
         {"143 refused alarms first", quarndale, to_namur, {{143, {13}}}, {143}, quarndale, false},
         {"144 refused alarms first", quarndale, to_namur, {{144, {28}}}, {143, 144}, {22.5, 20.8, 3.6, 3.9}, false},
-        {"143 refused saturation first", namur, to_quarndale, {{143, {13}}}, {144, 143}, {22.5, 20.8, 3.6, 3.9},
+        {"143 refused saturation first", namur, to_quarndale, {{143, {13}}}, {144, 143}, {22.5, 20.8, 3.6, 3.9}, false},
+        {"first 144 refused intermediate",
+         quarndale,
+         other("20.6", "20.4", "3.6", "3.4"),
+         {{144, {28}}},
+         {144},
+         quarndale,
          false},
-        {"first 144 refused intermediate", quarndale, other("20.6", "20.4", "3.6", "3.4"), {{144, {28}}}, {144},
-         quarndale, false},
-        {"last 144 refused intermediate", quarndale, other("20.6", "20.4", "3.6", "3.4"), {{144, {0, 28}}},
-         {144, 143, 144}, {20.6, 20.1, 3.4, 3.9}, false},
+        {"last 144 refused intermediate",
+         quarndale,
+         other("20.6", "20.4", "3.6", "3.4"),
+         {{144, {0, 28}}},
+         {144, 143, 144},
+         {20.6, 20.1, 3.4, 3.9},
+         false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -367,8 +401,7 @@ TEST_F(ConfigurationMethods, TheLevelsAreWrittenInTheOrderThatKeepsTheirSeparati
         const double after[] = {r.device_after.high_alarm, r.device_after.high_saturation, r.device_after.low_alarm,
                                 r.device_after.low_saturation};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(device_number(comrt::to_utf16(level_names[i])), static_cast<float>(after[i]))
-                << level_names[i];
+            EXPECT_EQ(device_number(comrt::to_utf16(level_names[i])), static_cast<float>(after[i])) << level_names[i];
         std::vector<std::string> runs{alarm_method};
         if (!r.completed) runs.push_back("return_to_auto");
         EXPECT_EQ(last_.runs, runs);
@@ -382,8 +415,8 @@ TEST_F(ConfigurationMethods, TheLevelsAreWrittenInTheOrderThatKeepsTheirSeparati
 // The intermediate order, as the host sees it: the new saturation levels kept, the intermediate ones written
 // with the new alarms, then the new saturation levels.
 TEST_F(ConfigurationMethods, TheIntermediateOrderWritesTheIntermediateSaturationLevelsFirst) {
-    last_ = run(alarm_method, {"ok", "ok", "2", "20.6", "20.4", "3.6", "3.4", "ok", "ok"},
-                device_levels(quarndale, true));
+    last_ =
+        run(alarm_method, {"ok", "ok", "2", "20.6", "20.4", "3.6", "3.4", "ok", "ok"}, device_levels(quarndale, true));
     ASSERT_EQ(last_.hr, comrt::S_OK);
     const steps_t writes = levels_read + reads({"high_alarm_level", "low_alarm_level"}) +
                            reads({"high_saturation_level", "low_saturation_level"}) +
@@ -404,45 +437,11 @@ TEST_F(ConfigurationMethods, ExitInAnAbortRunGoesOnWithoutWritingAndRecordsOther
     EXPECT_EQ(last_.performed, (commands{76, 15, 142}));
     EXPECT_EQ(last_.runs, std::vector<std::string>{alarm_method});
     ASSERT_EQ(acknowledged().size(), 4u);
-    EXPECT_TRUE(acknowledged()[2].starts_with("Current saturation setting: " +
-                                              label_of("alarm_saturation_type_ext_local", 2) + "\r\n"));
-    for (const char* v : {"alarm_saturation_type_local_o", "alarm_saturation_type_local_r",
-                          "alarm_saturation_type_local_n"})
+    EXPECT_TRUE(acknowledged()[2].starts_with(
+        "Current saturation setting: " + label_of("alarm_saturation_type_ext_local", 2) + "\r\n"));
+    for (const char* v :
+         {"alarm_saturation_type_local_o", "alarm_saturation_type_local_r", "alarm_saturation_type_local_n"})
         EXPECT_EQ(host_number(v), 2) << v;
-}
-
-TEST_F(ConfigurationMethods, AlarmMethodRefusalsAndAbortsEndBeforeTheWrites) {
-    struct row {
-        const char* what;
-        device_values device;
-        scripted_codes codes;
-        std::vector<std::string> answers;
-        commands performed;
-        bool return_to_auto;
-    };
-    const row rows[] = {
-        {"locked", {{u"lock_device_status_code", byte_value(1)}}, {}, {"ok", "ok", "ok"}, {76}, true},
-        {"write protected", {{u"write_protect", byte_value(1)}}, {}, {"ok", "ok", "ok"}, {76, 15}, true},
-        {"142 refused", {}, {{142, {16}}}, {"ok", "ok"}, {76, 15, 142}, true},
-        {"abort at the loop warning", {}, {}, {"abort"}, {}, false},
-        {"abort at the current settings", {}, {}, {"ok", "abort", "ok"}, {76, 15, 142}, true},
-        {"abort at an entry", {}, {}, {"ok", "ok", "2", "21", "abort", "ok"}, {76, 15, 142}, true},
-        {"abort at the final display", {}, {}, {"ok", "ok", "0", "abort", "ok"}, {76, 15, 142, 143, 144}, true},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
-        fresh();
-        device_values device = device_levels(quarndale, true);
-        device.insert(device.end(), r.device.begin(), r.device.end());
-        last_ = run(alarm_method, r.answers, device, r.codes);
-        EXPECT_EQ(last_.hr, comrt::S_OK);
-        EXPECT_EQ(last_.performed, r.performed);
-        std::vector<std::string> runs{alarm_method};
-        if (r.return_to_auto) runs.push_back("return_to_auto");
-        EXPECT_EQ(last_.runs, runs);
-        EXPECT_EQ(last_.answers_left, 0u);
-        EXPECT_EQ(host_number("alarm_saturation_type_local_o"), -999);
-    }
 }
 
 // ---- the status utilities ------------------------------------------------------------------------------------
@@ -488,8 +487,8 @@ TEST_F(ConfigurationMethods, Command38IsSentAgainWhileBusyAndARefusalEndsTheRun)
         std::vector<comrt::BYTE> codes;
         bool in_abort;
     };
-    const row rows[] = {{{0}, false}, {{32, 32, 0}, false}, {{7}, false}, {{32, 7}, false}, {{7}, true},
-                        {{32, 16}, true}};
+    const row rows[] = {{{0}, false},     {{32, 32, 0}, false}, {{7}, false},
+                        {{32, 7}, false}, {{7}, true},          {{32, 16}, true}};
     for (const row& r : rows) {
         SCOPED_TRACE(::testing::PrintToString(r.codes) + (r.in_abort ? " in abort" : ""));
         fresh();
@@ -532,11 +531,12 @@ steps_t polling_calls(int mode, int code6) {
     if (code6 == 0) return s + steps_t{"IDDBuiltins.remove_all_abort_methods()"} + closing_note(1);
     s.push_back("IDDByteArray.get_Item(0)");
     s = code6 == 2 ? s + acknowledge(1, invalid_address)
-                   : s + steps_t{"IDDByteArray.get_Item(0)",
+                   : s +
+                         steps_t{"IDDByteArray.get_Item(0)",
                                  "IDDBuiltins.display_response_status(6, " + std::to_string(code6) + ")"} +
                          abort_check;
-    return s + process_abort + epilogue({{"return_to_auto", opening("return_to_auto", without_status, polling_method) +
-                                                                closing_note(0)}});
+    return s + process_abort +
+           epilogue({{"return_to_auto", opening("return_to_auto", without_status, polling_method) + closing_note(0)}});
 }
 
 // Address 0 enables the loop current, any other disables it; the device's refusal of code 2 gets the method's
@@ -548,8 +548,8 @@ TEST_F(ConfigurationMethods, TheAddressGoesOutWithTheLoopCurrentModeThatFitsIt) 
         scripted_codes codes;
         int code6;
     };
-    const row rows[] = {{"0", 1, {}, 0}, {"5", 0, {}, 0}, {"63", 0, {}, 0}, {"5", 0, {{6, {2}}}, 2},
-                        {"5", 0, {{6, {16}}}, 16}};
+    const row rows[] = {
+        {"0", 1, {}, 0}, {"5", 0, {}, 0}, {"63", 0, {}, 0}, {"5", 0, {{6, {2}}}, 2}, {"5", 0, {{6, {16}}}, 16}};
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.address) + " answered " + std::to_string(r.code6));
         fresh();
@@ -566,36 +566,6 @@ TEST_F(ConfigurationMethods, TheAddressGoesOutWithTheLoopCurrentModeThatFitsIt) 
         }
         // The edited address is not read back after a refusal.
         EXPECT_EQ(host_number("polling_address"), std::stoi(r.address));
-    }
-}
-
-TEST_F(ConfigurationMethods, PollingAddressRefusalsAndAbortsEndBeforeCommand6) {
-    struct row {
-        const char* what;
-        device_values device;
-        scripted_codes codes;
-        std::vector<std::string> answers;
-        commands performed;
-        bool return_to_auto;
-    };
-    const row rows[] = {
-        {"locked", {{u"lock_device_status_code", byte_value(1)}}, {}, {"ok", "ok", "ok"}, {76}, true},
-        {"write protected", {{u"write_protect", byte_value(1)}}, {}, {"ok", "ok", "ok"}, {76, 15}, true},
-        {"7 refused", {}, {{7, {16}}}, {"ok", "ok"}, {76, 15, 7}, true},
-        {"abort at the loop warning", {}, {}, {"abort"}, {}, false},
-        {"abort at the address", {}, {}, {"ok", "abort", "ok"}, {76, 15, 7}, true},
-        {"abort at the closing note", {}, {}, {"ok", "3", "abort"}, {76, 15, 7, 6}, false},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
-        fresh();
-        outcome o = run(polling_method, r.answers, r.device, r.codes);
-        EXPECT_EQ(o.hr, comrt::S_OK);
-        EXPECT_EQ(o.performed, r.performed);
-        std::vector<std::string> runs{polling_method};
-        if (r.return_to_auto) runs.push_back("return_to_auto");
-        EXPECT_EQ(o.runs, runs);
-        EXPECT_EQ(o.answers_left, 0u);
     }
 }
 
@@ -631,9 +601,8 @@ steps_t alert_calls(const alert& a, bool on) {
     if (on)
         return alert_start(a) + get_dev_var_value(alert_locals, "Enter the Low Alert Value:", a.low) +
                get_dev_var_value(alert_locals, "Enter the High Alert Value:", a.hi) +
-               steps_t{assign("device_variable_alert_code", a.code)} + send(146) +
-               steps_t{"IDDByteArray.get_Item(0)"} + send_checked(147, 0, with_abort) +
-               steps_t{"IDDBuiltins.remove_all_abort_methods()"} +
+               steps_t{assign("device_variable_alert_code", a.code)} + send(146) + steps_t{"IDDByteArray.get_Item(0)"} +
+               send_checked(147, 0, with_abort) + steps_t{"IDDBuiltins.remove_all_abort_methods()"} +
                acknowledge(alert_locals, "The Process Alert is now configured and enabled.");
     steps_t s = alert_start(a);
     if (a.selects_before_disabling) s.push_back(assign("device_variable_alert_code", a.code));
@@ -649,8 +618,8 @@ TEST_F(ConfigurationMethods, AnAlertIsSwitchedOnWithItsLevelsOrOffWithItsModeAlo
         for (bool on : {true, false}) {
             SCOPED_TRACE(std::string(a.method) + (on ? " on" : " off"));
             fresh();
-            std::vector<std::string> answers = on ? std::vector<std::string>{"1", "10", "90", "ok"}
-                                                  : std::vector<std::string>{"0", "ok"};
+            std::vector<std::string> answers =
+                on ? std::vector<std::string>{"1", "10", "90", "ok"} : std::vector<std::string>{"0", "ok"};
             outcome o = run(a.method, answers, {{u16(a.mode), byte_value(on ? 0 : 1)}});
             ASSERT_EQ(o.hr, comrt::S_OK);
             EXPECT_EQ(o.calls, alert_calls(a, on));
@@ -670,20 +639,19 @@ TEST_F(ConfigurationMethods, ACancelledAlertConfigurationLeavesTheAlertOffAtTheD
     for (const alert& a : alerts) {
         SCOPED_TRACE(a.method);
         fresh();
-        const device_values held{{u16(a.mode), byte_value(1)},
-                                 {u16(a.low), comrt::variant(5.0f)},
-                                 {u16(a.hi), comrt::variant(50.0f)}};
+        const device_values held{
+            {u16(a.mode), byte_value(1)}, {u16(a.low), comrt::variant(5.0f)}, {u16(a.hi), comrt::variant(50.0f)}};
         outcome o = run(a.method, {"1", "10", "abort"}, held);
         ASSERT_EQ(o.hr, comrt::S_OK);
-        EXPECT_EQ(o.calls,
-                  alert_start(a) + get_dev_var_value(alert_locals, "Enter the Low Alert Value:", a.low) +
-                      locals(alert_locals) +
-                      steps_t{"IDDBuiltins.get_dev_var_value(\"Enter the High Alert Value:\", I2 0, " +
-                              traced_text(a.hi) + ")"} +
-                      abort_check +
-                      epilogue({{a.return_method, opening(a.return_method, without_status, a.method) +
-                                                      send_command(145) + send_command(146) +
-                                                      steps_t{assign(a.mode, 0)} + send_command(147)}}));
+        EXPECT_EQ(
+            o.calls,
+            alert_start(a) + get_dev_var_value(alert_locals, "Enter the Low Alert Value:", a.low) +
+                locals(alert_locals) +
+                steps_t{"IDDBuiltins.get_dev_var_value(\"Enter the High Alert Value:\", I2 0, " + traced_text(a.hi) +
+                        ")"} +
+                abort_check +
+                epilogue({{a.return_method, opening(a.return_method, without_status, a.method) + send_command(145) +
+                                                send_command(146) + steps_t{assign(a.mode, 0)} + send_command(147)}}));
         EXPECT_EQ(o.performed, (commands{76, 15, 33, 145, 145, 146, 147}));
         EXPECT_EQ(o.runs, (std::vector<std::string>{a.method, a.return_method}));
         EXPECT_EQ(device_number(u16(a.mode)), 0);
@@ -710,8 +678,13 @@ TEST_F(ConfigurationMethods, AlertRefusalsShowTheirTextOrTheLimitsMessageAndRunT
     };
     const row rows[] = {
         {"locked", {{u"lock_device_status_code", byte_value(1)}}, {}, {"ok"}, {76}, false, 0},
-        {"permanent-lock bit only", {{u"lock_device_status_code", byte_value(2)}}, {}, {"0", "ok"},
-         {76, 15, 33, 145, 147}, false, 0},
+        {"permanent-lock bit only",
+         {{u"lock_device_status_code", byte_value(2)}},
+         {},
+         {"0", "ok"},
+         {76, 15, 33, 145, 147},
+         false,
+         0},
         {"write protected", {{u"write_protect", byte_value(1)}}, {}, {"ok"}, {76, 15}, false, 0},
         {"33 refused: goes on", {}, {{33, {16}}}, {"0", "ok"}, {76, 15, 33, 145, 147}, false, 1},
         {"145 refused", {}, {{145, {16, 0}}}, {}, then_returned({76, 15, 33, 145}), true, 1},
@@ -802,35 +775,108 @@ TEST_F(ConfigurationMethods, TheAlarmDirectionIsWrittenReadBackAndNotShown) {
     EXPECT_EQ(host_number("loop_alarm_code"), 1);
 }
 
-TEST_F(ConfigurationMethods, AlarmDirectionRefusalsAndAbortsRunReturnToAutoOnceRegistered) {
-    struct row {
-        const char* what;
-        device_values device;
-        scripted_codes codes;
-        std::vector<std::string> answers;
-        commands performed;
-        bool return_to_auto;
+// A way through a method other than its main path: what the device holds and answers, what the user answers,
+// the commands performed, and whether return_to_auto (registered by the loop warning) ran.
+struct path {
+    const char* method;
+    const char* what;
+    device_values device;
+    scripted_codes codes;
+    std::vector<std::string> answers;
+    commands performed;
+    bool return_to_auto;
+};
+
+device_values with_quarndale(device_values more) {
+    device_values d = device_levels(quarndale, true);
+    d.insert(d.end(), more.begin(), more.end());
+    return d;
+}
+
+TEST_F(ConfigurationMethods, RefusalsAndAbortsSendOnlyWhatCameBeforeAndRunReturnToAutoOnceRegistered) {
+    const path paths[] = {
+        {alarm_method,
+         "locked",
+         with_quarndale({{u"lock_device_status_code", byte_value(1)}}),
+         {},
+         {"ok", "ok", "ok"},
+         {76},
+         true},
+        {alarm_method,
+         "write protected",
+         with_quarndale({{u"write_protect", byte_value(1)}}),
+         {},
+         {"ok", "ok", "ok"},
+         {76, 15},
+         true},
+        {alarm_method, "142 refused", device_levels(quarndale, true), {{142, {16}}}, {"ok", "ok"}, {76, 15, 142}, true},
+        {alarm_method, "abort at the loop warning", device_levels(quarndale, true), {}, {"abort"}, {}, false},
+        {alarm_method,
+         "abort at the current settings",
+         device_levels(quarndale, true),
+         {},
+         {"ok", "abort", "ok"},
+         {76, 15, 142},
+         true},
+        {alarm_method,
+         "abort at an entry",
+         device_levels(quarndale, true),
+         {},
+         {"ok", "ok", "2", "21", "abort", "ok"},
+         {76, 15, 142},
+         true},
+        {alarm_method,
+         "abort at the final display",
+         device_levels(quarndale, true),
+         {},
+         {"ok", "ok", "0", "abort", "ok"},
+         {76, 15, 142, 143, 144},
+         true},
+        {polling_method, "locked", {{u"lock_device_status_code", byte_value(1)}}, {}, {"ok", "ok", "ok"}, {76}, true},
+        {polling_method,
+         "write protected",
+         {{u"write_protect", byte_value(1)}},
+         {},
+         {"ok", "ok", "ok"},
+         {76, 15},
+         true},
+        {polling_method, "7 refused", {}, {{7, {16}}}, {"ok", "ok"}, {76, 15, 7}, true},
+        {polling_method, "abort at the loop warning", {}, {}, {"abort"}, {}, false},
+        {polling_method, "abort at the address", {}, {}, {"ok", "abort", "ok"}, {76, 15, 7}, true},
+        {polling_method, "abort at the closing note", {}, {}, {"ok", "3", "abort"}, {76, 15, 7, 6}, false},
+        {direction_method,
+         "locked and write protected",
+         {{u"lock_device_status_code", byte_value(1)}, {u"write_protect", byte_value(1)}},
+         {},
+         {"ok", "ok", "ok"},
+         {76},
+         true},
+        {direction_method,
+         "write protected",
+         {{u"write_protect", byte_value(1)}},
+         {},
+         {"ok", "ok", "ok"},
+         {76, 15},
+         true},
+        {direction_method, "164 refused", {}, {{164, {7}}}, {"ok", "1", "ok"}, {76, 15, 164}, true},
+        {direction_method, "read-back refused", {}, {{15, {0, 6}}}, {"ok", "1", "ok"}, {76, 15, 164, 15}, true},
+        {direction_method, "abort at the loop warning", {}, {}, {"abort"}, {}, false},
+        {direction_method, "abort at the choice", {}, {}, {"ok", "abort", "ok"}, {76, 15}, true},
+        {direction_method, "abort at the closing note", {}, {}, {"ok", "1", "abort"}, {76, 15, 164, 15}, false},
     };
-    const row rows[] = {
-        {"locked and write protected", {{u"lock_device_status_code", byte_value(1)}, {u"write_protect", byte_value(1)}},
-         {}, {"ok", "ok", "ok"}, {76}, true},
-        {"write protected", {{u"write_protect", byte_value(1)}}, {}, {"ok", "ok", "ok"}, {76, 15}, true},
-        {"164 refused", {}, {{164, {7}}}, {"ok", "1", "ok"}, {76, 15, 164}, true},
-        {"read-back refused", {}, {{15, {0, 6}}}, {"ok", "1", "ok"}, {76, 15, 164, 15}, true},
-        {"abort at the loop warning", {}, {}, {"abort"}, {}, false},
-        {"abort at the choice", {}, {}, {"ok", "abort", "ok"}, {76, 15}, true},
-        {"abort at the closing note", {}, {}, {"ok", "1", "abort"}, {76, 15, 164, 15}, false},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
+    for (const path& r : paths) {
+        SCOPED_TRACE(std::string(r.method) + ": " + r.what);
         fresh();
-        outcome o = run(direction_method, r.answers, r.device, r.codes);
+        outcome o = run(r.method, r.answers, r.device, r.codes);
         EXPECT_EQ(o.hr, comrt::S_OK);
         EXPECT_EQ(o.performed, r.performed);
-        std::vector<std::string> runs{direction_method};
+        std::vector<std::string> runs{r.method};
         if (r.return_to_auto) runs.push_back("return_to_auto");
         EXPECT_EQ(o.runs, runs);
         EXPECT_EQ(o.answers_left, 0u);
+        if (r.method == std::string(alarm_method)) {
+            EXPECT_EQ(host_number("alarm_saturation_type_local_o"), -999);  // no setting recorded
+        }
     }
 }
 
