@@ -139,8 +139,7 @@ void configure_message(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT
     m.lock_check();
     m.write_protect_check();
     m.iassign(u"burst_message_number", b.index);
-    m.send(105);
-    m.response_code_check(105, with_abort);
+    m.send_checked(105, with_abort);
     m.get_dev_var_value(b.content_prompt, no_ids, b.content);
     iCmdNumber = m.ivar_value(b.content);
     bool slots_chosen = carries_slots(m, b.content);
@@ -180,7 +179,7 @@ void configure_message(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT
         iDefaultRate = m.ivar_value(b.max_update_period);
     else
         iDefaultRate = iTriggerRate;
-    fTriggerLevel = to_single(m.fvar_value(b.trigger_level));
+    fTriggerLevel = m.fvar_single(b.trigger_level);
     if (is_error == 0) {
         m.iassign(b.burst_mode, 1);
         send_write(m, 109, is_error, false);
@@ -205,8 +204,7 @@ void configure_message(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT
         send_write(m, 104, is_error, false);
     }
     if (is_error != 0) m.process_abort();
-    m.remove_all_abort_methods();
-    m.closing_loop_note();
+    m.closing_sequence();
 }
 
 }  // namespace
@@ -225,8 +223,7 @@ void MethodBody_communication_change_method(const item_context& c, BSTR* Name, I
     m.lock_check();
     m.write_protect_check();
     m.iassign(u"burst_message_number", 0);
-    m.send(105);
-    m.response_code_check(105, with_abort);
+    m.send_checked(105, with_abort);
     m.get_dev_var_value(u"Burst Mode:", no_ids, u"compat_burst_mode_0");
     if (m.ivar_value(u"compat_burst_mode_0") == 0) {
         // Polled communication: every message off, and the method ends through its abort methods.
@@ -234,24 +231,19 @@ void MethodBody_communication_change_method(const item_context& c, BSTR* Name, I
         m.iassign(u"compat_burst_mode_2", 0);
         for (i = 0; i < 3; ++i) {
             m.iassign(u"burst_message_number", i);
-            m.send(109);
-            m.response_code_check(109, with_abort);
+            m.send_checked(109, with_abort);
         }
         m.process_abort();
     }
     m.get_dev_var_value(u"Message 1 Content:", no_ids, u"burst_command_number");
     if (carries_slots(m, u"burst_command_number")) choose_slots(m, message_1_slots, message_1_slot_codes);
     m.iassign(u"burst_message_number", 0);
-    m.send(108);
-    m.response_code_check(108, with_abort);
+    m.send_checked(108, with_abort);
     if (carries_slots(m, u"burst_command_number")) {
-        m.send(107);
-        m.response_code_check(107, with_abort);
+        m.send_checked(107, with_abort);
     }
-    m.send(109);
-    m.response_code_check(109, with_abort);
-    m.remove_all_abort_methods();
-    m.closing_loop_note();
+    m.send_checked(109, with_abort);
+    m.closing_sequence();
 }
 
 void MethodAttrs_configure_message_2_method(const item_context& c, IDDMethod* obj) {
