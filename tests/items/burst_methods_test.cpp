@@ -12,6 +12,7 @@
 
 #include "fixture.h"
 #include "host/method_run.h"
+#include "method_runs.h"
 #include "method_steps.h"
 #include "step_reader.h"
 
@@ -24,30 +25,14 @@ using lines = std::vector<std::string>;
 using commands = std::vector<std::int32_t>;
 using device_values = std::vector<std::pair<std::u16string, comrt::variant>>;
 
-// Answers from lines, and an abort at the n-th prompt of any kind (status texts included).
-class aborting_at final : public host::method_operator {
-public:
-    aborting_at(std::size_t n, std::vector<std::string> answers, host::simulated_device* device)
-        : n_(n), inner_(std::move(answers), device) {}
-    host::answer ask(const host::prompt& p) override {
-        if (++seen_ == n_) return {.abort = true};
-        if (p.what == host::prompt::kind::delay || p.what == host::prompt::kind::status) return {};
-        return inner_.ask(p);
-    }
+using outcome = method_outcome;
 
-private:
-    std::size_t n_;
-    std::size_t seen_ = 0;
-    host::scripted_operator inner_;
-};
-
-struct outcome {
-    HRESULT hr = comrt::E_FAIL;
-    lines calls;
-    commands performed;
-    std::vector<std::string> runs;
-    std::vector<host::prompt> shown;
-    std::size_t answers_left = 0;
+// An abort at the n-th prompt of any kind: the commands sent by then, and whether return_to_auto ran.
+struct abort_row {
+    const char* what;
+    std::size_t abort_at;
+    std::vector<std::int32_t> performed;
+    bool return_to_auto;
 };
 
 comrt::variant number(int v) { return comrt::variant(static_cast<comrt::LONG>(v)); }
@@ -63,22 +48,7 @@ protected:
     outcome run(const std::string& method, std::vector<std::string> answers, const device_values& device = {},
                 std::size_t abort_at = 0) {
         for (auto& [name, v] : device) session().device().set(name, v);
-        host::scripted_operator scripted(answers, &session().device());
-        aborting_at aborting(abort_at, answers, &session().device());
-        host::method_operator& user = abort_at ? static_cast<host::method_operator&>(aborting) : scripted;
-        outcome o;
-        host::reset();
-        host::record_nested(false);
-        host::start_recording();
-        o.hr = session().run_method(method, user);
-        host::stop_recording();
-        o.calls = host::take_lines();
-        host::reset();
-        o.performed = session().device().performed();
-        for (auto& b : session().method_runs()) o.runs.push_back(comrt::to_utf8(b->method()));
-        o.shown = scripted.shown();
-        o.answers_left = scripted.left();
-        return o;
+        return run_recorded(session(), method, std::move(answers), abort_at);
     }
     // The answer that picks `value` at a prompt on the variable: its position among the values offered.
     std::string option(const char* variable, int value) {
@@ -380,13 +350,7 @@ TEST_F(MessageMethods, EachCommandLetsPassOnlyItsOwnCodes) {
 // Aborts at the loop warning, the content prompt, a slot prompt and the update period prompt: what was sent
 // by then, which abort methods ran, and the message's slots untouched by an abort among the slot prompts.
 TEST_F(MessageMethods, AnAbortEndsTheRunWhereItFalls) {
-    struct row {
-        const char* what;
-        std::size_t abort_at;
-        commands performed;
-        bool return_to_auto;
-    };
-    const row rows[] = {
+    const abort_row rows[] = {
         {"loop warning", 1, {}, false},
         {"content", 2, {76, 15, 105}, true},
         {"third slot", 5, {76, 15, 105}, true},
@@ -395,7 +359,7 @@ TEST_F(MessageMethods, AnAbortEndsTheRunWhereItFalls) {
     };
     const choices c{9, 0};
     for (const message& g : messages)
-        for (const row& r : rows) {
+        for (const abort_row& r : rows) {
             SCOPED_TRACE(std::string(g.method) + " at the " + r.what);
             TearDown();
             SetUp();
@@ -543,19 +507,13 @@ TEST_F(CommunicationChange, AnyCodeButZeroEndsTheMethod) {
 }
 
 TEST_F(CommunicationChange, AnAbortEndsTheRunWhereItFalls) {
-    struct row {
-        const char* what;
-        std::size_t abort_at;
-        commands performed;
-        bool return_to_auto;
-    };
-    const row rows[] = {
+    const abort_row rows[] = {
         {"loop warning", 1, {}, false},
         {"mode", 2, {76, 15, 105}, true},
         {"third slot", 6, {76, 15, 105}, true},
         {"closing note", 8, {76, 15, 105, 108, 107, 109}, false},
     };
-    for (const row& r : rows) {
+    for (const abort_row& r : rows) {
         SCOPED_TRACE(r.what);
         TearDown();
         SetUp();
@@ -664,10 +622,6 @@ TEST_F(BurstMethods, TheDdhostAnswersFileLeavesTheChosenSlotsAndATwoSecondPeriod
 
 // One run of each body, every host call failing in turn: the run ends with that failure and leaves nothing
 // alive. The message run enters periods beyond 16 bits, so the host's tokens are part of it.
-struct failing_run {
-    const char* method;
-    std::vector<std::string> answers;
-};
 const failing_run failing_runs[] = {
     {"communication_change_method", {"ok", "1", "3", "1", "2", "3", "4", "ok"}},
     {"configure_message_2_method", {"ok", "3", "1", "2", "3", "4", "1", "12.5", "64000", "1920000", "ok"}},
@@ -676,12 +630,7 @@ const failing_run failing_runs[] = {
 class BurstMethodFailures : public ::testing::TestWithParam<failing_run> {};
 
 TEST_P(BurstMethodFailures, EveryHostCallOfARunFailsCleanly) {
-    const failing_run& r = GetParam();
-    testing_support::expect_every_call_fails_cleanly([&r] {
-        auto s = std::shared_ptr<host::session>(registered_session());
-        auto user = std::make_shared<host::scripted_operator>(r.answers, &s->device());
-        return [s, user, &r] { return s->run_method(r.method, *user); };
-    });
+    expect_run_fails_cleanly(GetParam(), registered_session);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneRunOfEachBody, BurstMethodFailures, ::testing::ValuesIn(failing_runs),
