@@ -522,27 +522,55 @@ HRESULT builtins::SetResponseHandling4(LONG Action) {
 
 // ---- device variables -----------------------------------------------------------------------------------------
 
+// An unsigned integer variable holds values that 16 bits cannot carry (the 4-byte burst update periods): such a
+// value is handed out by ivar_value as a token, and the token assigned back to an unsigned integer variable
+// gives that variable the value exactly. Tokens are -1, -2, ... in the order the values were first handed out
+// in this run, one per distinct value; no unsigned variable holds a negative value, so a token never stands
+// for a value of its own there. A token assigned to any other variable is the plain number it is.
 HRESULT builtins::iassign(BSTR VariableName, SHORT Value, VARIANT_BOOL* result) {
     if (auto hr = call("IDDBuiltins.iassign", VariableName, Value); failed(hr)) return hr;
     if (!result) return E_POINTER;
     return guarded([&] {
-        host_.assign(bstr_view(VariableName), variant(Value));
+        std::u16string_view name = bstr_view(VariableName);
+        std::size_t token = Value < 0 ? static_cast<std::size_t>(-(Value + 1)) : large_values_.size();
+        const object* type = token < large_values_.size() ? type_of(host_.variable(name)) : nullptr;
+        if (type_code(type) == VariableType::UNSIGNED_INTEGER) {
+            const variant& exact = large_values_[token];
+            if (!limits_of(type).admits(number_of(exact).value_or(-1))) throw hresult_error(DISP_E_OVERFLOW);
+            host_.assign(name, exact);
+        } else {
+            host_.assign(name, variant(Value));
+        }
         *result = VARIANT_TRUE;
     });
 }
 
-// A 16-bit view of the value: a fraction rounds to the nearest integer, a value outside 16 bits is an overflow
-// and a text a type mismatch.
+// A 16-bit view of the value: a fraction rounds to the nearest integer, a text is a type mismatch. A whole value
+// outside 16 bits is an unsigned integer variable's token (see iassign), or else an overflow; so is the 32769th
+// distinct value of one run.
 HRESULT builtins::ivar_value(BSTR VariableName, SHORT* result) {
     if (auto hr = call("IDDBuiltins.ivar_value", VariableName); failed(hr)) return hr;
     if (!result) return E_POINTER;
     return guarded([&] {
-        auto n = number_of(host_.value(bstr_view(VariableName)));
+        std::u16string_view name = bstr_view(VariableName);
+        variant v = host_.value(name);
+        auto n = number_of(v);
         if (!n) throw hresult_error(DISP_E_TYPEMISMATCH);
         double r = std::nearbyint(*n);
-        if (!(r >= std::numeric_limits<SHORT>::min() && r <= std::numeric_limits<SHORT>::max()))
+        if (r >= std::numeric_limits<SHORT>::min() && r <= std::numeric_limits<SHORT>::max()) {
+            *result = static_cast<SHORT>(r);
+            return;
+        }
+        if (r != *n || type_code(type_of(host_.variable(name))) != VariableType::UNSIGNED_INTEGER)
             throw hresult_error(DISP_E_OVERFLOW);
-        *result = static_cast<SHORT>(r);
+        auto same = std::find_if(large_values_.begin(), large_values_.end(),
+                                 [&](const variant& held) { return number_of(held) == n; });
+        if (same == large_values_.end()) {
+            if (large_values_.size() > static_cast<std::size_t>(std::numeric_limits<SHORT>::max()))
+                throw hresult_error(DISP_E_OVERFLOW);
+            same = large_values_.insert(large_values_.end(), std::move(v));
+        }
+        *result = static_cast<SHORT>(-1 - (same - large_values_.begin()));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "frame/items.h"
 #include "frame/variable.h"
 #include "variables/burst_trigger_classes.h"
+#include "variables/burst_trigger_modes.h"
 
 namespace t88 {
 
@@ -85,18 +86,8 @@ void burst_mode(const item_context& c, IDDVariable* obj, text label) {
 
 // ---- trigger settings of messages 2 and 3 ------------------------------------------------------------------
 
-constexpr own_value trigger_modes[] = {
-    {0, u"Continuous"}, {1, u"Windowed"}, {2, u"Rising"}, {3, u"Falling"}, {4, u"On Change"},
-};
-
 void trigger_mode(const item_context& c, IDDVariable* obj) {
-    BuildCodedVariable(c, obj,
-                       {u"Trigger Mode",
-                        u"Defines when the device sends a burst message, applicable for burst message 2 and 3 only. "
-                        u"There are 4 options for trigger mode; continuous, rising, falling and windowed. Burst "
-                        u"message 1 must be enabled, and set for continuous bursting, for burst messages 2 or 3 to "
-                        u"be enabled.",
-                        {DEVICE}, no_handling, enumerated, 1},
+    BuildCodedVariable(c, obj, {trigger_mode_label, trigger_mode_help, {DEVICE}, no_handling, enumerated, 1},
                        trigger_modes);
 }
 

@@ -9,6 +9,7 @@
 
 #include "fixture.h"
 #include "host/method_run.h"
+#include "method_runs.h"
 #include "method_steps.h"
 
 namespace {
@@ -19,33 +20,7 @@ using comrt::HRESULT;
 using lines = std::vector<std::string>;
 using commands = std::vector<std::int32_t>;
 
-// A user who answers from lines like the scripted operator, and aborts at the n-th prompt of any kind (delays
-// and status texts included), which no answers line can do.
-class aborting_at final : public host::method_operator {
-public:
-    aborting_at(std::size_t n, std::vector<std::string> answers, host::simulated_device* device)
-        : n_(n), inner_(std::move(answers), device) {}
-    host::answer ask(const host::prompt& p) override {
-        if (++seen_ == n_) return {.abort = true};
-        if (p.what == host::prompt::kind::delay || p.what == host::prompt::kind::status) return {};
-        return inner_.ask(p);
-    }
-    std::size_t left() const { return inner_.left(); }
-
-private:
-    std::size_t n_;
-    std::size_t seen_ = 0;
-    host::scripted_operator inner_;
-};
-
-struct outcome {
-    HRESULT hr = comrt::E_FAIL;
-    lines calls;
-    commands performed;
-    std::vector<std::string> runs;  // the method's own run, then each abort method's, by name
-    std::vector<host::prompt> shown;
-    std::size_t answers_left = 0;
-};
+using outcome = method_outcome;
 
 class ServiceMethods : public ItemTest {
 protected:
@@ -55,22 +30,7 @@ protected:
                 const std::vector<std::pair<const char16_t*, comrt::variant>>& device = {}, std::size_t abort_at = 0,
                 bool in_abort = false) {
         for (auto& [name, v] : device) session().device().set(name, v);
-        host::scripted_operator scripted(answers, &session().device());
-        aborting_at aborting(abort_at, answers, &session().device());
-        host::method_operator& user = abort_at ? static_cast<host::method_operator&>(aborting) : scripted;
-        outcome o;
-        host::reset();
-        host::record_nested(false);
-        host::start_recording();
-        o.hr = session().run_method(method, user, in_abort);
-        host::stop_recording();
-        o.calls = host::take_lines();
-        host::reset();
-        o.performed = session().device().performed();
-        for (auto& b : session().method_runs()) o.runs.push_back(comrt::to_utf8(b->method()));
-        o.shown = scripted.shown();
-        o.answers_left = abort_at ? aborting.left() : scripted.left();
-        return o;
+        return run_recorded(session(), method, std::move(answers), abort_at, in_abort);
     }
     comrt::variant host_value(const char* name) { return session().value(name); }
     double host_number(const char* name) { return host::number_in(session().value(name)).value_or(-999); }
@@ -553,10 +513,6 @@ TEST_F(ServiceMethods, TheLoopTestFixesTheAlarmLevelTheAlarmCodeSelectsOrTheValu
 // One whole run of each body, every host call failing in turn: the run ends with that failure, no abort
 // method runs after it, nothing is left alive. The temperature and scaled methods run the pressure
 // methods' bodies over other data, so their runs would repeat these.
-struct failing_run {
-    const char* method;
-    std::vector<std::string> answers;
-};
 const failing_run failing_runs[] = {
     {"return_to_auto_analog_output", {"ok"}},
     {"return_to_auto_pressure", {"ok"}},
@@ -569,12 +525,7 @@ const failing_run failing_runs[] = {
 class ServiceMethodFailures : public ::testing::TestWithParam<failing_run> {};
 
 TEST_P(ServiceMethodFailures, EveryHostCallOfARunFailsCleanly) {
-    const failing_run& r = GetParam();
-    testing_support::expect_every_call_fails_cleanly([&r] {
-        auto s = std::shared_ptr<host::session>(registered_session());
-        auto user = std::make_shared<host::scripted_operator>(r.answers, &s->device());
-        return [s, user, &r] { return s->run_method(r.method, *user); };
-    });
+    expect_run_fails_cleanly(GetParam(), registered_session);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneRunOfEachBody, ServiceMethodFailures, ::testing::ValuesIn(failing_runs),

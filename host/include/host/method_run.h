@@ -320,6 +320,8 @@ private:
     bool aborted_ = false;
     std::vector<std::u16string> abort_methods_;
     std::vector<comrt::com_ptr<hostapi::_Collection>> locals_;
+    // The values outside 16 bits that ivar_value handed out, token -1 first.
+    std::vector<comrt::variant> large_values_;
 };
 
 }  // namespace host
