@@ -29,17 +29,14 @@ void MethodBody_lock_unlock_device(const item_context& c, BSTR* Name, IDDItem** 
     method_run m(c, Name, Obj, InAbort, {status_local, {u"locked", locked}});
     m.response_prologue();
     m.add_abort_method(u"method_complete");
-    m.send(76);
-    m.response_code_check(76, with_abort);
+    m.send_checked(76, with_abort);
     locked = m.ivar_value(u"lock_device_status_code") & 1;
     m.iassign(u"lock_device_code_local", locked != 0 ? 3 : 0);
     m.get_dev_var_value(u"If locked, the device must be unlocked before changing configuration.", no_ids,
                         u"lock_device_code_local");
     m.iassign(u"lock_device_code", m.ivar_value(u"lock_device_code_local"));
-    m.send(71);
-    m.response_code_check(71, with_abort);
-    m.send(76);
-    m.response_code_check(76, with_abort);
+    m.send_checked(71, with_abort);
+    m.send_checked(76, with_abort);
     m.remove_all_abort_methods();
     m.delay(1, u"Method Complete");
 }

@@ -20,8 +20,7 @@ void MethodBody_device_master_reset(const item_context& c, BSTR* Name, IDDItem**
     m.SetResponseHandling2(2);
     m.response_code_check(42, with_abort);
     m.delay(6, u"Device reset in progress. Please wait...");
-    m.remove_all_abort_methods();
-    m.closing_loop_note();
+    m.closing_sequence();
 }
 
 }  // namespace t88

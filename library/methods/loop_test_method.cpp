@@ -39,10 +39,8 @@ void MethodBody_transmitter_loop_test(const item_context& c, BSTR* Name, IDDItem
         } else if (choice == twenty_ma) {
             m.AssignFloat(u"loopCurrent", 20.0f);
         } else if (choice == simulate_alarm) {
-            m.send(142);
-            m.response_code_check(142, with_abort);
-            m.send(15);
-            m.response_code_check(15, with_abort);
+            m.send_checked(142, with_abort);
+            m.send_checked(15, with_abort);
             text level = m.ivar_value(u"loop_alarm_code") == 0 ? u"high_alarm_level" : u"low_alarm_level";
             m.AssignFloat(u"loopCurrent", to_single(m.fvar_value(level)));
         } else if (choice == other) {
@@ -52,8 +50,7 @@ void MethodBody_transmitter_loop_test(const item_context& c, BSTR* Name, IDDItem
         } else {
             m.process_abort();
         }
-        m.send(40);
-        m.response_code_check(40, with_abort);
+        m.send_checked(40, with_abort);
         if (abort_used == 0) {
             m.remove_abort_method(u"return_to_auto");
             m.add_abort_method(u"return_to_auto_analog_output");

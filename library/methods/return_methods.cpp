@@ -24,8 +24,7 @@ void return_device_variable(const item_context& c, BSTR* Name, IDDItem** Obj, VA
     method_run m(c, Name, Obj, InAbort, {status_local});
     m.iassign(u"device_variable_code", v.code);
     m.iassign(v.write_code, 0);
-    m.send(79);
-    m.response_code_check(79, without_abort);
+    m.send_checked(79, without_abort);
     // The first three request slots of command 33, the same whatever variable this method returns.
     m.iassign(u"device_variable_code_1", 0);
     m.iassign(u"device_variable_code_2", 1);
@@ -46,8 +45,7 @@ void MethodBody_return_to_auto_analog_output(const item_context& c, BSTR* Name, 
     method_run m(c, Name, Obj, InAbort, {status_local});
     m.delay(1, u"Returning the device to its original output.");
     m.AssignFloat(u"loopCurrent", 0.0f);
-    m.send(40);
-    m.response_code_check(40, without_abort);
+    m.send_checked(40, without_abort);
     m.closing_loop_note();
 }
 

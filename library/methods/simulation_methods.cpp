@@ -72,8 +72,7 @@ void simulate(const item_context& c, BSTR* Name, IDDItem** Obj, VARIANT_BOOL* In
     m.iassign(u"device_variable_code", v.code);
     m.iassign(v.write_code, 1);
     m.iassign(v.data_quality, 2);
-    m.send(79);
-    m.response_code_check(79, with_abort);
+    m.send_checked(79, with_abort);
     m.remove_abort_method(u"return_to_auto");
     m.add_abort_method(v.return_method);
     m.iassign(u"device_variable_code_1", 0);
