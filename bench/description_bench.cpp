@@ -2,6 +2,9 @@
 // description. Requests go through the same door a host uses.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <tuple>
+
 #include "host/calls.h"
 #include "host/session.h"
 
@@ -53,6 +56,45 @@ void WholeDescription(benchmark::State& state) {
     }
 }
 BENCHMARK(WholeDescription)->Unit(benchmark::kMillisecond);
+
+// The library's own time against the host's: the whole description through the host, then the same requests
+// with the host doing the least it can (its stores keep only what it reads back to resolve items, see
+// property_store::keep_only_structure). The second pass must make the same host calls, or it measured another
+// path. Reported: both times per pass and library / host, the host's time taken as the difference.
+void LibraryAgainstHost(benchmark::State& state) {
+    host::session s(DD_LIBRARY_PATH);
+    comrt::check(s.register_all());
+    auto pass = [&](bool minimal) {
+        host::property_store::keep_only_structure(minimal);
+        host::reset();
+        auto start = std::chrono::steady_clock::now();
+        comrt::HRESULT hr = s.compute_all();
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        host::property_store::keep_only_structure(false);
+        s.reporter().clear();
+        return std::tuple{hr, host::calls_made(), took.count()};
+    };
+    auto [full_hr, full_calls, full_warm] = pass(false);
+    auto [min_hr, min_calls, min_warm] = pass(true);
+    if (full_hr != comrt::S_OK || min_hr != comrt::S_OK || full_calls != min_calls) {
+        state.SkipWithError("the minimal host changes what the library does");
+        return;
+    }
+    double full = 0, minimal = 0;
+    for (auto _ : state) {
+        full += std::get<2>(pass(false));
+        minimal += std::get<2>(pass(true));
+    }
+    host::reset();
+    // A last full pass leaves the session as a host would have it.
+    comrt::check(s.compute_all());
+    double n = static_cast<double>(state.iterations());
+    state.counters["full_ms"] = full / n;
+    state.counters["minimal_host_ms"] = minimal / n;
+    state.counters["host_calls"] = static_cast<double>(full_calls);
+    state.counters["library_to_host"] = full > minimal ? minimal / (full - minimal) : 0.0;
+}
+BENCHMARK(LibraryAgainstHost)->Unit(benchmark::kMillisecond);
 
 // What ddhost dump --json does after loading: the whole description, then all of it written as JSON.
 void DumpJson(benchmark::State& state) {

@@ -117,19 +117,48 @@ HRESULT session::compute(std::string_view name) {
 HRESULT session::compute(item& it) {
     in_request_ = true;
     computed_ = {&it};
+    std::size_t reports = reporter_->messages().size();
     HRESULT hr = ask(it);
     computed_.clear();
     in_request_ = false;
     if (failed(hr)) failures_[&it] = hr;
     else failures_.erase(&it);
+    if (succeeded(hr)) computed_cleanly(it, reports);
     return hr;
 }
 
 HRESULT session::compute_all() {
     HRESULT first = S_OK;
-    for (item* it : items_->items())
-        if (HRESULT hr = compute(*it); failed(hr) && succeeded(first)) first = hr;
+    in_pass_ = true;
+    fresh_.clear();
+    try {
+        for (item* it : items_->items())
+            if (HRESULT hr = compute(*it); failed(hr) && succeeded(first)) first = hr;
+    } catch (...) {
+        in_pass_ = false;
+        fresh_.clear();
+        throw;
+    }
+    in_pass_ = false;
+    fresh_.clear();
     return first;
+}
+
+// Computing an item again gives the same attributes as long as nothing it reads changed: the current values
+// (the generation) and the item itself (its count of changes). A computation that failed or reported an
+// error is never taken as fresh, so that asking again fails or reports again as it did.
+bool session::is_fresh(const item& it) const {
+    auto f = fresh_.find(&it);
+    return f != fresh_.end() && f->second.changes == it.props().changes() && f->second.values == values_generation_;
+}
+
+void session::computed_cleanly(const item& it, std::size_t reports_before) {
+    if (!in_pass_) return;
+    if (reporter_->messages().size() != reports_before) {
+        fresh_.erase(&it);
+        return;
+    }
+    fresh_.insert_or_assign(&it, fresh{it.props().changes(), values_generation_});
 }
 
 // The attribute operation of the item's kind.
@@ -155,12 +184,14 @@ HRESULT session::ask(item& it) {
 // itself), every time it is needed. An item being computed is never asked for again meanwhile.
 void session::ensure_computed(item& it) noexcept {
     try {
-        if (!on_demand_ || !computed_.insert(&it).second) return;
+        if (!on_demand_ || (in_pass_ && is_fresh(it)) || !computed_.insert(&it).second) return;
         nested scope;
         const char* k = names::item_kind(it.kind());
         note("compute " + std::string(k ? k : "?") + ' ' + to_utf8(it.name()));
+        std::size_t reports = reporter_->messages().size();
         HRESULT hr = ask(it);
         if (failed(hr)) note("compute failed: " + hresult_text(hr));
+        else computed_cleanly(it, reports);
         if (!in_request_) computed_.erase(&it);
     } catch (...) {
         // The kernel then answers from what the item holds.
@@ -171,11 +202,13 @@ void session::set_value(std::string_view name, const VARIANT& v) {
     variant copy;
     check(VariantCopyInd(&copy, &v));
     values_.insert_or_assign(to_utf16(name), std::move(copy));
+    ++values_generation_;
 }
 
 void session::clear_value(std::string_view name) {
     auto it = values_.find(to_utf16(name));
     if (it != values_.end()) values_.erase(it);
+    ++values_generation_;
 }
 
 variant session::value(std::string_view name) const {

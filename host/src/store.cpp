@@ -190,6 +190,21 @@ property_name intern(std::string_view name) {
 
 // ---- property store ---------------------------------------------------------------------------------------
 
+namespace {
+
+bool structure_only = false;
+
+// Whether a store keeps the value while only the structure is kept.
+bool dropped(std::string_view name, const value& v) {
+    if (!structure_only || std::holds_alternative<com_ptr<IUnknown>>(v)) return false;
+    static constexpr std::string_view read_back[] = {"Name", "Kind", "Index", "Number", "Type", "Size"};
+    return std::find(std::begin(read_back), std::end(read_back), name) == std::end(read_back);
+}
+
+}  // namespace
+
+void property_store::keep_only_structure(bool on) { structure_only = on; }
+
 property_store::slot* property_store::find(std::string_view name) {
     property_name n = intern(name);
     for (slot& s : slots_)
@@ -207,6 +222,7 @@ property_store::slot& property_store::at(std::string_view name, namer names) {
 }
 
 void property_store::set(std::string_view name, value v, namer names) {
+    if (dropped(name, v)) return;
     ++changes_;
     slot& s = at(name, names);
     s.keyed.clear();
@@ -214,6 +230,7 @@ void property_store::set(std::string_view name, value v, namer names) {
 }
 
 void property_store::set_at(std::string_view name, std::int32_t key, value v, namer key_names) {
+    if (dropped(name, v)) return;
     ++changes_;
     slot& s = at(name, key_names);
     s.single.reset();

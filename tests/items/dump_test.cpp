@@ -33,6 +33,9 @@ const std::vector<dump_case> dump_cases = {
       {"pressure_serialNum", comrt::variant(comrt::LONG{1234567})}},
      nullptr},
     {"an item whose request failed", {}, "pressure_units"},
+    {"lone surrogates, a pair and control characters",
+     {{"tag", comrt::variant(std::u16string_view(u"\xD800" u"x\U0001F600y\xDC00" u"\x01\x1F\x7F"))}},
+     nullptr},
 };
 
 void PrintTo(const dump_case& c, std::ostream* os) { *os << c.what; }
@@ -62,6 +65,30 @@ TEST_P(DumpTest, WrittenAsItGoesEqualsTheTreeRendering) {
     auto around = [&](const std::string& s) { return s.substr(at < 80 ? 0 : at - 80, 160); };
     EXPECT_TRUE(w_at == written.end() && e_at == expected.end())
         << "first difference at byte " << at << "\nwritten:\n" << around(written) << "\nexpected:\n" << around(expected);
+}
+
+// One compute_all pass computes an item on demand only once while nothing it reads changes: what it leaves
+// must be what asking every item in turn leaves.
+TEST_P(DumpTest, OnePassLeavesWhatAskingEachItemLeaves) {
+    const dump_case& c = GetParam();
+    for (auto& [name, v] : c.values) set(name, v);
+    auto written = [&] {
+        std::string text;
+        host::json_writer w(text);
+        session().write_dump(w);
+        return text;
+    };
+    session().reporter().clear();
+    for (host::item* it : session().items().items()) session().compute(*it);
+    const std::string each = written();
+    session().reporter().clear();
+    session().compute_all();
+    const std::string pass = written();
+    auto [p_at, e_at] = std::mismatch(pass.begin(), pass.end(), each.begin(), each.end());
+    auto at = static_cast<std::size_t>(p_at - pass.begin());
+    EXPECT_TRUE(p_at == pass.end() && e_at == each.end())
+        << "first difference at byte " << at << "\npass:\n" << pass.substr(at < 80 ? 0 : at - 80, 160)
+        << "\neach:\n" << each.substr(at < 80 ? 0 : at - 80, 160);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DumpTest, ::testing::ValuesIn(dump_cases),

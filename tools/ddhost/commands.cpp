@@ -212,6 +212,7 @@ int dump(const options& opt, std::ostream& out) {
     // The trace came first (it was written when the requests ended); the dump follows.
     if (opt.json) {
         std::string text;
+        text.reserve(std::size_t{1} << 21);  // a whole dump is about a megabyte: no copying as it grows
         host::json_writer w(text);
         s->write_dump(w);
         text += '\n';

@@ -30,6 +30,7 @@ public:
 
 private:
     void before_value();
+    void line_break();
     void close(char bracket);
     void escaped(std::string_view utf8);
 

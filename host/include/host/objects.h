@@ -105,6 +105,12 @@ public:
     // Grows with every change; a copy of the store carries it along.
     std::uint64_t changes() const { return changes_; }
 
+    // For measuring the library apart from the host: while on, every store of the process drops the plain
+    // values written to it (texts, numbers, truth values, VARIANTs), except those the host reads back to
+    // resolve items (names, kinds, indexes, numbers, types and sizes). Objects are kept, so that the library
+    // finds what it created and takes the same path. Off by default; not for a session whose results are read.
+    static void keep_only_structure(bool on);
+
 private:
     struct slot {
         property_name name;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -50,7 +51,8 @@ public:
     comrt::HRESULT compute(std::string_view name);
     comrt::HRESULT compute(item& it);
     // Every registered item, in registration order; all are asked even after a failure, and the first
-    // failure is returned.
+    // failure is returned. Within the pass, an item that the library asks about is computed on demand only
+    // when the pass has not computed it yet, or when it or the current values changed since.
     comrt::HRESULT compute_all();
 
     // Whether the kernel and the generic items have the library compute an array, collection or variable
@@ -137,6 +139,17 @@ private:
     bool in_request_ = false;
     bool on_demand_ = true;
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
+    // What the current compute_all pass has computed cleanly: the item's count of changes and the values'
+    // generation right after. Empty outside a pass.
+    struct fresh {
+        std::uint64_t changes;
+        std::uint64_t values;
+    };
+    bool in_pass_ = false;
+    std::unordered_map<const item*, fresh> fresh_;
+    std::uint64_t values_generation_ = 0;  // grows with every change of a current value
+    bool is_fresh(const item& it) const;
+    void computed_cleanly(const item& it, std::size_t reports_before);
     std::map<const item*, comrt::HRESULT> failures_;
     method_operator* user_ = nullptr;
     simulated_device device_;
