@@ -97,8 +97,8 @@ void write_avoiding_collision(method_run& m, const new_point& p, float fS1, floa
 // A value asked for until it passes: a rejected value shows its message, then the same prompt again with the
 // rejected value in the local. The test is made again, on the same value, as the loop's condition.
 template <class Rejected>
-void enter_until_accepted(method_run& m, text prompt, prompt_ids& var_id, float& local, Rejected rejected,
-                          text message, bool message_shows_units = true) {
+void enter_until_accepted(method_run& m, text prompt, prompt_ids& var_id, float& local, Rejected rejected, text message,
+                          bool message_shows_units = true) {
     do {
         m.get_local_var_value(prompt, var_id, local);
         if (rejected()) {
@@ -184,10 +184,9 @@ void MethodBody_configure_scaled_variable_method(const item_context& c, BSTR* Na
         fP2 = m.fvar_single(u"scaled_point_x_2");
         fS2 = m.fvar_single(u"scaled_point_y_2");
         fLinearOffset = m.fvar_single(u"scaled_offset");
-        enter_until_accepted(
-            m, u"Enter pressure value position 1 in %{0}:", var_id, fP1, outside_sensor_limits(fP1),
-            lines({u"Pressure value position 1 should be within sensor limits range.", upper_sensor_limit,
-                   lower_sensor_limit}));
+        enter_until_accepted(m, u"Enter pressure value position 1 in %{0}:", var_id, fP1, outside_sensor_limits(fP1),
+                             lines({u"Pressure value position 1 should be within sensor limits range.",
+                                    upper_sensor_limit, lower_sensor_limit}));
         m.get_local_var_value(u"Enter scaled variable value position 1 in %{1}:", var_id, fS1);
         enter_until_accepted(
             m, u"Enter pressure value position 2 in %{0}:", var_id, fP2,
@@ -211,8 +210,9 @@ void MethodBody_configure_scaled_variable_method(const item_context& c, BSTR* Na
             m, u"Enter pressure value in %{0}:", var_id, fP1, [&] { return fP1 == 0 || fP1 < fLSL || fP1 > fUSL; },
             lines({u"Pressure value should be within sensor limits range and not equal to zero.", upper_sensor_limit,
                    lower_sensor_limit}));
-        enter_until_accepted(m, u"Enter square root value in %{1}:", var_id, fS1, [&] { return fS1 == 0; },
-                             u"Square root value should not be equal to zero.", false);
+        enter_until_accepted(
+            m, u"Enter square root value in %{1}:", var_id, fS1, [&] { return fS1 == 0; },
+            u"Square root value should not be equal to zero.", false);
         m.get_dev_var_value(u"Select low flow cutoff mode:", no_ids, u"scaled_low_flow_cutoff_mode");
         if (m.ivar_value(u"scaled_low_flow_cutoff_mode") == 1) {
             fLowFlowCutoff = m.fvar_single(u"scaled_low_flow_cutoff");

@@ -137,8 +137,8 @@ steps_t write(int point, double x, double y, int code = 0) {
            send_checked(181, code, with_abort);
 }
 steps_t read_points() {
-    return steps_t{assign("scaled_index", 0)} + send_checked(182, 0, with_abort) +
-           steps_t{assign("scaled_index", 1)} + send_checked(182, 0, with_abort);
+    return steps_t{assign("scaled_index", 0)} + send_checked(182, 0, with_abort) + steps_t{assign("scaled_index", 1)} +
+           send_checked(182, 0, with_abort);
 }
 steps_t transfer_function_and_points(int tf) {
     return steps_t{assign("scaled_transfer_function", tf)} + send_checked(178, 0, with_abort) + read_points();
@@ -170,9 +170,9 @@ std::string first_difference(const lines& actual, const lines& expected) {
     return "call " + std::to_string(i) + ": " + (i < actual.size() ? actual[i] : "(none)") + " instead of " +
            (i < expected.size() ? expected[i] : "(none)");
 }
-#define EXPECT_CALLS(actual, expected)                                        \
-    do {                                                                      \
-        const lines expected_calls_ = (expected);                             \
+#define EXPECT_CALLS(actual, expected)                                                   \
+    do {                                                                                 \
+        const lines expected_calls_ = (expected);                                        \
         EXPECT_EQ(actual, expected_calls_) << first_difference(actual, expected_calls_); \
     } while (false)
 
@@ -210,13 +210,12 @@ TEST_F(ScaledConfiguration, TheMethodSetsTheLabelOfItsMenusThenAHelp) {
 
 TEST_F(ScaledConfiguration, ALinearRunWritesTheFunctionThePointsAndTheOffsetAndReadsThePointsBack) {
     const linear_points v{-20, 4, 80, 20, 5};
-    outcome o = run(linear_answers(v) + closing_answers,
-                    {{u"scaled_point_x_2", number_value(90)}, {u"scaled_point_y_2", number_value(30)},
-                    });
+    const device_values device{{u"scaled_point_x_2", number_value(90)}, {u"scaled_point_y_2", number_value(30)}};
+    outcome o = run(linear_answers(v) + closing_answers, device);
     ASSERT_EQ(o.hr, comrt::S_OK);
     EXPECT_CALLS(o.calls, (entry_phase(0) + linear_dialog() + transfer_function_and_points(0) +
-                        steps_t{read("scaled_point_x_2"), read("scaled_point_y_2")} + write(1, -20, 4) +
-                        steps_t{read("scaled_point_y_1")} + write(2, 80, 20) + linear_end(5)));
+                           steps_t{read("scaled_point_x_2"), read("scaled_point_y_2")} + write(1, -20, 4) +
+                           steps_t{read("scaled_point_y_1")} + write(2, 80, 20) + linear_end(5)));
     EXPECT_EQ(o.performed, (commands{76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54, 183, 182, 182}));
     EXPECT_EQ(o.runs, std::vector<std::string>{method});
     EXPECT_EQ(o.answers_left, 0u);
@@ -235,13 +234,12 @@ TEST_F(ScaledConfiguration, ASquareRootRunWritesPointOneTheModeAndTheCutoffUntil
     set("scaled_point_y_1", number_value(3));
     set("scaled_low_flow_cutoff", number_value(7));
     outcome o = run({"ok", "kPa", "1", "50", "25", "1", "2.5", "ok", "1.5", "ok", "0.5", "ok", "ok"},
-                    {{u"scaled_usl", number_value(100)},
-                     {u"scaled_lsl", number_value(-300)}},
-                    {{185, {9, 10, 0}}});
+                    {{u"scaled_usl", number_value(100)}, {u"scaled_lsl", number_value(-300)}}, {{185, {9, 10, 0}}});
     ASSERT_EQ(o.hr, comrt::S_OK);
     const std::string cutoff_prompt = "Enter low flow cutoff value in %{1}:";
-    const std::string limits = "Low flow cutoff value should be within following limits range.\r\nUpper: "
-                               "%{fSV_USL} %{1}\r\nLower: %{fSV_LSL} %{1}";
+    const std::string limits =
+        "Low flow cutoff value should be within following limits range.\r\nUpper: "
+        "%{fSV_USL} %{1}\r\nLower: %{fSV_LSL} %{1}";
     auto cutoff = [](double value) {
         return steps_t{fassign("scaled_low_flow_cutoff", value), "IDDBuiltins.send(185, DDByteArray)",
                        "IDDBuiltins.get_Aborted()", "IDDByteArray.get_Item(0)"};
@@ -251,7 +249,7 @@ TEST_F(ScaledConfiguration, ASquareRootRunWritesPointOneTheModeAndTheCutoffUntil
                entry(cutoff_prompt, before);
     };
     EXPECT_CALLS(o.calls,
-              (entry_phase(1) + steps_t{read("scaled_point_x_1"), read("scaled_point_y_1")} +
+                 (entry_phase(1) + steps_t{read("scaled_point_x_1"), read("scaled_point_y_1")} +
                   entry("Enter pressure value in %{0}:", 10) + entry("Enter square root value in %{1}:", 3) +
                   get_dev_var_value(locals_count, "Select low flow cutoff mode:", "scaled_low_flow_cutoff_mode") +
                   steps_t{ivar("scaled_low_flow_cutoff_mode"), read("scaled_low_flow_cutoff")} +
@@ -293,18 +291,48 @@ std::vector<point_case> point_cases() {
     const steps_t x2 = {read("scaled_point_x_2")}, y1 = {read("scaled_point_y_1")}, y2 = {read("scaled_point_y_2")};
     return {
         {"x2 above, y2 apart", 0, 0, 90, 30, {-20, 4, 80, 20, 5}, x2 + y2 + write(1, -20, 4) + y1 + write(2, 80, 20)},
-        {"x2 above, y2 one ulp from fS1", 0, 0, 90, ulp_from_4, {-20, 4, 80, 20, 5},
+        {"x2 above, y2 one ulp from fS1",
+         0,
+         0,
+         90,
+         ulp_from_4,
+         {-20, 4, 80, 20, 5},
          x2 + y2 + write(1, -20, 4) + y1 + write(2, 80, 20)},
-        {"x2 above, y2 equal: 0/100", 0, 0, 90, 0, {-20, 0, 80, 100, 5},
+        {"x2 above, y2 equal: 0/100",
+         0,
+         0,
+         90,
+         0,
+         {-20, 0, 80, 100, 5},
          x2 + y2 + write(1, -20, 25) + y1 + write(2, 80, 100) + write(1, -20, 0)},
-        {"x2 equal to fP1: point 2 first", 0, 0, -20, 30, {-20, 4, 80, 20, 5},
+        {"x2 equal to fP1: point 2 first",
+         0,
+         0,
+         -20,
+         30,
+         {-20, 4, 80, 20, 5},
          x2 + y1 + write(2, 80, 20) + y2 + write(1, -20, 4)},
-        {"x2 below, y1 equal: 0/100", 0, 100, -50, 7, {-20, 0, 80, 100, 5},
+        {"x2 below, y1 equal: 0/100",
+         0,
+         100,
+         -50,
+         7,
+         {-20, 0, 80, 100, 5},
          x2 + y1 + write(2, 80, 125) + y2 + write(1, -20, 0) + write(2, 80, 100)},
         // Equal because point 2's write put it there: the second test reads the reply, not the first read.
-        {"x2 below, y2 equal to fS1 until point 2 is written", 0, 3, -50, 100, {-20, 100, 80, 100.5, 5},
+        {"x2 below, y2 equal to fS1 until point 2 is written",
+         0,
+         3,
+         -50,
+         100,
+         {-20, 100, 80, 100.5, 5},
          x2 + y1 + write(2, 80, 100.5) + y2 + write(1, -20, 100)},
-        {"adjacent floats: the quarter is lost in the rounding", 0, 0, 90, 1, {-20, 1, 80, one_above_1, 5},
+        {"adjacent floats: the quarter is lost in the rounding",
+         0,
+         0,
+         90,
+         1,
+         {-20, 1, 80, one_above_1, 5},
          x2 + y2 + write(1, -20, 1) + y1 + write(2, 80, one_above_1) + write(1, -20, 1)},
     };
 }
@@ -313,15 +341,14 @@ TEST_F(ScaledConfiguration, PointsAreWrittenInTheOrderAndWithTheTemporaryValuesT
     for (const point_case& c : point_cases()) {
         SCOPED_TRACE(c.what);
         fresh();
-        outcome o = run(linear_answers(c.entered) + closing_answers,
-                        {{u"scaled_point_x_1", number_value(c.x1)},
-                         {u"scaled_point_y_1", number_value(c.y1)},
-                         {u"scaled_point_x_2", number_value(c.x2)},
-                         {u"scaled_point_y_2", number_value(c.y2)}});
+        outcome o = run(linear_answers(c.entered) + closing_answers, {{u"scaled_point_x_1", number_value(c.x1)},
+                                                                      {u"scaled_point_y_1", number_value(c.y1)},
+                                                                      {u"scaled_point_x_2", number_value(c.x2)},
+                                                                      {u"scaled_point_y_2", number_value(c.y2)}});
         ASSERT_EQ(o.hr, comrt::S_OK);
         // The dialog starts from the host's values, which nothing has read from the device yet.
         EXPECT_CALLS(o.calls, entry_phase(0) + linear_dialog() + transfer_function_and_points(0) + c.steps +
-                               linear_end(c.entered.offset));
+                                  linear_end(c.entered.offset));
         EXPECT_EQ(device_number(u"scaled_point_y_1"), static_cast<float>(c.entered.s1));
         EXPECT_EQ(device_number(u"scaled_point_y_2"), static_cast<float>(c.entered.s2));
         EXPECT_EQ(device_number(u"scaled_point_x_2"), 80);
@@ -349,10 +376,9 @@ TEST_F(ScaledConfiguration, AnOverflowingTemporaryOrANaNInATestEndsTheBodyBefore
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh();
-        outcome o = run(linear_answers(r.entered),
-                        {{u"scaled_point_x_2", number_value(r.x2)},
-                         {u"scaled_point_y_1", number_value(r.y1)},
-                         {u"scaled_point_y_2", number_value(r.y2)}});
+        outcome o = run(linear_answers(r.entered), {{u"scaled_point_x_2", number_value(r.x2)},
+                                                    {u"scaled_point_y_1", number_value(r.y1)},
+                                                    {u"scaled_point_y_2", number_value(r.y2)}});
         EXPECT_EQ(o.hr, comrt::DISP_E_OVERFLOW);
         EXPECT_CALLS(o.calls, entry_phase(0) + linear_dialog() + transfer_function_and_points(0) + r.steps);
         EXPECT_EQ(o.runs, std::vector<std::string>{method});
@@ -370,8 +396,11 @@ TEST_F(ScaledConfiguration, ARefusedPointWriteAbortsAndLeavesWhatTheEarlierWrite
     };
     const steps_t x2 = {read("scaled_point_x_2")}, y1 = {read("scaled_point_y_1")}, y2 = {read("scaled_point_y_2")};
     const row rows[] = {
-        {"code 11 after the temporary write", {0, 11}, x2 + y2 + write(1, -20, 25) + y1 + write(2, 80, 100, 11),
-         {181, 181}, 25},
+        {"code 11 after the temporary write",
+         {0, 11},
+         x2 + y2 + write(1, -20, 25) + y1 + write(2, 80, 100, 11),
+         {181, 181},
+         25},
         {"code 9 at the first write", {9}, x2 + y2 + write(1, -20, 25, 9), {181}, 7},
     };
     for (const row& r : rows) {
@@ -385,7 +414,7 @@ TEST_F(ScaledConfiguration, ARefusedPointWriteAbortsAndLeavesWhatTheEarlierWrite
                         {{181, r.codes181}});
         ASSERT_EQ(o.hr, comrt::S_OK);
         EXPECT_CALLS(o.calls, entry_phase(0) + linear_dialog() + transfer_function_and_points(0) + r.steps +
-                               epilogue({return_to_auto()}));
+                                  epilogue({return_to_auto()}));
         EXPECT_EQ(o.performed, (commands{76, 15, 180, 179, 54, 178, 182, 182} + r.writes));
         EXPECT_EQ(device_number(u"scaled_point_y_1"), r.y1_in_device);
         EXPECT_EQ(o.answers_left, 0u);
@@ -399,9 +428,9 @@ TEST_F(ScaledConfiguration, ARefusedPointWriteAbortsAndLeavesWhatTheEarlierWrite
 TEST_F(ScaledConfiguration, EntriesAreAskedAgainUntilTheyPassAndTheLimitsAreInclusive) {
     struct row {
         const char* what;
-        lines answers;           // from the choice of the transfer function on, up to the closing answers
-        lines messages;          // the beginnings of the messages shown, in turn
-        double x1, y1, x2, y2;   // what the device holds afterwards
+        lines answers;          // from the choice of the transfer function on, up to the closing answers
+        lines messages;         // the beginnings of the messages shown, in turn
+        double x1, y1, x2, y2;  // what the device holds afterwards
     };
     const std::string p1 = "Pressure value position 1", p2 = "Pressure value position 2",
                       s2 = "Scaled variable value 2", offset = "Linear offset", p = "Pressure value should",
@@ -411,13 +440,32 @@ TEST_F(ScaledConfiguration, EntriesAreAskedAgainUntilTheyPassAndTheLimitsAreIncl
         {"linear past the limits",
          {"0", "-100.001", "ok", "100.001", "ok", "-20", "3", "100.001", "ok", "-101", "ok", "50", "4", "100.001", "ok",
           "100"},
-         {p1, p1, p2, p2, offset}, -20, 3, 50, 4},
-        {"position 2 equal to position 1, then above it", {"0", "10", "3", "10", "ok", "11", "-3", "0"}, {p2}, 10, 3, 11,
+         {p1, p1, p2, p2, offset},
+         -20,
+         3,
+         50,
+         4},
+        {"position 2 equal to position 1, then above it",
+         {"0", "10", "3", "10", "ok", "11", "-3", "0"},
+         {p2},
+         10,
+         3,
+         11,
          -3},
         {"scaled value 2 equal to 1, then one ulp apart",
-         {"0", "10", "1", "20", "1", "ok", number(one_above_1), "0"}, {s2}, 10, 1, 20, one_above_1},
+         {"0", "10", "1", "20", "1", "ok", number(one_above_1), "0"},
+         {s2},
+         10,
+         1,
+         20,
+         one_above_1},
         {"square root: 0 and -0 refused, the lower limit taken",
-         {"1", "0", "ok", "-0", "ok", "-100", "0", "ok", "-1e-30", "0"}, {p, p, root}, -100, -1e-30f, 0, 0},
+         {"1", "0", "ok", "-0.0", "ok", "-100", "0", "ok", "-1e-30", "0"},
+         {p, p, root},
+         -100,
+         -1e-30f,
+         0,
+         0},
         {"square root past the upper limit", {"1", "100.001", "ok", "100", "7", "0"}, {p}, 100, 7, 0, 0},
     };
     for (const row& r : rows) {
@@ -502,14 +550,13 @@ TEST_F(ScaledConfiguration, ANaNScaledLimitEndsTheBodyBeforeTheOffsetIsWritten) 
 TEST_F(ScaledConfiguration, ExitAtTheChoiceEndsAfterTheChecksWithTheClosingNoteAndWritesNothing) {
     outcome o = run({"ok", "kPa", "2", "ok"});
     ASSERT_EQ(o.hr, comrt::S_OK);
-    EXPECT_CALLS(o.calls, (opening(method, with_status) + standard_prologue +
-                        loop_warning(warning_form::plain, locals_count) + lock_check(locals_count) +
-                        write_protect_check(locals_count) +
-                        get_dev_var_value(locals_count, units_prompt, "scaled_units_string_short") +
-                        steps_t{ivar("scaled_transfer_function"), assign("scaled_transfer_function_ext_local", 0)} +
-                        get_dev_var_value(locals_count, choice_prompt, "scaled_transfer_function_ext_local") +
-                        steps_t{ivar("scaled_transfer_function_ext_local")} + process_abort +
-                        epilogue({return_to_auto()})));
+    EXPECT_CALLS(o.calls,
+                 (opening(method, with_status) + standard_prologue + loop_warning(warning_form::plain, locals_count) +
+                  lock_check(locals_count) + write_protect_check(locals_count) +
+                  get_dev_var_value(locals_count, units_prompt, "scaled_units_string_short") +
+                  steps_t{ivar("scaled_transfer_function"), assign("scaled_transfer_function_ext_local", 0)} +
+                  get_dev_var_value(locals_count, choice_prompt, "scaled_transfer_function_ext_local") +
+                  steps_t{ivar("scaled_transfer_function_ext_local")} + process_abort + epilogue({return_to_auto()})));
     EXPECT_EQ(o.performed, (commands{76, 15}));
     EXPECT_EQ(o.runs, (std::vector<std::string>{method, "return_to_auto"}));
     EXPECT_EQ(session().device().value(u"scaled_units_string_short").vt, comrt::VT_EMPTY);
@@ -535,31 +582,80 @@ TEST_F(ScaledConfiguration, RefusalsAndAbortsSendOnlyWhatCameBeforeAndRunTheList
         {"abort at position 1", {"ok", "kPa", "0", "abort", "ok"}, {}, {}, {76, 15, 180, 179, 54}, true},
         // Position 1 at the upper limit: no position 2 can pass, only an abort ends the dialog.
         {"abort in the endless position 2 loop",
-         {"ok", "kPa", "0", "100", "1", "100", "ok", "-100", "ok", "abort", "ok"}, {}, {}, {76, 15, 180, 179, 54}, true},
-        {"abort at the cutoff mode", {"ok", "kPa", "1", "50", "25", "abort", "ok"}, {}, {}, {76, 15, 180, 179, 54}, true},
-        {"abort at a refused cutoff's message", square_root_on + lines{"abort", "ok"}, {{185, {9}}}, {},
-         {76, 15, 180, 179, 54, 178, 182, 182, 181, 54, 187, 185}, true},
+         {"ok", "kPa", "0", "100", "1", "100", "ok", "-100", "ok", "abort", "ok"},
+         {},
+         {},
+         {76, 15, 180, 179, 54},
+         true},
+        {"abort at the cutoff mode",
+         {"ok", "kPa", "1", "50", "25", "abort", "ok"},
+         {},
+         {},
+         {76, 15, 180, 179, 54},
+         true},
+        {"abort at a refused cutoff's message",
+         square_root_on + lines{"abort", "ok"},
+         {{185, {9}}},
+         {},
+         {76, 15, 180, 179, 54, 178, 182, 182, 181, 54, 187, 185},
+         true},
         {"abort at the final message", linear + lines{"abort", "ok"}, {}, {}, all_linear, true},
         {"abort at the closing note: the list is empty", linear + lines{"ok", "abort"}, {}, {}, all_linear, false},
         {"locked", {"ok", "ok", "ok"}, {}, {{u"lock_device_status_code", comrt::variant(comrt::BYTE{3})}}, {76}, true},
-        {"only the permanent-lock bit", linear + closing_answers, {},
-         {{u"lock_device_status_code", comrt::variant(comrt::BYTE{2})}}, all_linear, false},
-        {"write protected", {"ok", "ok", "ok"}, {}, {{u"write_protect", comrt::variant(comrt::BYTE{1})}}, {76, 15}, true},
+        {"only the permanent-lock bit",
+         linear + closing_answers,
+         {},
+         {{u"lock_device_status_code", comrt::variant(comrt::BYTE{2})}},
+         all_linear,
+         false},
+        {"write protected",
+         {"ok", "ok", "ok"},
+         {},
+         {{u"write_protect", comrt::variant(comrt::BYTE{1})}},
+         {76, 15},
+         true},
         {"76 refused", {"ok", "ok"}, {{76, {16}}}, {}, {76}, true},
         {"15 refused", {"ok", "ok"}, {{15, {16}}}, {}, {76, 15}, true},
         {"180 refused", {"ok", "kPa", "0", "ok"}, {{180, {2}}}, {}, {76, 15, 180}, true},
         {"179 refused: goes on", linear + closing_answers, {{179, {6}}}, {}, all_linear, false},
         // The dialog then tests against the limits the host held before: none, so 0 and 0.
-        {"first 54 refused: shown, goes on", {"ok", "kPa", "0", "0", "4", "0", "ok", "abort", "ok"}, {{54, {32, 0}}},
-         {}, {76, 15, 180, 179, 54}, true},
+        {"first 54 refused: shown, goes on",
+         {"ok", "kPa", "0", "0", "4", "0", "ok", "abort", "ok"},
+         {{54, {32, 0}}},
+         {},
+         {76, 15, 180, 179, 54},
+         true},
         {"178 refused", linear + lines{"ok"}, {{178, {7}}}, {}, {76, 15, 180, 179, 54, 178}, true},
         {"182 refused", linear + lines{"ok"}, {{182, {0, 5}}}, {}, {76, 15, 180, 179, 54, 178, 182, 182}, true},
-        {"second 54 refused", linear + lines{"ok"}, {{54, {0, 16}}}, {}, {76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54}, true},
-        {"183 refused", linear + lines{"ok"}, {{183, {9}}}, {}, {76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54, 183}, true},
-        {"187 refused", square_root_on + lines{"ok"}, {{187, {16}}}, {}, {76, 15, 180, 179, 54, 178, 182, 182, 181, 54, 187}, true},
-        {"185 refused with 7", square_root_on + lines{"ok"}, {{185, {7}}}, {},
-         {76, 15, 180, 179, 54, 178, 182, 182, 181, 54, 187, 185}, true},
-        {"read back refused", linear + lines{"ok"}, {{182, {0, 0, 2}}}, {}, {76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54, 183, 182},
+        {"second 54 refused",
+         linear + lines{"ok"},
+         {{54, {0, 16}}},
+         {},
+         {76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54},
+         true},
+        {"183 refused",
+         linear + lines{"ok"},
+         {{183, {9}}},
+         {},
+         {76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54, 183},
+         true},
+        {"187 refused",
+         square_root_on + lines{"ok"},
+         {{187, {16}}},
+         {},
+         {76, 15, 180, 179, 54, 178, 182, 182, 181, 54, 187},
+         true},
+        {"185 refused with 7",
+         square_root_on + lines{"ok"},
+         {{185, {7}}},
+         {},
+         {76, 15, 180, 179, 54, 178, 182, 182, 181, 54, 187, 185},
+         true},
+        {"read back refused",
+         linear + lines{"ok"},
+         {{182, {0, 0, 2}}},
+         {},
+         {76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54, 183, 182},
          true},
     };
     for (const row& r : rows) {
@@ -589,7 +685,8 @@ TEST_F(ScaledConfiguration, AnUnknownHostTransferFunctionIsPreselectedUnchanged)
     set("scaled_transfer_function", comrt::SHORT{7});
     outcome o = run({"ok", "kPa", "abort", "ok"});
     ASSERT_EQ(o.hr, comrt::S_OK);
-    EXPECT_NE(std::find(o.calls.begin(), o.calls.end(), assign("scaled_transfer_function_ext_local", 7)), o.calls.end());
+    EXPECT_NE(std::find(o.calls.begin(), o.calls.end(), assign("scaled_transfer_function_ext_local", 7)),
+              o.calls.end());
 }
 
 // ---- failures ----------------------------------------------------------------------------------------------
@@ -619,15 +716,14 @@ TEST_P(ScaledConfigurationFailures, EveryHostCallOfARunFailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     OneRunOfEachBranch, ScaledConfigurationFailures,
-    ::testing::Values(
-        failing_run{"linear_with_a_temporary_point",
-                    linear_answers({-20, 0, 80, 100, 5}) + lines{"ok", "ok"},
-                    {{u"scaled_point_x_2", number_value(90)}, {u"scaled_point_y_2", number_value(0)}},
-                    {}},
-        failing_run{"square_root_with_a_refused_cutoff",
-                    {"ok", "kPa", "1", "50", "25", "1", "2.5", "ok", "1", "ok", "ok"},
-                    {},
-                    {{185, {9, 0}}}}),
+    ::testing::Values(failing_run{"linear_with_a_temporary_point",
+                                  linear_answers({-20, 0, 80, 100, 5}) + lines{"ok", "ok"},
+                                  {{u"scaled_point_x_2", number_value(90)}, {u"scaled_point_y_2", number_value(0)}},
+                                  {}},
+                      failing_run{"square_root_with_a_refused_cutoff",
+                                  {"ok", "kPa", "1", "50", "25", "1", "2.5", "ok", "1", "ok", "ok"},
+                                  {},
+                                  {{185, {9, 0}}}}),
     [](const ::testing::TestParamInfo<failing_run>& i) { return std::string(i.param.name); });
 
 }  // namespace
