@@ -12,13 +12,13 @@
 
 #include "fixture.h"
 #include "host/method_run.h"
+#include "method_outcome.h"
 #include "method_steps.h"
 
 namespace {
 
 using namespace item_testing;
 using namespace item_testing::method_steps;
-using comrt::HRESULT;
 using lines = std::vector<std::string>;
 using commands = std::vector<std::int32_t>;
 using device_values = std::vector<std::pair<const char16_t*, comrt::variant>>;
@@ -27,14 +27,7 @@ using scripted_codes = std::vector<std::pair<int, std::vector<comrt::BYTE>>>;
 const std::string method = "configure_scaled_variable_method";
 constexpr int locals_count = 18;
 
-struct outcome {
-    HRESULT hr = comrt::E_FAIL;
-    lines calls;
-    commands performed;
-    std::vector<std::string> runs;  // the method's own run, then each abort method's, by name
-    std::vector<host::prompt> shown;
-    std::size_t answers_left = 0;
-};
+using outcome = method_outcome;
 
 comrt::variant number_value(double v) { return comrt::variant(v); }
 
@@ -52,19 +45,7 @@ protected:
         for (auto& [name, v] : device) session().device().set(name, v);
         for (auto& [command, c] : codes) session().device().respond(command, c);
         host::scripted_operator user(std::move(answers), &session().device());
-        outcome o;
-        host::reset();
-        host::record_nested(false);
-        host::start_recording();
-        o.hr = session().run_method(method, user, in_abort);
-        host::stop_recording();
-        o.calls = host::take_lines();
-        host::reset();
-        o.performed = session().device().performed();
-        for (auto& b : session().method_runs()) o.runs.push_back(comrt::to_utf8(b->method()));
-        o.shown = user.shown();
-        o.answers_left = user.left();
-        return o;
+        return run_recorded(session(), method, user, in_abort);
     }
     void fresh() {
         TearDown();
