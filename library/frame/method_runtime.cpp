@@ -211,6 +211,11 @@ void method_run::publish_locals() {
     check(hr);
 }
 
+void method_run::fail_after_abort_methods(HRESULT code) {
+    if (!*in_abort_) run_abort_methods();
+    throw hresult_error(code);
+}
+
 void method_run::abort_check() {
     VARIANT_BOOL aborted = comrt::VARIANT_FALSE;
     check(builtins_->get_Aborted(&aborted));

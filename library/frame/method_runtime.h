@@ -220,6 +220,11 @@ public:
     // The end of a successful run that released the loop: the abort list emptied, then the closing loop note.
     void closing_sequence();
 
+    // Ends the run with `code` once the abort methods of the list as it stands have run (unless the body runs
+    // as an abort method itself): for a fault found after the body changed the device and registered the
+    // method that undoes the change, which a plain failure would leave undone.
+    [[noreturn]] void fail_after_abort_methods(HRESULT code);
+
     // array[index variable].MEMBER resolved to a variable's name ("!Nothing!" when it does not resolve), the
     // index read through this run's builtins.
     std::u16string reference_name(text array, text index_variable, text member_name, const source_position& element,

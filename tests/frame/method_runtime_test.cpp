@@ -335,6 +335,29 @@ TEST_F(MethodRuntime, AnAbortWithAnEmptyListEndsTheBodyAtOnce) {
     EXPECT_TRUE(world->shown.empty());
 }
 
+// A fault found after the body changed the device: the list as it stands runs (not when the body is itself an
+// abort method), then the run ends with the fault's code, not as an aborted run.
+TEST_F(MethodRuntime, AFailureAfterTheAbortMethodsRunsTheListThenEndsTheRunWithItsCode) {
+    for (bool in_abort : {false, true}) {
+        SCOPED_TRACE(in_abort ? "in abort" : "run by the host");
+        world->runs.clear();
+        world->shown.clear();
+        HRESULT hr = S_OK;
+        trace_outer(
+            [](auto& c, auto n, auto o, auto a) {
+                method_run m(c, n, o, a);
+                m.add_abort_method(u"method_cancelled");
+                m.add_abort_method(u"return_to_auto");
+                m.fail_after_abort_methods(DISP_E_OVERFLOW);
+            },
+            hr, in_abort);
+        EXPECT_EQ(hr, DISP_E_OVERFLOW);
+        EXPECT_EQ(world->run_names(), in_abort ? (std::vector<std::string>{"outer"})
+                                               : (std::vector<std::string>{"outer", "method_cancelled",
+                                                                           "return_to_auto"}));
+    }
+}
+
 // ---- what answers no object, or the wrong one ---------------------------------------------------------------
 
 // A component model whose GetBuiltins answers with whatever the test gives it.

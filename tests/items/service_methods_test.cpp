@@ -109,13 +109,6 @@ steps_t return_calls(const returned& r, int code79, const std::string& obj = {})
            delay(1, 1, "") + send(9) + closing_note(1);
 }
 
-steps_t analog_output_return_calls(int code40, const std::string& obj = {}) {
-    return opening("return_to_auto_analog_output", with_status, obj) +
-           delay(1, 1, "Returning the device to its original output.") +
-           steps_t{"IDDBuiltins.AssignFloat(\"loopCurrent\", 0)"} + send_checked(40, code40, without_abort) +
-           closing_note(1);
-}
-
 // A refused command 79 is shown and the method goes on; the request slots of command 33 are overwritten
 // whatever they held.
 TEST_F(ServiceMethods, DeviceVariableReturnsWriteCodeZeroReadBackAndCloseWhateverCommand79Answers) {

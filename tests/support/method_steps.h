@@ -155,4 +155,22 @@ inline steps_t write_protect_check(int local_count, bool protected_ = false) {
 
 inline steps_t closing_note(int local_count) { return acknowledge(local_count, closing_note_text); }
 
+// The runs of the abort methods that the loop warning and a fixed output register, as the epilogue of the
+// method `obj` runs them.
+inline abort_run method_cancelled_run(const std::string& obj) {
+    return {"method_cancelled", opening("method_cancelled", without_status, obj) + acknowledge(0, "Method Cancelled.")};
+}
+inline abort_run return_to_auto_run(const std::string& obj) {
+    return {"return_to_auto", opening("return_to_auto", without_status, obj) + closing_note(0)};
+}
+inline steps_t analog_output_return_calls(int code40, const std::string& obj = {}) {
+    return opening("return_to_auto_analog_output", with_status, obj) +
+           delay(1, 1, "Returning the device to its original output.") +
+           steps_t{"IDDBuiltins.AssignFloat(\"loopCurrent\", 0)"} + send_checked(40, code40, without_abort) +
+           closing_note(1);
+}
+inline abort_run return_to_auto_analog_output_run(const std::string& obj, int code40 = 0) {
+    return {"return_to_auto_analog_output", analog_output_return_calls(code40, obj)};
+}
+
 }  // namespace item_testing::method_steps

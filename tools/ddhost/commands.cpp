@@ -322,6 +322,13 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     }
     bool aborted = !s->method_runs().empty() && s->method_runs().front()->aborted();
     out << "== " << opt.name << (aborted ? " aborted, ended ==" : " ended ==") << '\n';
+    for (const std::string& v : opt.device_after) {
+        auto n = host::number_in(s->device().value(comrt::to_utf16(v)));
+        out << "device " << v << ": ";
+        if (n) out << *n;
+        else out << "(no number)";
+        out << '\n';
+    }
     if (script && script->left() > 0) err << "ddhost: " << script->left() << " answer(s) not used\n";
     return 0;
 }

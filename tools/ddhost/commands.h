@@ -30,6 +30,7 @@ struct options {
     std::vector<std::string> responses;      // COMMAND[/TRANSACTION]=CODE[,CODE...]
     std::string language;                    // the language prompts show labels in; "" English
     bool trace = false;                      // show, dump, run: the host call trace after the output
+    std::vector<std::string> device_after;   // run: device variables whose values are shown after the run
 };
 
 // Whether the library describes the item: a request for it writes anything at all. A registered item whose

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
         ->take_all();
     run->add_option("--language", opt.language, "the language prompts show labels in (de, fr, ...; English when none)");
     run->add_flag("--trace", opt.trace, "the host calls of the run, one a line, when it ends");
+    run->add_option("--device-after", opt.device_after, "NAME: a value the simulated device holds, shown after the run")
+        ->take_all();
 
     CLI11_PARSE(app, argc, argv);
     try {
