@@ -209,6 +209,7 @@ std::string builtins::value_text(const VARIANT& v, std::string_view format, cons
     const object* type = type_of(variable);
     auto t = type_code(type);
     auto n = number_of(v);
+    std::string display_format;  // owns the variable's own format while `format` views it
     if (format.empty() && type && n && v.vt != VT_EMPTY) {
         std::int64_t whole = static_cast<std::int64_t>(*n);
         if (t == VariableType::ENUMERATED || t == VariableType::INDEX)
@@ -225,7 +226,10 @@ std::string builtins::value_text(const VARIANT& v, std::string_view format, cons
                 }
             if (!labels.empty()) return labels;
         }
-        if (const std::u16string* display = type->props().text("DisplayFormat")) format = to_utf8(*display);
+        if (const std::u16string* display = type->props().text("DisplayFormat")) {
+            display_format = to_utf8(*display);
+            format = display_format;
+        }
     }
     std::string f(format);
     if (f.starts_with('%')) f.erase(0, 1);

@@ -739,8 +739,8 @@ TEST_F(ConfigurationVariables, StatusBitsFollowTheUnusedAndReservedRules) {
               (std::set<std::string>{bit_key(1, 0x80), bit_key(1, 0x40), bit_key(1, 0x20), bit_key(1, 0x10),
                                      bit_key(1, 0x08), bit_key(1, 0x04), bit_key(1, 0x02), bit_key(2, 0x80),
                                      bit_key(2, 0x20), bit_key(2, 0x10)}));
-    for (const json& e : attributes("device_specific_status_5").at("TypeInfo").at("BitEnumValues"))
-        EXPECT_EQ(e.at("value").at("Description"), "Unused");
+    const json last = attributes("device_specific_status_5");
+    for (const json& e : last.at("TypeInfo").at("BitEnumValues")) EXPECT_EQ(e.at("value").at("Description"), "Unused");
 }
 
 // Each byte's texts are the first byte's with its number: the label counts from 0, the help from 1.
