@@ -14,6 +14,7 @@
 
 #include "fixture.h"
 #include "host/method_run.h"
+#include "method_runs.h"
 #include "method_steps.h"
 
 namespace {
@@ -26,14 +27,7 @@ using commands = std::vector<std::int32_t>;
 using device_values = std::vector<std::pair<std::u16string, comrt::variant>>;
 using scripted_codes = std::vector<std::pair<int, std::vector<comrt::BYTE>>>;
 
-struct outcome {
-    HRESULT hr = comrt::E_FAIL;
-    lines calls;
-    commands performed;
-    std::vector<std::string> runs;  // the method's own run, then each abort method's, by name
-    std::vector<host::prompt> shown;
-    std::size_t answers_left = 0;
-};
+using outcome = method_outcome;
 
 class ConfigurationMethods : public ItemTest {
 protected:
@@ -43,20 +37,7 @@ protected:
                 const scripted_codes& codes = {}, bool in_abort = false) {
         for (auto& [name, v] : device) session().device().set(name, v);
         for (auto& [command, c] : codes) session().device().respond(command, c);
-        host::scripted_operator user(std::move(answers), &session().device());
-        outcome o;
-        host::reset();
-        host::record_nested(false);
-        host::start_recording();
-        o.hr = session().run_method(method, user, in_abort);
-        host::stop_recording();
-        o.calls = host::take_lines();
-        host::reset();
-        o.performed = session().device().performed();
-        for (auto& b : session().method_runs()) o.runs.push_back(comrt::to_utf8(b->method()));
-        o.shown = user.shown();
-        o.answers_left = user.left();
-        return o;
+        return run_recorded(session(), method, std::move(answers), 0, in_abort);
     }
     void fresh() {
         TearDown();

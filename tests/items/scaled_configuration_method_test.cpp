@@ -12,7 +12,7 @@
 
 #include "fixture.h"
 #include "host/method_run.h"
-#include "method_outcome.h"
+#include "method_runs.h"
 #include "method_steps.h"
 
 namespace {

@@ -45,13 +45,9 @@ struct method_outcome {
     std::size_t answers_left = 0;
 };
 
-// One run of `method` in the session, `answers` given in turn (the `abort_at`-th prompt aborts instead, when
-// not 0), its calls recorded without the host's own work.
-inline method_outcome run_recorded(host::session& s, const std::string& method, std::vector<std::string> answers,
-                                   std::size_t abort_at = 0, bool in_abort = false) {
-    host::scripted_operator scripted(answers, &s.device());
-    aborting_at aborting(abort_at, answers, &s.device());
-    host::method_operator& user = abort_at ? static_cast<host::method_operator&>(aborting) : scripted;
+// One run of `method` in the session answered by `user`, its calls recorded without the host's own work.
+inline method_outcome run_recorded(host::session& s, const std::string& method, host::method_operator& user,
+                                   bool in_abort = false) {
     method_outcome o;
     host::reset();
     host::record_nested(false);
@@ -62,8 +58,29 @@ inline method_outcome run_recorded(host::session& s, const std::string& method, 
     host::reset();
     o.performed = s.device().performed();
     for (auto& b : s.method_runs()) o.runs.push_back(comrt::to_utf8(b->method()));
-    o.shown = scripted.shown();
-    o.answers_left = abort_at ? aborting.left() : scripted.left();
+    return o;
+}
+
+// The same with a scripted user, whose prompts shown and answers left come with the outcome.
+inline method_outcome run_recorded(host::session& s, const std::string& method, host::scripted_operator& user,
+                                   bool in_abort = false) {
+    method_outcome o = run_recorded(s, method, static_cast<host::method_operator&>(user), in_abort);
+    o.shown = user.shown();
+    o.answers_left = user.left();
+    return o;
+}
+
+// One run of `method` in the session, `answers` given in turn (the `abort_at`-th prompt aborts instead, when
+// not 0), its calls recorded without the host's own work.
+inline method_outcome run_recorded(host::session& s, const std::string& method, std::vector<std::string> answers,
+                                   std::size_t abort_at = 0, bool in_abort = false) {
+    if (!abort_at) {
+        host::scripted_operator scripted(std::move(answers), &s.device());
+        return run_recorded(s, method, scripted, in_abort);
+    }
+    aborting_at aborting(abort_at, answers, &s.device());
+    method_outcome o = run_recorded(s, method, static_cast<host::method_operator&>(aborting), in_abort);
+    o.answers_left = aborting.left();
     return o;
 }
 
