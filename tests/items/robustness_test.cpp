@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fixture.h"
@@ -114,36 +115,30 @@ public:
         return twisted(result, [&] { return inner_->ResolveMethod(Ref, result); });
     }
     HRESULT GetElement(hostapi::IDDReferenceArray** Array, VARIANT* Index, hostapi::IDDItem** result) override {
-        return twisted_item(result, [&] { return inner_->GetElement(Array, Index, result); });
+        return twisted(result, [&] { return inner_->GetElement(Array, Index, result); });
     }
     HRESULT GetMember(hostapi::IDDCollection** Collection, VARIANT* Name, hostapi::IDDItem** result) override {
-        return twisted_item(result, [&] { return inner_->GetMember(Collection, Name, result); });
+        return twisted(result, [&] { return inner_->GetMember(Collection, Name, result); });
     }
 
 private:
     static constexpr HRESULT failures[] = {comrt::E_FAIL, comrt::E_UNEXPECTED, comrt::E_OUTOFMEMORY,
                                            comrt::E_NOINTERFACE, comrt::DISP_E_TYPEMISMATCH};
 
-    template <class Forward>
-    HRESULT twisted(comrt::IDispatch** result, Forward forward) {
+    // The generic item of an element or member is always an item: only the lookups that hand out IDispatch can
+    // answer an object of another kind.
+    template <class T, class Forward>
+    HRESULT twisted(T** result, Forward forward) {
         if (!result) return comrt::E_POINTER;
         switch (std::uniform_int_distribution<int>(0, 19)(r_)) {
         case 0: *result = nullptr; return failures[std::uniform_int_distribution<std::size_t>(0, 4)(r_)];
         case 1: *result = nullptr; return comrt::S_OK;
-        case 2: {
-            auto stranger = comrt::create<comrt::IDispatch>(hostapi::CLSID_DDItemRef);
-            *result = stranger.detach();
-            return comrt::S_OK;
-        }
-        default: return forward();
-        }
-    }
-    template <class Forward>
-    HRESULT twisted_item(hostapi::IDDItem** result, Forward forward) {
-        if (!result) return comrt::E_POINTER;
-        switch (std::uniform_int_distribution<int>(0, 19)(r_)) {
-        case 0: *result = nullptr; return failures[std::uniform_int_distribution<std::size_t>(0, 4)(r_)];
-        case 1: *result = nullptr; return comrt::S_OK;
+        case 2:
+            if constexpr (std::is_same_v<T, comrt::IDispatch>) {
+                *result = comrt::create<comrt::IDispatch>(hostapi::CLSID_DDItemRef).detach();
+                return comrt::S_OK;
+            }
+            [[fallthrough]];
         default: return forward();
         }
     }
