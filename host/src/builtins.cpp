@@ -211,11 +211,13 @@ std::string builtins::value_text(const VARIANT& v, std::string_view format, cons
     auto n = number_of(v);
     std::string display_format;  // owns the variable's own format while `format` views it
     if (format.empty() && type && n && v.vt != VT_EMPTY) {
-        std::int64_t whole = static_cast<std::int64_t>(*n);
-        if (t == VariableType::ENUMERATED || t == VariableType::INDEX)
+        // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
+        const bool fits = std::isfinite(*n) && std::fabs(*n) < 9.0e18;
+        std::int64_t whole = fits ? static_cast<std::int64_t>(*n) : 0;
+        if (fits && (t == VariableType::ENUMERATED || t == VariableType::INDEX))
             for (const auto& [value, label] : offered(variable, host_.language()))
                 if (value == whole) return label;
-        if (t == VariableType::BIT_ENUMERATED) {
+        if (fits && t == VariableType::BIT_ENUMERATED) {
             std::string labels;
             if (const auto* bits = type->props().entries("BitEnumValues"))
                 for (const auto& [mask, entry] : *bits) {
