@@ -101,6 +101,10 @@ void json_writer::close(char bracket) {
         out_.append(indent, ' ');
     }
     out_ += bracket;
+    if (flush_ && out_.size() >= chunk_) {
+        flush_(out_);
+        out_.clear();
+    }
 }
 
 void json_writer::end_object() { close('}'); }

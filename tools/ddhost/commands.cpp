@@ -28,6 +28,16 @@ std::unique_ptr<host::session> open(const options& opt) {
     return s;
 }
 
+// A command that ends the process leaves its session to the exit: taking thousands of objects apart one by
+// one only to end right after costs more than the command's own output. The session stays reachable (no
+// leak to a leak checker); the library stays loaded until the process ends.
+// A plain pointer: nothing of it is destroyed before the leak check at the exit.
+host::session* left_to_exit = nullptr;
+void leave_to_exit(std::unique_ptr<host::session> s) {
+    if (left_to_exit) delete left_to_exit;  // one a process as a rule
+    left_to_exit = s.release();
+}
+
 std::string hex(comrt::HRESULT hr) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
@@ -211,15 +221,20 @@ int dump(const options& opt, std::ostream& out) {
     }
     // The trace came first (it was written when the requests ended); the dump follows.
     if (opt.json) {
+        // Written out in pieces as it goes: a whole dump is about a megabyte, never held at once.
+        constexpr std::size_t chunk = std::size_t{1} << 16;
         std::string text;
-        text.reserve(std::size_t{1} << 21);  // a whole dump is about a megabyte: no copying as it grows
-        host::json_writer w(text);
+        text.reserve(2 * chunk);
+        host::json_writer w(text, [&](std::string& t) { out.write(t.data(), static_cast<std::streamsize>(t.size())); },
+                            chunk);
         s->write_dump(w);
         text += '\n';
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
         print_text(s->dump(), out);
     }
+    out.flush();
+    leave_to_exit(std::move(s));
     return comrt::failed(hr) ? 2 : 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,10 @@ class json_writer {
 public:
     // Appends to `out`.
     explicit json_writer(std::string& out) : out_(out) {}
+    // Appends to `out`, and whenever an object or array closes with `out` at `chunk` bytes or more, hands it
+    // to `flush` and empties it: a large document is then never held whole.
+    json_writer(std::string& out, std::function<void(std::string&)> flush, std::size_t chunk)
+        : out_(out), flush_(std::move(flush)), chunk_(chunk) {}
 
     void begin_object();
     void end_object();
@@ -35,6 +40,8 @@ private:
     void escaped(std::string_view utf8);
 
     std::string& out_;
+    std::function<void(std::string&)> flush_;
+    std::size_t chunk_ = 0;
     std::vector<std::uint32_t> counts_;  // members or elements so far, per open level
     bool after_key_ = false;
 };
