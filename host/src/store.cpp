@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -162,6 +163,38 @@ void write_json(json_writer& w, const value& v, namer names) {
 
 // ---- property names ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Equal texts, compared by words: names are short, and a library call costs more than the comparison.
+bool same_text(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
+    if (n != b.size()) return false;
+    auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    auto half = [](const char* p) {
+        std::uint32_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8) {
+        // Whole words, then the last word (overlapping the one before).
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (word(x + i) != word(y + i)) return false;
+        return word(x + n - 8) == word(y + n - 8);
+    }
+    if (n >= 4) return half(x) == half(y) && half(x + n - 4) == half(y + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 property_name intern(std::string_view name) {
     // Names come mostly as literals, the same address each time: a small cache by address answers them
     // without hashing the text (the text is compared all the same, as another string may have taken the
@@ -172,7 +205,7 @@ property_name intern(std::string_view name) {
     };
     static cached cache[512];
     cached& c = cache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % std::size(cache)];
-    if (c.at == name.data() && c.name && *c.name == name) return c.name;
+    if (c.at == name.data() && c.name && same_text(*c.name, name)) return c.name;
     // Node-based: the texts never move, and the keys view them.
     static auto* texts = new std::deque<std::string>;
     static auto* table = new std::unordered_map<std::string_view, property_name>;
@@ -205,18 +238,22 @@ bool dropped(std::string_view name, const value& v) {
 
 void property_store::keep_only_structure(bool on) { structure_only = on; }
 
-property_store::slot* property_store::find(std::string_view name) {
-    property_name n = intern(name);
+property_store::slot* property_store::find(property_name n) {
     for (slot& s : slots_)
         if (s.name == n) return &s;
     return nullptr;
 }
 const property_store::slot* property_store::find(std::string_view name) const {
-    return const_cast<property_store*>(this)->find(name);
+    return const_cast<property_store*>(this)->find(intern(name));
 }
 property_store::slot& property_store::at(std::string_view name, namer names) {
-    slot* s = find(name);
-    if (!s) s = &slots_.emplace_back(slot{intern(name)});
+    property_name n = intern(name);
+    slot* s = find(n);
+    if (!s) {
+        // Most objects hold a few properties: room for them from the start spares the first moves.
+        if (slots_.empty()) slots_.reserve(initial_slots);
+        s = &slots_.emplace_back(slot{n});
+    }
     if (names) s->names = names;
     return *s;
 }

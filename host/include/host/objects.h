@@ -118,7 +118,8 @@ private:
         std::optional<value> single;
         std::vector<entry> keyed;
     };
-    slot* find(std::string_view name);
+    static constexpr std::size_t initial_slots = 4;
+    slot* find(property_name name);
     const slot* find(std::string_view name) const;
     slot& at(std::string_view name, namer names);
     static void write_slot(json_writer& w, const slot& s);
