@@ -14,7 +14,7 @@ namespace {
 // Quotes, backslashes and control characters are escaped; every other byte stands as it is.
 constexpr bool plain(unsigned c) { return c >= 0x20 && c != '"' && c != '\\'; }
 
-// Writes the escape of c (one of the bytes that are not plain) at p; returns the end.
+// Writes the escape of c (one of the bytes that are not plain) at p; returns the end. At most six bytes.
 char* escape(char* p, unsigned c) {
     *p++ = '\\';
     switch (c) {
@@ -37,20 +37,40 @@ char* escape(char* p, unsigned c) {
     return p;
 }
 
-// ",\n" and the indentation of the deepest level a dump reaches, and then some: one append writes both.
-constexpr std::string_view breaks = ",\n                                                                ";
+// n spaces at p, eight at a time: the writer always has room for up to seven more.
+char* spaces(char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 8) std::memcpy(p + i, "        ", 8);
+    return p + n;
+}
+
 }  // namespace
 
-// ",\n" (or "\n" for the first member) and the indentation of the current level, in one append.
+json_writer::json_writer(std::string& out) : out_(out) { counts_.reserve(32); }
+
+json_writer::json_writer(std::string& out, std::function<void(std::string&)> flush, std::size_t chunk)
+    : out_(out), flush_(std::move(flush)), chunk_(chunk) {
+    counts_.reserve(32);
+}
+
+void json_writer::spill() {
+    out_.append(buffer_, at_);
+    at_ = buffer_;
+}
+
+// ",\n" (or "\n" for the first member) and the indentation of the current level.
 void json_writer::line_break() {
     std::size_t indent = 2 * counts_.size();
     bool first = counts_.back()++ == 0;
-    if (indent + 2 <= breaks.size()) {
-        out_.append(breaks.data() + first, indent + 2 - first);
+    if (indent + 16 > piece) {  // deeper than any dump goes: through `out` directly
+        spill();
+        out_ += first ? "\n" : ",\n";
+        out_.append(indent, ' ');
         return;
     }
-    out_ += first ? "\n" : ",\n";
-    out_.append(indent, ' ');
+    char* p = room(indent + 16);
+    if (!first) *p++ = ',';
+    *p++ = '\n';
+    at_ = spaces(p, indent);
 }
 
 void json_writer::before_value() {
@@ -63,48 +83,51 @@ void json_writer::before_value() {
 
 void json_writer::key(std::string_view name) {
     line_break();
-    // Names are short and plain as a rule: quoted and followed by ": " in one append.
-    char buf[128];
-    if (name.size() + 4 <= sizeof buf &&
-        std::all_of(name.begin(), name.end(), [](char c) { return plain(static_cast<unsigned char>(c)); })) {
-        buf[0] = '"';
-        std::memcpy(buf + 1, name.data(), name.size());
-        std::memcpy(buf + 1 + name.size(), "\": ", 3);
-        out_.append(buf, name.size() + 4);
-    } else {
-        escaped(name);
-        out_ += ": ";
-    }
+    escaped(name);
+    char* p = room(2);
+    *p++ = ':';
+    *p++ = ' ';
+    at_ = p;
     after_key_ = true;
 }
 
 void json_writer::begin_object() {
     before_value();
-    out_ += '{';
+    *room(1) = '{';
+    ++at_;
     counts_.push_back(0);
 }
 
 void json_writer::begin_array() {
     before_value();
-    out_ += '[';
+    *room(1) = '[';
+    ++at_;
     counts_.push_back(0);
 }
 
 void json_writer::close(char bracket) {
     bool empty = counts_.back() == 0;
     counts_.pop_back();
-    std::size_t indent = 2 * counts_.size();
-    if (!empty && indent + 2 <= breaks.size()) {
-        out_.append(breaks.data() + 1, indent + 1);
-    } else if (!empty) {
-        out_ += '\n';
-        out_.append(indent, ' ');
+    if (!empty) {
+        std::size_t indent = 2 * counts_.size();
+        if (indent + 16 > piece) {
+            spill();
+            out_ += '\n';
+            out_.append(indent, ' ');
+        } else {
+            char* p = room(indent + 16);
+            *p++ = '\n';
+            at_ = spaces(p, indent);
+        }
     }
-    out_ += bracket;
-    if (flush_ && out_.size() >= chunk_) {
+    *room(1) = bracket;
+    ++at_;
+    if (flush_ && out_.size() + static_cast<std::size_t>(at_ - buffer_) >= chunk_) {
+        spill();
         flush_(out_);
         out_.clear();
     }
+    ended();
 }
 
 void json_writer::end_object() { close('}'); }
@@ -113,95 +136,159 @@ void json_writer::end_array() { close(']'); }
 void json_writer::string(std::string_view utf8) {
     before_value();
     escaped(utf8);
+    ended();
 }
 
 void json_writer::integer(std::int64_t v) {
     before_value();
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+    char* p = room(24);
+    at_ = std::to_chars(p, p + 24, v).ptr;
+    ended();
 }
 
 // The shortest text that reads back as the same number, in the library's usual notation.
 void json_writer::number(double v) {
     before_value();
+    char* p = room(64);
     if (!std::isfinite(v)) {
-        out_ += "null";
-        return;
+        std::memcpy(p, "null", 4);
+        at_ = p + 4;
+        return ended();
     }
-    char buf[64];
-    char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, end);
+    at_ = nlohmann::detail::to_chars(p, p + 64, v);
+    ended();
 }
 
 void json_writer::boolean(bool v) {
     before_value();
-    out_ += v ? "true" : "false";
+    char* p = room(8);
+    std::memcpy(p, v ? "true" : "false", 5);  // "true" with its terminator, past the end
+    at_ = p + (v ? 4 : 5);
+    ended();
 }
 
 void json_writer::null() {
     before_value();
-    out_ += "null";
+    std::memcpy(room(4), "null", 4);
+    at_ += 4;
+    ended();
 }
 
-void json_writer::escaped(std::string_view utf8) {
-    out_ += '"';
-    const char* run = utf8.data();
-    const char* end = run + utf8.size();
-    for (const char* p = run; p != end; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (plain(c)) continue;
-        out_.append(run, p);
-        char buf[8];
-        out_.append(buf, escape(buf, c));
-        run = p + 1;
+namespace {
+
+constexpr std::uint64_t bytes(std::uint8_t b) { return 0x0101010101010101ull * b; }
+constexpr std::uint64_t units(std::uint16_t u) { return 0x0001000100010001ull * u; }
+
+// Whether all eight bytes stand as they are (none below 0x20, no quote, no backslash).
+bool plain_bytes(std::uint64_t w) {
+    auto below = [](std::uint64_t x, std::uint8_t n) { return (x - bytes(n)) & ~x & bytes(0x80); };
+    return !below(w, 0x20) && !below(w ^ bytes('"'), 1) && !below(w ^ bytes('\\'), 1);
+}
+
+// Whether all four UTF-16 units are plain ASCII.
+bool plain_units(std::uint64_t w) {
+    if (w & units(0xFF80)) return false;
+    // Each unit is now below 0x80: bit 7 of unit + 0x60 tells it is at least 0x20, of (unit ^ c) + 0x7F that
+    // it is not c.
+    constexpr std::uint64_t high = units(0x80);
+    return ((w + units(0x60)) & high) == high && (((w ^ units('"')) + units(0x7F)) & high) == high &&
+           (((w ^ units('\\')) + units(0x7F)) & high) == high;
+}
+
+// The UTF-8 bytes s..e escaped at p (six bytes of room per byte); returns the end.
+char* escape_run(char* p, const char* s, const char* e) {
+    while (e - s >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s, 8);
+        if (!plain_bytes(w)) break;
+        std::memcpy(p, s, 8);
+        p += 8;
+        s += 8;
     }
-    out_.append(run, end);
-    out_ += '"';
+    for (; s != e; ++s) {
+        auto c = static_cast<unsigned char>(*s);
+        if (plain(c)) *p++ = static_cast<char>(c);
+        else p = escape(p, c);
+    }
+    return p;
 }
 
-// Converted to UTF-8 (a lone surrogate as U+FFFD, as comrt::to_utf8 does) and escaped in one pass, through a
-// small buffer: texts are the bulk of a dump.
+}  // namespace
+
+// Quoted, in runs of at most a thousand bytes between two checks of room.
+void json_writer::escaped(std::string_view utf8) {
+    const char* s = utf8.data();
+    const char* e = s + utf8.size();
+    char* p = room(std::min<std::size_t>(utf8.size(), 1024) * 6 + 2);
+    *p++ = '"';
+    while (s != e) {
+        const char* stop = s + std::min<std::size_t>(static_cast<std::size_t>(e - s), 1024);
+        at_ = p;
+        p = room(std::min<std::size_t>(static_cast<std::size_t>(stop - s), 1024) * 6 + 2);
+        p = escape_run(p, s, stop);
+        s = stop;
+    }
+    *p++ = '"';
+    at_ = p;
+}
+
+// Converted to UTF-8 (a lone surrogate as U+FFFD, as comrt::to_utf8 does) and escaped in one pass: texts
+// are the bulk of a dump. Runs of plain ASCII go four units at a time.
 void json_writer::string(std::u16string_view text) {
     before_value();
-    char buf[512];
-    char* p = buf;
+    const char16_t* s = text.data();
+    const char16_t* e = s + text.size();
+    char* p = room(std::min<std::size_t>(text.size(), 1024) * 6 + 8);
     *p++ = '"';
-    // Room for the longest form of one unit (an escape, or four bytes of a pair).
-    constexpr std::size_t longest = 7;  // and the closing quote
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<std::size_t>(buf + sizeof buf - p) < longest) {
-            out_.append(buf, p);
-            p = buf;
-        }
-        char32_t c = text[i];
-        if (c < 0x80) {
-            if (plain(static_cast<unsigned>(c))) *p++ = static_cast<char>(c);
-            else p = escape(p, static_cast<unsigned>(c));
-            continue;
-        }
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    while (s != e) {
+        // Six bytes at most per unit (an escape; a pair takes four for two); a pair may end one past `stop`.
+        const char16_t* stop = s + std::min<std::size_t>(static_cast<std::size_t>(e - s), 1024);
+        at_ = p;
+        p = room(static_cast<std::size_t>(stop - s) * 6 + 8);
+        while (s < stop) {
+            if (stop - s >= 4) {
+                std::uint64_t w;
+                std::memcpy(&w, s, 8);
+                if (plain_units(w)) {
+                    p[0] = static_cast<char>(w);
+                    p[1] = static_cast<char>(w >> 16);
+                    p[2] = static_cast<char>(w >> 32);
+                    p[3] = static_cast<char>(w >> 48);
+                    p += 4;
+                    s += 4;
+                    continue;
+                }
+            }
+            char32_t c = *s++;
+            if (c < 0x80) {
+                if (plain(static_cast<unsigned>(c))) *p++ = static_cast<char>(c);
+                else p = escape(p, static_cast<unsigned>(c));
+                continue;
+            }
+            if (c >= 0xD800 && c < 0xDC00 && s != e && *s >= 0xDC00 && *s < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (*s - 0xDC00);
+                ++s;
+            } else if (c >= 0xD800 && c < 0xE000) {
+                c = 0xFFFD;
+            }
+            if (c < 0x800) {
+                *p++ = static_cast<char>(0xC0 | (c >> 6));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *p++ = static_cast<char>(0xE0 | (c >> 12));
+                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                *p++ = static_cast<char>(0xF0 | (c >> 18));
+                *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            }
         }
     }
-    *p++ = '"';  // the check above left room for it
-    out_.append(buf, p);
+    *p++ = '"';
+    at_ = p;
+    ended();
 }
 
 }  // namespace host
