@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <malloc.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "host/method_run.h"
@@ -26,6 +28,25 @@ std::unique_ptr<host::session> open(const options& opt) {
         s->set_value(name, value);
     }
     return s;
+}
+
+// A whole description is some thousands of small objects, a few megabytes in all. Taken from the heap as it
+// grows, every new page costs a fault (most of the system time of a dump); the heap is grown once instead,
+// by as much as a description takes, and offered to the kernel for large pages where it has them.
+void prepare_heap() {
+    constexpr std::size_t ahead = std::size_t{8} << 20;
+    constexpr std::size_t large_page = std::size_t{2} << 20;
+    // Blocks up to a megabyte come from the heap (the output's buffer among them); the heap grows by the
+    // whole reserve at once and never shrinks back below it.
+    if (!mallopt(M_MMAP_THRESHOLD, 1 << 20) || !mallopt(M_TOP_PAD, static_cast<int>(ahead)) ||
+        !mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * ahead)))
+        return;
+    void* volatile grow = std::malloc(std::size_t{512} << 10);  // kept from being optimised away
+    std::free(grow);
+    auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    std::uintptr_t first = (end - ahead + large_page - 1) & ~(large_page - 1);
+    std::uintptr_t last = end & ~(large_page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint: no check
 }
 
 // A command that ends the process leaves its session to the exit: taking thousands of objects apart one by
@@ -213,6 +234,7 @@ int version(const options& opt, std::ostream& out) {
 }
 
 int dump(const options& opt, std::ostream& out) {
+    prepare_heap();
     auto s = open(opt);
     comrt::HRESULT hr = comrt::S_OK;
     {
