@@ -34,12 +34,17 @@ std::u16string item_ref::name() const {
     return n ? *n : std::u16string();
 }
 
+std::u16string_view item_ref::name_view() const {
+    const std::u16string* n = props().text("Name");
+    return n ? std::u16string_view(*n) : std::u16string_view();
+}
+
 std::int32_t item_ref::kind() const { return props().integer("Kind").value_or(-1); }
 
 void item_ref::write_json(json_writer& w) const {
     w.begin_object();
     w.key("name");
-    if (initialised()) w.string(std::u16string_view(name()));
+    if (initialised()) w.string(name_view());
     else w.null();
     w.key("kind");
     if (!initialised()) w.null();
@@ -63,6 +68,11 @@ std::u16string item::name() const {
     return r ? r->name() : std::u16string();
 }
 
+std::u16string_view item::name_view() const {
+    const item_ref* r = ref();
+    return r ? r->name_view() : std::u16string_view();
+}
+
 std::int32_t item::kind() const {
     const item_ref* r = ref();
     return r ? r->kind() : -1;
@@ -83,7 +93,7 @@ void item::write_json_value(json_writer& w) const {
 void item::write_members(json_writer& w) const {
     const item_ref* r = ref();
     w.key("name");
-    if (r && r->initialised()) w.string(std::u16string_view(r->name()));
+    if (r && r->initialised()) w.string(r->name_view());
     else w.null();
     w.key("kind");
     const char* k = r && r->initialised() ? names::item_kind(r->kind()) : nullptr;

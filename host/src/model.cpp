@@ -67,7 +67,7 @@ HRESULT item_table::Find(IDDItemRef** Ref, IDispatch** result) {
     *result = nullptr;
     return guarded([&] {
         const item_ref* r = object_as<item_ref>(*Ref);
-        if (item* it = r ? find(r->name(), r->kind()) : nullptr)
+        if (item* it = r ? find(r->name_view(), r->kind()) : nullptr)
             check(it->identity()->QueryInterface(IDDItem::iid, reinterpret_cast<void**>(result)));
     });
 }
@@ -79,7 +79,11 @@ HRESULT item_table::Add(IDDItem** Item) {
         const item* it = object_as<item>(*Item);
         ++changes_;
         entries_.push_back(com_ptr<IDDItem>::copy(*Item));
-        if (it) by_name_[it->name()].push_back(entries_.size() - 1);
+        if (it) {
+            auto at = by_name_.find(it->name_view());
+            if (at == by_name_.end()) at = by_name_.emplace(it->name(), std::vector<std::size_t>{}).first;
+            at->second.push_back(entries_.size() - 1);
+        }
     });
 }
 
@@ -181,7 +185,7 @@ HRESULT kernel::resolve(IDDItemRef** Ref, ItemKind kind, const IID& view, IDispa
     return guarded([&] {
         const item_ref* r = object_as<item_ref>(*Ref);
         // The typed view, handed out as the IDispatch it derives from.
-        if (item* it = r ? items_->find(r->name(), value_of(kind)) : nullptr)
+        if (item* it = r ? items_->find(r->name_view(), value_of(kind)) : nullptr)
             check(it->identity()->QueryInterface(view, reinterpret_cast<void**>(result)));
     });
 }
@@ -237,7 +241,7 @@ HRESULT kernel::GetMember(IDDCollection** Collection, VARIANT* MemberName, IDDIt
 
 item* kernel::target(const object* element_or_member) const {
     const item_ref* r = element_or_member ? object_as<item_ref>(element_or_member->props().object("Reference")) : nullptr;
-    return r ? items_->find(r->name(), r->kind()) : nullptr;
+    return r ? items_->find(r->name_view(), r->kind()) : nullptr;
 }
 
 // The first element whose index equals the value, compared as the runtime compares VARIANTs.

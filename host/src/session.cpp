@@ -218,7 +218,7 @@ variant session::value(std::string_view name) const {
 
 void session::current_value(const item& variable, VARIANT* result) noexcept {
     try {
-        auto it = values_.find(variable.name());
+        auto it = values_.find(variable.name_view());
         if (it != values_.end()) VariantCopy(result, &it->second);
     } catch (...) {
         // No value then.

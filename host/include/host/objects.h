@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -293,6 +294,7 @@ public:
 
     bool initialised() const { return props().contains("Kind"); }
     std::u16string name() const;  // "" before Init
+    std::u16string_view name_view() const;  // the same, valid while the name stays
     std::int32_t kind() const;    // -1 before Init
     void write_json(json_writer& w) const override;  // {"name": ..., "kind": "VARIABLE"}
     std::string trace_text() const override;  // loopCurrent/VARIABLE
@@ -305,6 +307,7 @@ public:
     // The reference that registration gave the item (property "ItemRef"); null before.
     const item_ref* ref() const;
     std::u16string name() const;  // "" without a reference
+    std::u16string_view name_view() const;  // the same, valid while the name stays
     std::int32_t kind() const;    // -1 without a reference
     // Called by the session before each attribute request it makes (a command empties its transactions).
     virtual void before_request() {}
@@ -335,6 +338,13 @@ session_hooks* current_session_hooks();
 
 // ---- the objects the host hands the library ---------------------------------------------------------------
 
+// Positions of items by name, hashed: looked up by a view, without a copy of the name.
+struct u16_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+};
+using item_positions = std::unordered_map<std::u16string, std::vector<std::size_t>, u16_hash, std::equal_to<>>;
+
 // The component model's table of registered items: in order of Add, and by name.
 class item_table final : public com_object<item_table, object, hostapi::IDDItemTable> {
 public:
@@ -357,7 +367,7 @@ public:
 private:
     friend class snapshot;
     std::vector<comrt::com_ptr<hostapi::IDDItem>> entries_;
-    std::map<std::u16string, std::vector<std::size_t>, std::less<>> by_name_;
+    item_positions by_name_;
     std::uint64_t changes_ = 0;
 };
 

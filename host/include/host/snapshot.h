@@ -50,7 +50,7 @@ private:
     std::map<const object*, std::size_t> index_;
     item_table* table_;
     std::vector<comrt::com_ptr<hostapi::IDDItem>> entries_;
-    std::map<std::u16string, std::vector<std::size_t>, std::less<>> by_name_;
+    item_positions by_name_;
     std::uint64_t table_changes_;
     error_reporter* reporter_;
     std::vector<std::u16string> messages_;
