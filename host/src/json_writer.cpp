@@ -82,6 +82,26 @@ void json_writer::before_value() {
 }
 
 void json_writer::key(std::string_view name) {
+    // Names are short as a rule: the line break, the quoted name and ": " in one run.
+    constexpr std::size_t short_name = 64;
+    std::size_t indent = 2 * counts_.size();
+    if (name.size() <= short_name && indent + 16 + short_name * 6 + 4 <= piece) {
+        bool first = counts_.back()++ == 0;
+        char* p = room(indent + 16 + short_name * 6 + 4);
+        if (!first) *p++ = ',';
+        *p++ = '\n';
+        p = spaces(p, indent);
+        *p++ = '"';
+        for (char ch : name) {
+            auto c = static_cast<unsigned char>(ch);
+            if (plain(c)) *p++ = ch;
+            else p = escape(p, c);
+        }
+        std::memcpy(p, "\": ", 3);
+        at_ = p + 3;
+        after_key_ = true;
+        return;
+    }
     line_break();
     escaped(name);
     char* p = room(2);

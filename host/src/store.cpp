@@ -195,17 +195,23 @@ bool same_text(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-property_name intern(std::string_view name) {
-    // Names come mostly as literals, the same address each time: a small cache by address answers them
-    // without hashing the text (the text is compared all the same, as another string may have taken the
-    // address since).
-    struct cached {
-        const char* at = nullptr;
-        property_name name = nullptr;
-    };
-    static cached cache[512];
-    cached& c = cache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % std::size(cache)];
-    if (c.at == name.data() && c.name && same_text(*c.name, name)) return c.name;
+namespace {
+
+// Names come mostly as literals, the same address each time: a small cache by address answers them
+// without hashing the text (the text is compared all the same, as another string may have taken the
+// address since).
+struct cached_name {
+    const char* at = nullptr;
+    property_name name = nullptr;
+};
+cached_name name_cache[512];
+
+cached_name& cache_entry(std::string_view name) {
+    return name_cache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % std::size(name_cache)];
+}
+
+// The table itself, for a name the cache does not hold; kept apart so that the common path stays light.
+[[gnu::noinline]] property_name intern_in_table(std::string_view name) {
     // Node-based: the texts never move, and the keys view them.
     static auto* texts = new std::deque<std::string>;
     static auto* table = new std::unordered_map<std::string_view, property_name>;
@@ -217,8 +223,16 @@ property_name intern(std::string_view name) {
         table->emplace(text, &text);
         found = &text;
     }
-    c = {name.data(), found};
+    cache_entry(name) = {name.data(), found};
     return found;
+}
+
+}  // namespace
+
+property_name intern(std::string_view name) {
+    const cached_name& c = cache_entry(name);
+    if (c.at == name.data() && c.name && same_text(*c.name, name)) return c.name;
+    return intern_in_table(name);
 }
 
 // ---- property store ---------------------------------------------------------------------------------------
