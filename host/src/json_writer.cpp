@@ -45,6 +45,58 @@ char* spaces(char* p, std::size_t n) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t bytes(std::uint8_t b) { return 0x0101010101010101ull * b; }
+constexpr std::uint64_t units(std::uint16_t u) { return 0x0001000100010001ull * u; }
+
+// Whether all eight bytes stand as they are (none below 0x20, no quote, no backslash).
+bool plain_bytes(std::uint64_t w) {
+    auto below = [](std::uint64_t x, std::uint8_t n) { return (x - bytes(n)) & ~x & bytes(0x80); };
+    return !below(w, 0x20) && !below(w ^ bytes('"'), 1) && !below(w ^ bytes('\\'), 1);
+}
+
+// Whether all four UTF-16 units are plain ASCII.
+bool plain_units(std::uint64_t w) {
+    if (w & units(0xFF80)) return false;
+    // Each unit is now below 0x80: bit 7 of unit + 0x60 tells it is at least 0x20, of (unit ^ c) + 0x7F that
+    // it is not c.
+    constexpr std::uint64_t high = units(0x80);
+    return ((w + units(0x60)) & high) == high && (((w ^ units('"')) + units(0x7F)) & high) == high &&
+           (((w ^ units('\\')) + units(0x7F)) & high) == high;
+}
+
+// The UTF-8 bytes s..e escaped at p (six bytes of room per byte); returns the end. Plain runs go a word at
+// a time; a plain tail of a longer run as the last word, over bytes already copied as they are.
+char* escape_run(char* p, const char* s, const char* e) {
+    auto word = [](const char* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    if (e - s >= 8) {
+        while (e - s >= 8 && plain_bytes(word(s))) {
+            std::memcpy(p, s, 8);
+            p += 8;
+            s += 8;
+        }
+        if (s == e) return p;
+        if (e - s < 8 && plain_bytes(word(e - 8))) {
+            auto rest = e - s;
+            std::memcpy(p + rest - 8, e - 8, 8);
+            return p + rest;
+        }
+    }
+    for (; s != e; ++s) {
+        auto c = static_cast<unsigned char>(*s);
+        if (plain(c)) *p++ = static_cast<char>(c);
+        else p = escape(p, c);
+    }
+    return p;
+}
+
+}  // namespace
+
 json_writer::json_writer(std::string& out) : out_(out) { counts_.reserve(32); }
 
 json_writer::json_writer(std::string& out, std::function<void(std::string&)> flush, std::size_t chunk)
@@ -92,11 +144,7 @@ void json_writer::key(std::string_view name) {
         *p++ = '\n';
         p = spaces(p, indent);
         *p++ = '"';
-        for (char ch : name) {
-            auto c = static_cast<unsigned char>(ch);
-            if (plain(c)) *p++ = ch;
-            else p = escape(p, c);
-        }
+        p = escape_run(p, name.data(), name.data() + name.size());
         std::memcpy(p, "\": ", 3);
         at_ = p + 3;
         after_key_ = true;
@@ -193,47 +241,6 @@ void json_writer::null() {
     at_ += 4;
     ended();
 }
-
-namespace {
-
-constexpr std::uint64_t bytes(std::uint8_t b) { return 0x0101010101010101ull * b; }
-constexpr std::uint64_t units(std::uint16_t u) { return 0x0001000100010001ull * u; }
-
-// Whether all eight bytes stand as they are (none below 0x20, no quote, no backslash).
-bool plain_bytes(std::uint64_t w) {
-    auto below = [](std::uint64_t x, std::uint8_t n) { return (x - bytes(n)) & ~x & bytes(0x80); };
-    return !below(w, 0x20) && !below(w ^ bytes('"'), 1) && !below(w ^ bytes('\\'), 1);
-}
-
-// Whether all four UTF-16 units are plain ASCII.
-bool plain_units(std::uint64_t w) {
-    if (w & units(0xFF80)) return false;
-    // Each unit is now below 0x80: bit 7 of unit + 0x60 tells it is at least 0x20, of (unit ^ c) + 0x7F that
-    // it is not c.
-    constexpr std::uint64_t high = units(0x80);
-    return ((w + units(0x60)) & high) == high && (((w ^ units('"')) + units(0x7F)) & high) == high &&
-           (((w ^ units('\\')) + units(0x7F)) & high) == high;
-}
-
-// The UTF-8 bytes s..e escaped at p (six bytes of room per byte); returns the end.
-char* escape_run(char* p, const char* s, const char* e) {
-    while (e - s >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s, 8);
-        if (!plain_bytes(w)) break;
-        std::memcpy(p, s, 8);
-        p += 8;
-        s += 8;
-    }
-    for (; s != e; ++s) {
-        auto c = static_cast<unsigned char>(*s);
-        if (plain(c)) *p++ = static_cast<char>(c);
-        else p = escape(p, c);
-    }
-    return p;
-}
-
-}  // namespace
 
 // Quoted, in runs of at most a thousand bytes between two checks of room.
 void json_writer::escaped(std::string_view utf8) {
