@@ -32,7 +32,7 @@ HRESULT request(IDDDataModel* model, IDDKernel* kernel, IDDComponentModel* compo
     HRESULT hr = it.identity()->QueryInterface(I::iid, obj.put_void());
     if (failed(hr)) return hr;
     return guarded([&] {
-        bstr name(it.name());
+        bstr name(it.name_view());
         BSTR raw_name = name.get();
         I* slot = obj.detach();
         com_ptr<I> result;
@@ -187,10 +187,10 @@ void session::ensure_computed(item& it) noexcept {
         if (!on_demand_ || (in_pass_ && is_fresh(it)) || !computed_.insert(&it).second) return;
         nested scope;
         const char* k = names::item_kind(it.kind());
-        note("compute " + std::string(k ? k : "?") + ' ' + to_utf8(it.name()));
+        if (detail::tracing()) note("compute " + std::string(k ? k : "?") + ' ' + to_utf8(it.name_view()));
         std::size_t reports = reporter_->messages().size();
         HRESULT hr = ask(it);
-        if (failed(hr)) note("compute failed: " + hresult_text(hr));
+        if (failed(hr) && detail::tracing()) note("compute failed: " + hresult_text(hr));
         else computed_cleanly(it, reports);
         if (!in_request_) computed_.erase(&it);
     } catch (...) {
