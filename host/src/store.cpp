@@ -260,34 +260,46 @@ property_store::slot* property_store::find(property_name n) {
 const property_store::slot* property_store::find(std::string_view name) const {
     return const_cast<property_store*>(this)->find(intern(name));
 }
-property_store::slot& property_store::at(std::string_view name, namer names) {
-    property_name n = intern(name);
-    slot* s = find(n);
-    if (!s) {
-        // Most objects hold a few properties: room for them from the start spares the first moves.
-        if (slots_.empty()) slots_.reserve(initial_slots);
-        s = &slots_.emplace_back(slot{n});
-    }
-    if (names) s->names = names;
-    return *s;
+// Most objects hold a few properties: room for them from the start spares the first moves.
+property_store::slot& property_store::add(property_name name, namer names, value&& single) {
+    if (slots_.empty()) slots_.reserve(initial_slots);
+    return slots_.emplace_back(name, names, std::move(single), std::vector<entry>());
 }
 
 void property_store::set(std::string_view name, value v, namer names) {
     if (dropped(name, v)) return;
     ++changes_;
-    slot& s = at(name, names);
-    s.keyed.clear();
-    s.single = std::move(v);
+    property_name n = intern(name);
+    slot* s = find(n);
+    if (!s) {
+        add(n, names, std::move(v));
+        return;
+    }
+    if (names) s->names = names;
+    s->keyed.clear();
+    s->single = std::move(v);
 }
 
 void property_store::set_at(std::string_view name, std::int32_t key, value v, namer key_names) {
     if (dropped(name, v)) return;
     ++changes_;
-    slot& s = at(name, key_names);
-    s.single.reset();
-    auto it = std::find_if(s.keyed.begin(), s.keyed.end(), [&](const entry& e) { return e.first == key; });
-    if (it != s.keyed.end()) it->second = std::move(v);  // in place: the key keeps its position
-    else s.keyed.emplace_back(key, std::move(v));
+    property_name n = intern(name);
+    slot* s = find(n);
+    if (!s) {
+        std::vector<entry> keyed;
+        keyed.emplace_back(key, std::move(v));
+        add(n, key_names, value()).keyed = std::move(keyed);
+        return;
+    }
+    if (key_names) s->names = key_names;
+    auto it = std::find_if(s->keyed.begin(), s->keyed.end(), [&](const entry& e) { return e.first == key; });
+    if (it != s->keyed.end()) {
+        it->second = std::move(v);  // in place: the key keeps its position
+        return;
+    }
+    bool was_single = s->keyed.empty();
+    s->keyed.emplace_back(key, std::move(v));
+    if (was_single) s->single = value();  // the single value gives way to the values by key
 }
 
 void property_store::erase(std::string_view name) {
@@ -300,7 +312,7 @@ bool property_store::contains(std::string_view name) const { return find(name) !
 
 const value* property_store::get(std::string_view name) const {
     const slot* s = find(name);
-    return s && s->single ? &*s->single : nullptr;
+    return s && s->keyed.empty() ? &s->single : nullptr;
 }
 
 const value* property_store::get_at(std::string_view name, std::int32_t key) const {
@@ -313,7 +325,7 @@ const value* property_store::get_at(std::string_view name, std::int32_t key) con
 
 const std::vector<property_store::entry>* property_store::entries(std::string_view name) const {
     const slot* s = find(name);
-    return s && !s->single ? &s->keyed : nullptr;
+    return s && !s->keyed.empty() ? &s->keyed : nullptr;
 }
 
 std::vector<std::string> property_store::names() const {
@@ -345,7 +357,7 @@ IUnknown* property_store::object(std::string_view name) const {
 }
 
 void property_store::write_slot(json_writer& w, const slot& s) {
-    if (s.single) return host::write_json(w, *s.single, s.names);
+    if (s.keyed.empty()) return host::write_json(w, s.single, s.names);
     // Truth values by key show as one object of flags; anything else as a list of keys and values.
     bool flags = std::all_of(s.keyed.begin(), s.keyed.end(),
                              [](const entry& e) { return std::holds_alternative<bool>(e.second); });

@@ -113,16 +113,18 @@ public:
     static void keep_only_structure(bool on);
 
 private:
+    // A property holds its values by key when it has any, else its one value (never neither: a slot is
+    // added with its first value).
     struct slot {
         property_name name;
         namer names = nullptr;
-        std::optional<value> single;
+        value single;
         std::vector<entry> keyed;
     };
-    static constexpr std::size_t initial_slots = 4;
+    static constexpr std::size_t initial_slots = 3;
     slot* find(property_name name);
     const slot* find(std::string_view name) const;
-    slot& at(std::string_view name, namer names);
+    slot& add(property_name name, namer names, value&& single);
     static void write_slot(json_writer& w, const slot& s);
 
     std::vector<slot> slots_;
