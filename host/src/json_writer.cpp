@@ -246,12 +246,12 @@ void json_writer::null() {
 void json_writer::escaped(std::string_view utf8) {
     const char* s = utf8.data();
     const char* e = s + utf8.size();
-    char* p = room(std::min<std::size_t>(utf8.size(), 1024) * 6 + 2);
+    char* p = room(std::min<std::size_t>(utf8.size(), run) * 6 + 2);
     *p++ = '"';
     while (s != e) {
-        const char* stop = s + std::min<std::size_t>(static_cast<std::size_t>(e - s), 1024);
+        const char* stop = s + std::min<std::size_t>(static_cast<std::size_t>(e - s), run);
         at_ = p;
-        p = room(std::min<std::size_t>(static_cast<std::size_t>(stop - s), 1024) * 6 + 2);
+        p = room(static_cast<std::size_t>(stop - s) * 6 + 2);
         p = escape_run(p, s, stop);
         s = stop;
     }
@@ -265,11 +265,11 @@ void json_writer::string(std::u16string_view text) {
     before_value();
     const char16_t* s = text.data();
     const char16_t* e = s + text.size();
-    char* p = room(std::min<std::size_t>(text.size(), 1024) * 6 + 8);
+    char* p = room(std::min<std::size_t>(text.size(), run) * 6 + 8);
     *p++ = '"';
     while (s != e) {
         // Six bytes at most per unit (an escape; a pair takes four for two); a pair may end one past `stop`.
-        const char16_t* stop = s + std::min<std::size_t>(static_cast<std::size_t>(e - s), 1024);
+        const char16_t* stop = s + std::min<std::size_t>(static_cast<std::size_t>(e - s), run);
         at_ = p;
         p = room(static_cast<std::size_t>(stop - s) * 6 + 8);
         while (s < stop) {

@@ -49,6 +49,7 @@ void prepare_heap() {
     auto top = reinterpret_cast<std::uintptr_t>(grow);
     std::free(grow);
     auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (end < top || end - top > 2 * ahead) return;  // not the heap that sbrk grows
     std::uintptr_t first = (top + large_page - 1) & ~(large_page - 1);
     std::uintptr_t last = end & ~(large_page - 1);
     if (last <= first) return;
@@ -57,9 +58,9 @@ void prepare_heap() {
 }
 
 // A command that ends the process leaves its session to the exit: taking thousands of objects apart one by
-// one only to end right after costs more than the command's own output. The session stays reachable (no
-// leak to a leak checker); the library stays loaded until the process ends.
-// A plain pointer: nothing of it is destroyed before the leak check at the exit.
+// one only to end right after costs more than the command's own output. The session stays reachable from a
+// plain pointer, which nothing destroys before a leak checker looks at the exit; the library stays loaded
+// until the process ends.
 host::session* left_to_exit = nullptr;
 void leave_to_exit(std::unique_ptr<host::session> s) {
     if (left_to_exit) delete left_to_exit;  // one a process as a rule

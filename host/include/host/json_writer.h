@@ -54,8 +54,10 @@ private:
         if (counts_.empty()) spill();
     }
 
-    // The longest run written between two checks of room, and what one character may take at most.
-    static constexpr std::size_t piece = 1024 * 6 + 64;
+    // Texts are written in runs of at most `run` characters, each taking six bytes at most; `piece` is the
+    // most room asked for at once.
+    static constexpr std::size_t run = 1024;
+    static constexpr std::size_t piece = run * 6 + 64;
 
     std::string& out_;
     std::function<void(std::string&)> flush_;
