@@ -7,9 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <malloc.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "host/method_run.h"
@@ -28,33 +26,6 @@ std::unique_ptr<host::session> open(const options& opt) {
         s->set_value(name, value);
     }
     return s;
-}
-
-// A whole description is some thousands of small objects, a few megabytes in all. Taken from the heap as it
-// grows, every new page costs a fault (most of the system time of a dump); the heap is grown once instead,
-// by as much as a description takes, and offered to the kernel for large pages where it has them. The part
-// below the first large-page boundary (small pages only) is set aside unused.
-void* heap_below_boundary = nullptr;  // never touched, held to the end
-void prepare_heap() {
-    constexpr std::size_t ahead = std::size_t{8} << 20;
-    constexpr std::size_t large_page = std::size_t{2} << 20;
-    // Blocks up to 4 MB come from the heap (the output's buffer among them); the heap grows by the whole
-    // reserve at once and never shrinks back below it.
-    if (!mallopt(M_MMAP_THRESHOLD, 4 << 20) || !mallopt(M_TOP_PAD, static_cast<int>(ahead)) ||
-        !mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * ahead)))
-        return;
-    // A block larger than any free one comes from the top of the heap: where it starts, the free top starts.
-    void* volatile grow = std::malloc(std::size_t{512} << 10);  // kept from being optimised away
-    if (!grow) return;
-    auto top = reinterpret_cast<std::uintptr_t>(grow);
-    std::free(grow);
-    auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    if (end < top || end - top > 2 * ahead) return;  // not the heap that sbrk grows
-    std::uintptr_t first = (top + large_page - 1) & ~(large_page - 1);
-    std::uintptr_t last = end & ~(large_page - 1);
-    if (last <= first) return;
-    if (first - top > 4096) heap_below_boundary = std::malloc(first - top - 32);  // its header before `top`
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint: no check
 }
 
 // A command that ends the process leaves its session to the exit: taking thousands of objects apart one by
@@ -242,7 +213,6 @@ int version(const options& opt, std::ostream& out) {
 }
 
 int dump(const options& opt, std::ostream& out) {
-    prepare_heap();
     auto s = open(opt);
     comrt::HRESULT hr = comrt::S_OK;
     {
