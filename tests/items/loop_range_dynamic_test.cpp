@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_world.h"
+#include "failure_leaves.h"
 #include "fixture.h"
 #include "language_markers.h"
 #include "report_text.h"
@@ -481,43 +482,14 @@ TEST_F(LoopRangeDynamic, ValuesChangedBetweenTheEvaluationsOfOneRequest) {
 
 // ---- what a failure leaves behind ---------------------------------------------------------------------------
 
-struct failure_case {
-    const char* what;
-    const char* item;
-    const char* call;  // the line of the call that fails
-    int occurrence;    // which of the lines equal to `call` (1: the first)
-    std::function<void(const json&)> check;
-};
-void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
 
 class LoopRangeFailureLeaves : public ::testing::TestWithParam<failure_case> {};
 
 TEST_P(LoopRangeFailureLeaves, WhatWasWrittenBefore) {
-    const failure_case& fc = GetParam();
-    long live = comrt::live_objects();
-    for (int run = 0, k = 0; run < 2; ++run) {
-        auto s = registered_session();
-        prepare(*s);
-        auto kernel = comrt::make_object<world_kernel>(*s, device_world::described());
-        host::reset();
-        if (run == 0) {
-            host::record_nested(false);
-            host::start_recording();
-            ASSERT_EQ(compute_with(*s, kernel.get(), fc.item), comrt::S_OK);
-            host::stop_recording();
-            auto lines = host::take_lines();
-            for (int i = 0, seen = 0; i < static_cast<int>(lines.size()) && !k; ++i)
-                if (lines[i] == fc.call && ++seen == fc.occurrence) k = i + 1;
-            ASSERT_NE(k, 0) << "no call " << fc.call;
-        } else {
-            host::fail_call(k, testing_support::injected_failure);
-            EXPECT_EQ(compute_with(*s, kernel.get(), fc.item), testing_support::injected_failure);
-            host::reset();
-            fc.check(s->find(fc.item)->to_json());
-        }
-        host::reset();
-    }
-    EXPECT_EQ(comrt::live_objects(), live);
+    expect_failure_leaves(GetParam(), prepare, [](host::session& s, const std::string& item) {
+        auto kernel = comrt::make_object<world_kernel>(s, device_world::described());
+        return compute_with(s, kernel.get(), item);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

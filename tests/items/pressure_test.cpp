@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_leaves.h"
 #include "fixture.h"
 #include "step_reader.h"
 
@@ -211,44 +212,11 @@ TEST_F(PressureItems, ANewUnitShowsAtTheNextRequest) {
 
 // ---- what a failure leaves behind ---------------------------------------------------------------------------
 
-struct failure_case {
-    const char* what;
-    const char* item;
-    const char* call;  // the line of the call that fails
-    int occurrence;    // which of the lines equal to `call` (1: the first)
-    std::function<void(const json&)> check;
-};
 
 class PressureFailureLeaves : public ::testing::TestWithParam<failure_case> {};
 
 TEST_P(PressureFailureLeaves, WhatWasWrittenBefore) {
-    const failure_case& fc = GetParam();
-    long live = comrt::live_objects();
-    {
-        std::uint64_t k = 0;
-        {
-            auto s = registered_session();
-            prepare(*s);
-            host::reset();
-            host::record_nested(false);
-            host::start_recording();
-            ASSERT_EQ(s->compute(fc.item), comrt::S_OK);
-            host::stop_recording();
-            auto lines = host::take_lines();
-            int seen = 0;
-            for (std::size_t i = 0; i < lines.size() && !k; ++i)
-                if (lines[i] == fc.call && ++seen == fc.occurrence) k = i + 1;
-            ASSERT_NE(k, 0u) << "no call " << fc.call;
-        }
-        auto s = registered_session();
-        prepare(*s);
-        host::reset();
-        host::fail_call(k, testing_support::injected_failure);
-        EXPECT_EQ(s->compute(fc.item), testing_support::injected_failure);
-        host::reset();
-        fc.check(s->find(fc.item)->to_json());
-    }
-    EXPECT_EQ(comrt::live_objects(), live);
+    expect_failure_leaves(GetParam(), prepare, plain_request);
 }
 
 std::vector<int> keys(const json& entries) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device_world.h"
+#include "failure_leaves.h"
 #include "fixture.h"
 #include "language_markers.h"
 #include "step_reader.h"
@@ -724,45 +725,11 @@ TEST_F(ScaledVariable, AMissingArrayFailsWithoutReport) {
     EXPECT_TRUE(take_reports().empty());
 }
 
-struct failure_case {
-    const char* what;
-    const char* item;
-    const char* call;  // the line of the call that fails
-    int occurrence;    // which of the lines equal to `call` (1: the first)
-    std::function<void(const json&)> check;
-};
-void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
 
 class ScaledFailureLeaves : public ::testing::TestWithParam<failure_case> {};
 
 TEST_P(ScaledFailureLeaves, WhatWasWrittenBefore) {
-    const failure_case& fc = GetParam();
-    long live = comrt::live_objects();
-    std::uint64_t k = 0;
-    {
-        auto s = registered_session();
-        prepare(*s);
-        host::reset();
-        host::record_nested(false);
-        host::start_recording();
-        ASSERT_EQ(s->compute(fc.item), comrt::S_OK);
-        host::stop_recording();
-        auto calls = host::take_lines();
-        for (std::size_t i = 0, seen = 0; i < calls.size() && !k; ++i)
-            if (calls[i] == fc.call && ++seen == static_cast<std::size_t>(fc.occurrence)) k = i + 1;
-        ASSERT_NE(k, 0u) << "no call " << fc.call;
-        host::reset();
-    }
-    {
-        auto s = registered_session();
-        prepare(*s);
-        host::reset();
-        host::fail_call(k, testing_support::injected_failure);
-        EXPECT_EQ(s->compute(fc.item), testing_support::injected_failure);
-        host::reset();
-        fc.check(s->find(fc.item)->to_json());
-    }
-    EXPECT_EQ(comrt::live_objects(), live);
+    expect_failure_leaves(GetParam(), prepare, plain_request);
 }
 
 const char* const y2_read = "IDDKernel.ResolveVariable(scaled_point_y_2/VARIABLE)";
