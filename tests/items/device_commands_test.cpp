@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device_world.h"
+#include "command_reader.h"
 #include "fixture.h"
 #include "language_markers.h"
 #include "step_reader.h"
@@ -209,23 +210,6 @@ TEST_F(DeviceVariableTexts, SecondAndThirdModelNumbersShareTheirHelp) {
 
 // ---- commands: lists in wire order and response codes ---------------------------------------------------
 
-// A data item as a word: the referenced name or "-" without one; qualifiers as "+info", "+index"; a constant
-// as "=250".
-std::string word(const json& item) {
-    if (item.at("Kind") == "DATA_ITEM_CONSTANT") return "=" + std::to_string(item.at("Value").at("I2").get<int>());
-    EXPECT_EQ(item.at("Mask"), 0);
-    const json& r = item.at("Reference");
-    std::string w = r.is_null() ? "-" : r.at("name").get<std::string>();
-    if (item.contains("Info")) w += "+info";
-    if (item.contains("Index")) w += "+index";
-    return w;
-}
-
-std::vector<std::string> words(const json& list) {
-    std::vector<std::string> out;
-    for (const json& item : list) out.push_back(word(item));
-    return out;
-}
 
 using names = std::vector<std::string>;
 names operator+(names a, const names& b) {

@@ -16,6 +16,7 @@
 
 #include "device_world.h"
 #include "failure_leaves.h"
+#include "command_reader.h"
 #include "fixture.h"
 #include "language_markers.h"
 #include "step_reader.h"
@@ -391,23 +392,6 @@ TEST_F(ScaledVariable, ShortStringRefreshesTheLongOne) {
 
 // ---- commands ---------------------------------------------------------------------------------------------------
 
-// One data item as a word: the referenced name or "-" without a reference; "+info" and "+index" for the
-// qualifiers. Every item of these commands is a reference with mask 0.
-std::string word(const json& item) {
-    EXPECT_EQ(item.at("Kind"), "DATA_ITEM_REFERENCE");
-    EXPECT_EQ(item.at("Mask"), 0);
-    std::string w = item.contains("Reference") && !item.at("Reference").is_null()
-                        ? item.at("Reference").at("name").get<std::string>()
-                        : "-";
-    if (item.contains("Info")) w += "+info";
-    if (item.contains("Index")) w += "+index";
-    return w;
-}
-lines words(const json& list) {
-    lines out;
-    for (const json& item : list) out.push_back(word(item));
-    return out;
-}
 
 lines operator+(lines a, const lines& b) {
     a.insert(a.end(), b.begin(), b.end());
