@@ -1,6 +1,7 @@
 // The whole description as JSON: what the host writes as it goes equals, byte for byte, the tree rendering
 // it replaced, over every item and with the current values that change what the library computes.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <ostream>
 
@@ -68,22 +69,42 @@ TEST_P(DumpTest, WrittenAsItGoesEqualsTheTreeRendering) {
 }
 
 // One compute_all pass computes an item on demand only once while nothing it reads changes: what it leaves
-// must be what asking every item in turn leaves.
+// in a fresh session must be what asking every item in turn leaves in another. The failing item fails at its
+// first call in both: the calls counted before its request are the same, as what the host computes on demand
+// is not counted.
 TEST_P(DumpTest, OnePassLeavesWhatAskingEachItemLeaves) {
     const dump_case& c = GetParam();
-    for (auto& [name, v] : c.values) set(name, v);
-    auto written = [&] {
+    std::uint64_t calls_before_failing = 0;
+    auto dump_after = [&](auto compute) {
+        host::session_hooks* outer = host::current_session_hooks();
         std::string text;
-        host::json_writer w(text);
-        session().write_dump(w);
+        {
+            auto s = registered_session();
+            for (auto& [name, v] : c.values) s->set_value(name, v);
+            host::reset();
+            compute(*s);
+            host::reset();
+            host::json_writer w(text);
+            s->write_dump(w);
+        }
+        host::set_session_hooks(outer);  // the session of the test goes on being served
         return text;
     };
-    session().reporter().clear();
-    for (host::item* it : session().items().items()) session().compute(*it);
-    const std::string each = written();
-    session().reporter().clear();
-    session().compute_all();
-    const std::string pass = written();
+    const std::string each = dump_after([&](host::session& s) {
+        for (host::item* it : s.items().items()) {
+            if (c.failing_item && comrt::to_utf8(it->name()) == c.failing_item) {
+                calls_before_failing = host::calls_made();
+                host::fail_call(1, comrt::E_FAIL);
+                EXPECT_EQ(s.compute(*it), comrt::E_FAIL);
+            } else {
+                s.compute(*it);
+            }
+        }
+    });
+    const std::string pass = dump_after([&](host::session& s) {
+        if (c.failing_item) host::fail_call(calls_before_failing + 1, comrt::E_FAIL);
+        EXPECT_EQ(s.compute_all(), c.failing_item ? comrt::E_FAIL : comrt::S_OK);
+    });
     auto [p_at, e_at] = std::mismatch(pass.begin(), pass.end(), each.begin(), each.end());
     auto at = static_cast<std::size_t>(p_at - pass.begin());
     EXPECT_TRUE(p_at == pass.end() && e_at == each.end())

@@ -530,8 +530,16 @@ const std::string relation_not_variable =
     "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main: 600, 44: reference must "
     "evaluate to variables";
 
-TEST(LoopRangeReportTexts, AreTheConstantTextsOfTheirPositions) {
-    EXPECT_EQ(scaling_nothing,
+// A report as the library writes it, spelled out whole once, so that the position helpers above cannot drift
+// along with the library's format.
+class LoopRangeReportTexts : public LoopRangeDynamic {};
+
+TEST_F(LoopRangeReportTexts, AreTheConstantTextsOfTheirPositions) {
+    set("primary_variable_code", SHORT(3));
+    attributes_of("scaling");
+    const std::vector<std::string> reports = take_reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(),
               "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main: 576, 84: reference "
               "evaluates to Nothing");
 }

@@ -267,14 +267,13 @@ TEST_F(Registration, IdentityMakesNoHostCallAndLeavesNothingAlive) {
         [](hostapi::IKernelInformation* k) { com_ptr<comrt::IPictureDisp> p; return k->get_ManufacturerIcon(p.put()); },
         [](hostapi::IKernelInformation* k) { bstr s; return k->get_GetLocalVersion(s.put()); },
     };
+    host::session s(DD_LIBRARY_PATH);
     for (answer a : answers) {
-        testing_support::expect_every_call_fails_cleanly(
-            [a] {
-                auto s = std::make_shared<host::session>(DD_LIBRARY_PATH);
-                return [s, a] { return a(s->kernel_information()); };
-            },
-            0);
+        const long live = comrt::live_objects();
+        host::reset();
+        EXPECT_EQ(a(s.kernel_information()), S_OK);
         EXPECT_EQ(host::calls_made(), 0u);
+        EXPECT_EQ(comrt::live_objects(), live);
     }
 }
 

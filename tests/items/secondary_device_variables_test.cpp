@@ -573,15 +573,6 @@ std::string not_variable_at(int line, int column) {
     return report_at(line, column, "reference must evaluate to variables");
 }
 
-TEST(SecondaryReportTexts, AreTheConstantTextsOfTheirPositions) {
-    EXPECT_EQ(nothing_at(1262, 28),
-              "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main.dd:1262, 28: "
-              "reference evaluates to Nothing");
-    EXPECT_EQ(not_variable_at(4214, 44),
-              "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main.dd:4214, 44: "
-              "reference must evaluate to variables");
-}
-
 // With the description's own arrays and collections every run-time entry resolves.
 TEST_F(SecondaryItems, RefreshRelationsResolveThroughTheDescribedDeviceVariables) {
     struct relation_case {
@@ -723,6 +714,37 @@ INSTANTIATE_TEST_SUITE_P(
                      {"upperRange_value", "lowerRange_value"},
                      {nothing_at(4213, 44)}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Reports as the library writes them, spelled out whole once, so that the position helpers above cannot drift
+// along with the library's format.
+class SecondaryReportTexts : public SecondaryItems {};
+
+TEST_F(SecondaryReportTexts, AreTheConstantTextsOfTheirPositions) {
+    struct text_case {
+        const char* relation;
+        std::function<void(device_world&)> change;
+        const char* first_report;
+    };
+    const text_case cases[] = {
+        {"temp_relation", [](device_world& w) { w.device_variables().erase(1); },
+         "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main.dd:1262, 28: "
+         "reference evaluates to Nothing"},
+        {"range_refresh", [](device_world& w) { w.collections[u"devPressure"][u"MINIMUM_SPAN"] = u"devScaled"; },
+         "../../Divisions/quarndale_measurement/pressure/hart/T88/2.2/Source/4815_0202_main.dd:4214, 44: "
+         "reference must evaluate to variables"},
+    };
+    set("primary_variable_code", SHORT(0));
+    for (const text_case& tc : cases) {
+        SCOPED_TRACE(tc.relation);
+        device_world w = relation_world();
+        tc.change(w);
+        auto kernel = comrt::make_object<world_kernel>(session(), std::move(w));
+        ASSERT_EQ(compute_with(session(), kernel.get(), tc.relation), comrt::S_OK);
+        const std::vector<std::string> reports = take_reports();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.front(), tc.first_report);
+    }
+}
 
 // Each run-time entry resolves step by step, every entry anew; range_refresh reads the primary variable's
 // code for each of its two entries.
