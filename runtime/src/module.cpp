@@ -408,8 +408,10 @@ HRESULT try_in_child(const std::string& path, std::string* reason) {
         for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) std::signal(sig, SIG_DFL);
         int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) ::dup2(null, STDERR_FILENO);
-        ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ::_exit(0);  // loaded or not: the parent's own load tells why not; no destructors run here
+        // Unloaded too: the library's finalisation runs from its image as well. Loaded or not, the parent's
+        // own load tells why not; the child runs none of the host's destructors.
+        if (void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) ::dlclose(h);
+        ::_exit(0);
     }
     int status = 0;
     pid_t done;
