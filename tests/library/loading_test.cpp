@@ -237,22 +237,44 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
     }
 }
 
-// Behind sound headers, a relocation that writes outside the image takes the loader down: the trial load in
-// a child process finds that, and the file is refused.
+// Behind sound headers, a damaged relocation can take the loader down while it loads the library (a write
+// outside the image) or while it unloads it (a finalisation function that is no code): the trial load and
+// unload in a child process finds either, and the file is refused.
 TEST_F(Loading, ADamagedRelocationIsRefusedNotACrash) {
-    std::uint64_t relocations = 0;
+    std::uint64_t relocations = 0, relocations_size = 0, finalisation = 0;
     with_dynamic_entry(DT_RELA, [&](std::string&, ElfW(Dyn)& d) { relocations = d.d_un.d_ptr; });
-    std::size_t at = file_offset(relocations);
-    ASSERT_NE(at, std::string::npos);
-    std::string content = library_.substr(0, segments_end_);
-    ElfW(Rela) r;
-    std::memcpy(&r, content.data() + at, sizeof r);
-    r.r_offset = std::uint64_t{1} << 63;  // no address any process can write to
-    std::memcpy(content.data() + at, &r, sizeof r);
-    outcome o = load_in_child(file("relocation.so", content));
-    ASSERT_TRUE(o.reported) << "the load died, status " << o.status;
-    EXPECT_EQ(o.hr, MODULE_E_BADFORMAT);
-    EXPECT_EQ(o.reason, std::string("loading it killed a trial process (") + ::strsignal(SIGSEGV) + ")");
+    with_dynamic_entry(DT_RELASZ, [&](std::string&, ElfW(Dyn)& d) { relocations_size = d.d_un.d_val; });
+    with_dynamic_entry(DT_FINI_ARRAY, [&](std::string&, ElfW(Dyn)& d) { finalisation = d.d_un.d_ptr; });
+    const std::size_t first = file_offset(relocations);
+    ASSERT_NE(first, std::string::npos);
+    struct damage {
+        const char* name;
+        std::function<bool(const ElfW(Rela)&)> which;
+        std::function<void(ElfW(Rela)&)> change;
+    };
+    const damage cases[] = {
+        {"write-outside", [](const ElfW(Rela)&) { return true; },
+         [](ElfW(Rela)& r) { r.r_offset = std::uint64_t{1} << 63; }},  // no address a process can write to
+        {"finalisation-no-code", [&](const ElfW(Rela)& r) { return r.r_offset == finalisation; },
+         [](ElfW(Rela)& r) { r.r_addend = 0x10; }},  // inside the ELF header: readable, not executable
+    };
+    for (const damage& c : cases) {
+        std::string content = library_.substr(0, segments_end_);
+        bool found = false;
+        for (std::size_t at = first; !found && at + sizeof(ElfW(Rela)) <= first + relocations_size; at += sizeof(ElfW(Rela))) {
+            ElfW(Rela) r;
+            std::memcpy(&r, content.data() + at, sizeof r);
+            if ((found = c.which(r))) {
+                c.change(r);
+                std::memcpy(content.data() + at, &r, sizeof r);
+            }
+        }
+        ASSERT_TRUE(found) << c.name;
+        outcome o = load_in_child(file(std::string(c.name) + ".so", content));
+        ASSERT_TRUE(o.reported) << c.name << ": the load died, status " << o.status;
+        EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << c.name;
+        EXPECT_EQ(o.reason, std::string("loading it killed a trial process (") + ::strsignal(SIGSEGV) + ")") << c.name;
+    }
 }
 
 // Each byte of the ELF header and of every program header flipped in turn: the copy is refused with a reason
