@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "library_fixture.h"
@@ -31,7 +32,9 @@ protected:
         dir_ = fs::temp_directory_path() / ("t88-loading-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         std::ifstream in(testing_support::library_path(), std::ios::binary);
-        library_.assign(std::istreambuf_iterator<char>(in), {});
+        std::ostringstream content;
+        content << in.rdbuf();
+        library_ = std::move(content).str();
         ASSERT_GT(library_.size(), 8192u);
         // Where the last loadable segment ends: the loader maps nothing from beyond it.
         ElfW(Ehdr) h;
@@ -180,7 +183,7 @@ TEST_F(Loading, BadFilesAreRefusedWithTheirReason) {
 
 // Headers that would make the loader map a broken image, or read outside it, each refused by what it breaks.
 TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
-    const ElfW(Phdr) text = segment(PT_LOAD, 1), rodata = segment(PT_LOAD, 2);
+    const ElfW(Phdr) text = segment(PT_LOAD, 1), rodata = segment(PT_LOAD, 2), data = segment(PT_LOAD, 3);
     ASSERT_TRUE(text.p_flags & PF_X) << "the second loadable segment is the code";
     struct damaged {
         const char* name;
@@ -212,7 +215,7 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
         {"two-dynamic", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_DYNAMIC; }),
          "is damaged: it has two dynamic segments"},
         {"no-dynamic", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_type = PT_NULL; }), "has no dynamic segment"},
-        {"relro-beyond", with_segment(PT_GNU_RELRO, 0, [](auto& p) { p.p_memsz += 0x100000; }),
+        {"relro-beyond", with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = data.p_vaddr + data.p_memsz - p.p_vaddr + 1; }),
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
         {"relro-read-only", with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = rodata.p_vaddr, p.p_memsz = 0x10; }),
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
@@ -295,12 +298,15 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
             bytes.emplace_back(base + at, (ph.p_type == PT_LOAD && type_or_flags) || (ph.p_type == PT_DYNAMIC && address));
         }
     }
-    const std::string image = library_.substr(0, segments_end_);
+    // One copy, changed in place and put back after each case.
+    const std::string path = file("flipped.so", library_.substr(0, segments_end_));
+    std::fstream copy(path, std::ios::in | std::ios::out | std::ios::binary);
+    auto put = [&](std::size_t at, char byte) { copy.seekp(static_cast<std::streamoff>(at)).put(byte).flush(); };
     std::size_t loaded = 0;
     for (auto [at, must_refuse] : bytes) {
-        std::string content = image;
-        content[at] = static_cast<char>(content[at] ^ 0xFF);
-        outcome o = load_in_child(file("flipped.so", content));
+        put(at, static_cast<char>(library_[at] ^ 0xFF));
+        outcome o = load_in_child(path);
+        put(at, library_[at]);
         ASSERT_TRUE(o.reported) << "byte " << at << " flipped: the load died, status " << o.status;
         if (failed(o.hr)) {
             EXPECT_FALSE(o.reason.empty()) << "byte " << at;
