@@ -37,14 +37,23 @@ protected:
         library_ = std::move(content).str();
         ASSERT_GT(library_.size(), 8192u);
         // Where the last loadable segment ends: the loader maps nothing from beyond it.
+        for (auto [at, ph] : program_headers())
+            if (ph.p_type == PT_LOAD) segments_end_ = std::max<std::size_t>(segments_end_, ph.p_offset + ph.p_filesz);
+        ASSERT_LE(segments_end_, library_.size());
+    }
+
+    // The library's program headers, each with where it lies in the file.
+    std::vector<std::pair<std::size_t, ElfW(Phdr)>> program_headers() const {
         ElfW(Ehdr) h;
         std::memcpy(&h, library_.data(), sizeof h);
-        for (int i = 0; i < h.e_phnum; ++i) {
+        std::vector<std::pair<std::size_t, ElfW(Phdr)>> headers;
+        for (std::size_t i = 0; i < h.e_phnum; ++i) {
             ElfW(Phdr) ph;
-            std::memcpy(&ph, library_.data() + h.e_phoff + i * sizeof ph, sizeof ph);
-            if (ph.p_type == PT_LOAD) segments_end_ = std::max<std::size_t>(segments_end_, ph.p_offset + ph.p_filesz);
+            const std::size_t at = h.e_phoff + i * sizeof ph;
+            std::memcpy(&ph, library_.data() + at, sizeof ph);
+            headers.emplace_back(at, ph);
         }
-        ASSERT_LE(segments_end_, library_.size());
+        return headers;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -102,15 +111,10 @@ protected:
     // The library's loadable part with one program header changed: the `nth` of those of `type`.
     std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) const {
         std::string image = library_.substr(0, segments_end_);
-        ElfW(Ehdr) h;
-        std::memcpy(&h, image.data(), sizeof h);
-        for (int i = 0; i < h.e_phnum; ++i) {
-            ElfW(Phdr) ph;
-            char* at = image.data() + h.e_phoff + i * sizeof ph;
-            std::memcpy(&ph, at, sizeof ph);
+        for (auto [at, ph] : program_headers()) {
             if (ph.p_type == type && nth-- == 0) {
                 change(ph);
-                std::memcpy(at, &ph, sizeof ph);
+                std::memcpy(image.data() + at, &ph, sizeof ph);
                 return image;
             }
         }
@@ -124,14 +128,13 @@ protected:
     }
     // Where the loadable part holds the image's address `address`.
     std::size_t file_offset(std::uint64_t address) const {
-        for (int i = 0;; ++i) {
-            ElfW(Phdr) l = segment(PT_LOAD, i);
-            if (l.p_type != PT_LOAD) return std::string::npos;
-            if (address >= l.p_vaddr && address - l.p_vaddr < l.p_filesz) return l.p_offset + (address - l.p_vaddr);
-        }
+        for (auto [at, l] : program_headers())
+            if (l.p_type == PT_LOAD && address >= l.p_vaddr && address - l.p_vaddr < l.p_filesz)
+                return l.p_offset + (address - l.p_vaddr);
+        return std::string::npos;
     }
     // The library's loadable part with the first entry of its dynamic table with `tag` changed.
-    std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(std::string&, ElfW(Dyn)&)>& change) {
+    std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
         std::string image = library_.substr(0, segments_end_);
         ElfW(Phdr) dynamic = segment(PT_DYNAMIC);
         for (std::size_t at = dynamic.p_offset; at + sizeof(ElfW(Dyn)) <= dynamic.p_offset + dynamic.p_filesz;
@@ -139,13 +142,18 @@ protected:
             ElfW(Dyn) d;
             std::memcpy(&d, image.data() + at, sizeof d);
             if (d.d_tag == tag) {
-                change(image, d);
+                change(d);
                 std::memcpy(image.data() + at, &d, sizeof d);
                 return image;
             }
         }
         ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
         return image;
+    }
+    std::uint64_t dynamic_value(ElfW(Sxword) tag) {
+        std::uint64_t value = 0;
+        with_dynamic_entry(tag, [&](ElfW(Dyn)& d) { value = d.d_un.d_val; });
+        return value;
     }
 
     fs::path dir_;
@@ -201,7 +209,8 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
          "is damaged: a loadable segment has impossible permissions"},
         {"read-only-zero-fill", with_segment(PT_LOAD, 1, [](auto& p) { p.p_filesz -= 0x10; }),
          "is damaged: a loadable segment has impossible permissions"},
-        {"overlap", with_segment(PT_LOAD, 2, [&](auto& p) { p.p_vaddr = text.p_vaddr + (p.p_offset - text.p_offset) % 0x1000; }),
+        {"overlap",
+         with_segment(PT_LOAD, 2, [&](auto& p) { p.p_vaddr = text.p_vaddr + (p.p_offset - text.p_offset) % 0x1000; }),
          "is damaged: its loadable segments overlap or are out of order"},
         {"headers-unmapped", with_segment(PT_LOAD, 0, [](auto& p) {
              p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000, p.p_memsz -= 0x1000;
@@ -215,9 +224,11 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
         {"two-dynamic", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_DYNAMIC; }),
          "is damaged: it has two dynamic segments"},
         {"no-dynamic", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_type = PT_NULL; }), "has no dynamic segment"},
-        {"relro-beyond", with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = data.p_vaddr + data.p_memsz - p.p_vaddr + 1; }),
+        {"relro-beyond",
+         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = data.p_vaddr + data.p_memsz - p.p_vaddr + 1; }),
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
-        {"relro-read-only", with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = rodata.p_vaddr, p.p_memsz = 0x10; }),
+        {"relro-read-only",
+         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = rodata.p_vaddr, p.p_memsz = 0x10; }),
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
         {"unwinding-unmapped", with_segment(PT_GNU_EH_FRAME, 0, [](auto& p) { p.p_vaddr += 0x1000000; }),
          "is damaged: a segment the loader reads is not inside a loadable segment"},
@@ -227,9 +238,9 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
          "is damaged: its dynamic table names code that is not executable"},
         {"dynamic-table-unended", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_filesz = p.p_memsz = 16; }),
          "is damaged: its dynamic table has no end"},
-        {"string-outside", with_dynamic_entry(DT_NEEDED, [](std::string&, ElfW(Dyn)& d) { d.d_un.d_val = 0x7FFFFFFF; }),
+        {"string-outside", with_dynamic_entry(DT_NEEDED, [](ElfW(Dyn)& d) { d.d_un.d_val = 0x7FFFFFFF; }),
          "is damaged: its dynamic table names a string outside its string table"},
-        {"symbols-outside", with_dynamic_entry(DT_SYMTAB, [](std::string&, ElfW(Dyn)& d) { d.d_un.d_ptr += 0x10000000; }),
+        {"symbols-outside", with_dynamic_entry(DT_SYMTAB, [](ElfW(Dyn)& d) { d.d_un.d_ptr += 0x10000000; }),
          "is damaged: its dynamic table points outside the image"},
     };
     for (const damaged& c : cases) {
@@ -244,10 +255,8 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
 // outside the image) or while it unloads it (a finalisation function that is no code): the trial load and
 // unload in a child process finds either, and the file is refused.
 TEST_F(Loading, ADamagedRelocationIsRefusedNotACrash) {
-    std::uint64_t relocations = 0, relocations_size = 0, finalisation = 0;
-    with_dynamic_entry(DT_RELA, [&](std::string&, ElfW(Dyn)& d) { relocations = d.d_un.d_ptr; });
-    with_dynamic_entry(DT_RELASZ, [&](std::string&, ElfW(Dyn)& d) { relocations_size = d.d_un.d_val; });
-    with_dynamic_entry(DT_FINI_ARRAY, [&](std::string&, ElfW(Dyn)& d) { finalisation = d.d_un.d_ptr; });
+    const std::uint64_t relocations = dynamic_value(DT_RELA), relocations_size = dynamic_value(DT_RELASZ),
+                        finalisation = dynamic_value(DT_FINI_ARRAY);
     const std::size_t first = file_offset(relocations);
     ASSERT_NE(first, std::string::npos);
     struct damage {
@@ -264,7 +273,8 @@ TEST_F(Loading, ADamagedRelocationIsRefusedNotACrash) {
     for (const damage& c : cases) {
         std::string content = library_.substr(0, segments_end_);
         bool found = false;
-        for (std::size_t at = first; !found && at + sizeof(ElfW(Rela)) <= first + relocations_size; at += sizeof(ElfW(Rela))) {
+        for (std::size_t at = first; !found && at + sizeof(ElfW(Rela)) <= first + relocations_size;
+             at += sizeof(ElfW(Rela))) {
             ElfW(Rela) r;
             std::memcpy(&r, content.data() + at, sizeof r);
             if ((found = c.which(r))) {
@@ -284,18 +294,14 @@ TEST_F(Loading, ADamagedRelocationIsRefusedNotACrash) {
 // or it loads, and no copy takes its loader down. The flips that made the loader crash are all refused: a
 // loadable segment's type or permissions, the dynamic segment's address.
 TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
-    ElfW(Ehdr) h;
-    std::memcpy(&h, library_.data(), sizeof h);
     std::vector<std::pair<std::size_t, bool>> bytes;  // offset, and whether the flip must be refused
-    for (std::size_t at = 0; at < sizeof h; ++at) bytes.emplace_back(at, false);
-    for (std::size_t i = 0; i < h.e_phnum; ++i) {
-        ElfW(Phdr) ph;
-        const std::size_t base = h.e_phoff + i * sizeof ph;
-        std::memcpy(&ph, library_.data() + base, sizeof ph);
+    for (std::size_t at = 0; at < sizeof(ElfW(Ehdr)); ++at) bytes.emplace_back(at, false);
+    for (auto [base, ph] : program_headers()) {
         for (std::size_t at = 0; at < sizeof ph; ++at) {
             bool type_or_flags = at < offsetof(ElfW(Phdr), p_offset);
             bool address = at >= offsetof(ElfW(Phdr), p_vaddr) && at < offsetof(ElfW(Phdr), p_paddr);
-            bytes.emplace_back(base + at, (ph.p_type == PT_LOAD && type_or_flags) || (ph.p_type == PT_DYNAMIC && address));
+            bytes.emplace_back(base + at,
+                               (ph.p_type == PT_LOAD && type_or_flags) || (ph.p_type == PT_DYNAMIC && address));
         }
     }
     // One copy, changed in place and put back after each case.

@@ -204,10 +204,13 @@ TEST_F(Registry, AFolderNameTheRegistryCannotHoldIsRefused) {
         HRESULT code;
     };
     write(dir_ / "registry", foreign);
-    for (const folder& f : {folder{"line\nfeed", REGDB_E_INVALIDVALUE}, folder{"tab\there", REGDB_E_INVALIDVALUE},
-                            folder{"carriage\rreturn", REGDB_E_INVALIDVALUE}, folder{"escape\x1b", REGDB_E_INVALIDVALUE},
-                            folder{"next line \xC2\x85", REGDB_E_INVALIDVALUE},
-                            folder{"latin1 caf\xE9", REGDB_E_INVALIDVALUE}, folder{"caf\xC3\xA9 \xE2\x82\xAC", S_OK}}) {
+    const folder folders[] = {
+        {"line\nfeed", REGDB_E_INVALIDVALUE},        {"tab\there", REGDB_E_INVALIDVALUE},
+        {"carriage\rreturn", REGDB_E_INVALIDVALUE},  {"escape\x1b", REGDB_E_INVALIDVALUE},
+        {"next line \xC2\x85", REGDB_E_INVALIDVALUE}, {"latin1 caf\xE9", REGDB_E_INVALIDVALUE},
+        {"caf\xC3\xA9 \xE2\x82\xAC", S_OK},  // UTF-8 beyond ASCII is text
+    };
+    for (const folder& f : folders) {
         fs::path copy = dir_ / f.name / "library.so";
         fs::create_directories(copy.parent_path());
         fs::copy_file(testing_support::library_path(), copy);
