@@ -322,12 +322,15 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
     };
     // An address and the tag of the size of what it points to (DT_NULL: at least one byte).
     constexpr std::pair<ElfW(Sxword), ElfW(Sxword)> parts[] = {
-        {DT_STRTAB, DT_STRSZ},     {DT_SYMTAB, DT_NULL},         {DT_HASH, DT_NULL},
-        {DT_GNU_HASH, DT_NULL},    {DT_RELA, DT_RELASZ},         {DT_REL, DT_RELSZ},
-        {DT_RELR, DT_RELRSZ},      {DT_JMPREL, DT_PLTRELSZ},     {DT_PLTGOT, DT_NULL},
-        {DT_INIT, DT_NULL},        {DT_FINI, DT_NULL},           {DT_INIT_ARRAY, DT_INIT_ARRAYSZ},
-        {DT_FINI_ARRAY, DT_FINI_ARRAYSZ}, {DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}, {DT_VERSYM, DT_NULL},
-        {DT_VERDEF, DT_NULL},      {DT_VERNEED, DT_NULL},
+        {DT_STRTAB, DT_STRSZ},   {DT_SYMTAB, DT_NULL},    {DT_HASH, DT_NULL},
+        {DT_GNU_HASH, DT_NULL},  {DT_RELA, DT_RELASZ},    {DT_REL, DT_RELSZ},
+#ifdef DT_RELR  // a C library older than the packed relocations does not name them
+        {DT_RELR, DT_RELRSZ},
+#endif
+        {DT_JMPREL, DT_PLTRELSZ}, {DT_PLTGOT, DT_NULL},    {DT_INIT, DT_NULL},
+        {DT_FINI, DT_NULL},      {DT_INIT_ARRAY, DT_INIT_ARRAYSZ}, {DT_FINI_ARRAY, DT_FINI_ARRAYSZ},
+        {DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}, {DT_VERSYM, DT_NULL}, {DT_VERDEF, DT_NULL},
+        {DT_VERNEED, DT_NULL},
     };
     constexpr std::uint64_t absent = ~std::uint64_t{0};
     for (auto [tag, size_tag] : parts) {
