@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -229,8 +231,127 @@ HRESULT refuse(HRESULT hr, std::string* reason, std::string why) {
     return hr;
 }
 
-// The dynamic loader maps a file as its headers describe it, without comparing them with the file's size:
-// a truncated or damaged file then faults on first touch. So the headers are read and checked first.
+// Where the loader maps a loadable segment: [p_vaddr, p_vaddr + p_memsz) of the image, of which the first
+// p_filesz bytes come from [p_offset, p_offset + p_filesz) of the file.
+struct image_layout {
+    std::vector<ElfW(Phdr)> loads;  // in ascending order of address, none overlapping
+
+    // The load whose memory holds [address, address + size), or null.
+    const ElfW(Phdr)* in_memory(std::uint64_t address, std::uint64_t size) const {
+        for (const ElfW(Phdr)& l : loads)
+            if (address >= l.p_vaddr && inside(address - l.p_vaddr, size, l.p_memsz)) return &l;
+        return nullptr;
+    }
+    // The part [offset, offset + size) of the file is mapped where `address` says, by one load.
+    bool maps(std::uint64_t offset, std::uint64_t address, std::uint64_t size) const {
+        const ElfW(Phdr)* l = in_memory(address, size);
+        return l && offset >= l->p_offset && offset - l->p_offset == address - l->p_vaddr &&
+               inside(offset - l->p_offset, size, l->p_filesz);
+    }
+};
+
+// Loadable segments as the loader needs them: a power-of-two alignment, the file offset and the address
+// agreeing within a page, readable, no permission bits beyond read, write and execute, longer in memory than
+// in the file only where the rest can be zeroed (a writable one), in ascending order and not overlapping.
+const char* check_loads(const std::vector<ElfW(Phdr)>& segments, std::uint64_t file_size, image_layout* image) {
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    for (const ElfW(Phdr)& seg : segments) {
+        if (seg.p_type != PT_LOAD) continue;
+        if (seg.p_filesz > seg.p_memsz || !inside(seg.p_offset, seg.p_filesz, file_size))
+            return "is truncated or damaged: a loadable segment lies outside the file";
+        if ((seg.p_align & (seg.p_align - 1)) != 0 || (seg.p_vaddr - seg.p_offset) % page != 0)
+            return "is damaged: a loadable segment is not aligned";
+        if ((seg.p_flags & ~ElfW(Word){PF_R | PF_W | PF_X}) != 0 || !(seg.p_flags & PF_R) ||
+            (seg.p_memsz > seg.p_filesz && !(seg.p_flags & PF_W)))
+            return "is damaged: a loadable segment has impossible permissions";
+        if (seg.p_vaddr + seg.p_memsz < seg.p_vaddr ||
+            (!image->loads.empty() && image->loads.back().p_vaddr + image->loads.back().p_memsz > seg.p_vaddr))
+            return "is damaged: its loadable segments overlap or are out of order";
+        image->loads.push_back(seg);
+    }
+    return image->loads.empty() ? "has no loadable segment" : nullptr;
+}
+
+// What the loader reads in the image once it is mapped must be there: the program headers, the dynamic
+// table, the parts made read-only after relocation, the unwinding table and the thread-local data.
+const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(Phdr)>& segments,
+                               const image_layout& image, const ElfW(Phdr)** dynamic) {
+    *dynamic = nullptr;
+    const std::uint64_t headers_size = std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
+    const ElfW(Phdr)& first = image.loads.front();
+    if (header.e_phoff < first.p_offset ||
+        !image.maps(header.e_phoff, first.p_vaddr + (header.e_phoff - first.p_offset), headers_size))
+        return "is damaged: its program headers are not in its first loadable segment";
+    for (const ElfW(Phdr)& seg : segments) {
+        switch (seg.p_type) {
+        case PT_DYNAMIC:
+            if (*dynamic) return "is damaged: it has two dynamic segments";
+            *dynamic = &seg;
+            if (seg.p_filesz == 0 || seg.p_filesz % sizeof(ElfW(Dyn)) != 0 || seg.p_vaddr % alignof(ElfW(Dyn)) != 0 ||
+                !image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz))
+                return "is damaged: its dynamic segment is not inside a loadable segment";
+            break;
+        case PT_GNU_RELRO: {
+            const ElfW(Phdr)* l = image.in_memory(seg.p_vaddr, seg.p_memsz);
+            if (!l || !(l->p_flags & PF_W))
+                return "is damaged: its part made read-only after relocation is not inside a writable segment";
+            break;
+        }
+        case PT_GNU_EH_FRAME:
+        case PT_TLS:
+            if (!image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz) || !image.in_memory(seg.p_vaddr, seg.p_memsz))
+                return "is damaged: a segment the loader reads is not inside a loadable segment";
+            break;
+        default: break;
+        }
+    }
+    return *dynamic ? nullptr : "has no dynamic segment";
+}
+
+// The dynamic table's addresses point into the mapped image (with the sizes that go with them), its string
+// offsets into the string table, and the initialisation and finalisation functions into executable code.
+const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_layout& image) {
+    std::vector<ElfW(Dyn)> table(dynamic.p_filesz / sizeof(ElfW(Dyn)));
+    if (!read_exactly(fd, table.data(), table.size() * sizeof(ElfW(Dyn)), dynamic.p_offset))
+        return "cannot be read";
+    auto end = std::find_if(table.begin(), table.end(), [](const ElfW(Dyn)& d) { return d.d_tag == DT_NULL; });
+    if (end == table.end()) return "is damaged: its dynamic table has no end";
+    auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) {
+        auto d = std::find_if(table.begin(), end, [&](const ElfW(Dyn)& e) { return e.d_tag == tag; });
+        return d == end ? absent : std::uint64_t{d->d_un.d_val};
+    };
+    // An address and the tag of the size of what it points to (DT_NULL: at least one byte).
+    constexpr std::pair<ElfW(Sxword), ElfW(Sxword)> parts[] = {
+        {DT_STRTAB, DT_STRSZ},   {DT_SYMTAB, DT_NULL},    {DT_HASH, DT_NULL},
+        {DT_GNU_HASH, DT_NULL},  {DT_RELA, DT_RELASZ},    {DT_REL, DT_RELSZ},
+#ifdef DT_RELR  // a C library older than the packed relocations does not name them
+        {DT_RELR, DT_RELRSZ},
+#endif
+        {DT_JMPREL, DT_PLTRELSZ}, {DT_PLTGOT, DT_NULL},    {DT_INIT, DT_NULL},
+        {DT_FINI, DT_NULL},      {DT_INIT_ARRAY, DT_INIT_ARRAYSZ}, {DT_FINI_ARRAY, DT_FINI_ARRAYSZ},
+        {DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}, {DT_VERSYM, DT_NULL}, {DT_VERDEF, DT_NULL},
+        {DT_VERNEED, DT_NULL},
+    };
+    constexpr std::uint64_t absent = ~std::uint64_t{0};
+    for (auto [tag, size_tag] : parts) {
+        std::uint64_t address = value(tag, absent);
+        if (address == absent) continue;
+        std::uint64_t size = size_tag == DT_NULL ? 1 : value(size_tag, 0);
+        const ElfW(Phdr)* l = image.in_memory(address, std::max<std::uint64_t>(size, 1));
+        if (!l) return "is damaged: its dynamic table points outside the image";
+        if ((tag == DT_INIT || tag == DT_FINI) && !(l->p_flags & PF_X))
+            return "is damaged: its dynamic table names code that is not executable";
+    }
+    std::uint64_t strings = value(DT_STRSZ, 0);
+    for (auto d = table.begin(); d != end; ++d)
+        if ((d->d_tag == DT_NEEDED || d->d_tag == DT_SONAME || d->d_tag == DT_RPATH || d->d_tag == DT_RUNPATH) &&
+            d->d_un.d_val >= strings)
+            return "is damaged: its dynamic table names a string outside its string table";
+    return nullptr;
+}
+
+// The dynamic loader maps a file as its headers describe it, trusting them: a truncated or damaged file then
+// faults on first touch. So the headers are read and checked first.
 HRESULT check_library_file(const std::string& path, std::string* reason) {
     file_descriptor f;
     // Non-blocking, so that a FIFO named as a library cannot stall the open.
@@ -264,14 +385,50 @@ HRESULT check_library_file(const std::string& path, std::string* reason) {
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
     if (!read_exactly(f.fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff))
         return refuse(MODULE_E_BADFORMAT, reason, "cannot be read");
-    bool loadable = false;
-    for (const ElfW(Phdr)& seg : segments) {
-        if (seg.p_type != PT_LOAD && seg.p_type != PT_DYNAMIC) continue;
-        loadable = loadable || seg.p_type == PT_LOAD;
-        if (seg.p_filesz > seg.p_memsz || !inside(seg.p_offset, seg.p_filesz, size))
-            return refuse(MODULE_E_BADFORMAT, reason, "is truncated or damaged: a loadable segment lies outside the file");
+    image_layout image;
+    const ElfW(Phdr)* dynamic = nullptr;
+    const char* why = check_loads(segments, size, &image);
+    if (!why) why = check_mapped_parts(header, segments, image, &dynamic);
+    if (!why) why = check_dynamic_table(f.fd, *dynamic, image);
+    return why ? refuse(MODULE_E_BADFORMAT, reason, why) : S_OK;
+}
+
+// The checks above cover the headers; what lies behind them (relocations, symbol tables, the library's own
+// initialisation) can still take the loader down. So a file not loaded yet is loaded in a child process
+// first, and refused if that child dies.
+HRESULT try_in_child(const std::string& path, std::string* reason) {
+    // Already loaded (the loader compares the file's device and inode without mapping anything): nothing to try.
+    if (void* loaded = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+        ::dlclose(loaded);
+        return S_OK;
     }
-    if (!loadable) return refuse(MODULE_E_BADFORMAT, reason, "has no loadable segment");
+    pid_t child = ::fork();
+    if (child < 0)
+        return refuse(E_FAIL, reason, std::string("cannot be tried in a trial process: ") + std::strerror(errno));
+    if (child == 0) {
+        // A fault ends the child by its signal, whatever handlers the host or a sanitizer set; their reports
+        // and the loader's complaints stay out of the host's output (the parent says why in its own words).
+        for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) std::signal(sig, SIG_DFL);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) ::dup2(null, STDERR_FILENO);
+        // Unloaded too: the library's finalisation runs from its image as well. Loaded or not, the parent's
+        // own load tells why not; the child runs none of the host's destructors.
+        if (void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) ::dlclose(h);
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t done;
+    while ((done = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // A host that has its children reaped for it (SIGCHLD ignored) cannot learn how the child ended: the
+    // header checks are all there is then.
+    if (done < 0) return S_OK;
+    if (WIFSIGNALED(status))
+        return refuse(MODULE_E_BADFORMAT, reason,
+                      std::string("loading it killed a trial process (") + ::strsignal(WTERMSIG(status)) + ")");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return refuse(MODULE_E_BADFORMAT, reason,
+                      "loading it stopped a trial process (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
     return S_OK;
 }
 
@@ -288,6 +445,7 @@ HRESULT LoadModule(const char* path, module** result, std::string* reason) {
     // A bare name is a file here, not a name for the loader to look up on its search path.
     std::string file = std::strchr(path, '/') ? std::string(path) : "./" + std::string(path);
     if (HRESULT hr = check_library_file(file, reason); failed(hr)) return hr;
+    if (HRESULT hr = try_in_child(file, reason); failed(hr)) return hr;
 
     void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {

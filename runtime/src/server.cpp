@@ -1,12 +1,17 @@
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "comrt/module.h"
 
@@ -69,24 +74,43 @@ bool valid_utf8(std::string_view s) {
     return true;
 }
 
+// Text a registry line can hold as a key or a value: UTF-8 without control characters. A line feed or a tab
+// would cut the line or add others; a carriage return or another control would not read back as written.
+bool holdable(std::string_view s) {
+    if (!valid_utf8(s)) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) return false;  // U+0080..U+009F
+    }
+    return true;
+}
+
+// The file a registry name leads to: a link is followed to its target; a name of no file stays as it is.
+HRESULT registry_target(const std::string& name, std::string* target, bool* exists) {
+    *target = name;
+    *exists = false;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? S_OK : REGDB_E_READREGDB;
+    *exists = true;
+    if (S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(name.c_str(), nullptr);
+        if (!real) return REGDB_E_READREGDB;  // a link that leads nowhere
+        *target = real;
+        std::free(real);
+    }
+    return S_OK;
+}
+
 // Reads the registry without ever blocking: anything but a regular file (a FIFO, a device, a folder) is
 // refused before it is read, and content that is not text is refused rather than rewritten.
 HRESULT read_registry(const std::string& name, registry_file* out) {
     *out = registry_file{};
-    out->path = name;
+    bool exists = false;
+    if (HRESULT hr = registry_target(name, &out->path, &exists); failed(hr) || !exists) return hr;
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0) {
-        if (errno == ENOENT) return S_OK;  // no registry yet: empty
-        return REGDB_E_READREGDB;
-    }
-    if (S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(name.c_str(), nullptr);
-        if (!real) return REGDB_E_READREGDB;  // a link that leads nowhere
-        out->path = real;
-        std::free(real);
-    }
     int fd = ::open(out->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return REGDB_E_READREGDB;
+    if (fd < 0) return errno == ENOENT ? S_OK : REGDB_E_READREGDB;  // removed since: empty
     std::string content;
     HRESULT hr = S_OK;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -120,13 +144,12 @@ HRESULT read_registry(const std::string& name, registry_file* out) {
     return S_OK;
 }
 
-// Writes the whole registry to a new file in the same folder, then renames it over the old one, so that a
-// failure never leaves half a registry behind; the file keeps its permissions.
+// Writes the whole registry to a new file in the same folder, on disk before it is renamed over the old one,
+// so that neither a failure nor a crash leaves half a registry behind; the file keeps its permissions.
 HRESULT write_registry(const registry_file& r) {
-    std::error_code ec;
     std::filesystem::path p(r.path);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::string tmp = (p.has_parent_path() ? p.parent_path() / ".registry.XXXXXX" : ".registry.XXXXXX").string();
+    std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
+    std::string tmp = folder + "/.registry.XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return REGDB_E_WRITEREGDB;
     std::string content;
@@ -147,7 +170,74 @@ HRESULT write_registry(const registry_file& r) {
         ::unlink(tmp.c_str());
         return REGDB_E_WRITEREGDB;
     }
+    // The rename itself reaches the disk with the folder; where a folder cannot be synced, it is done.
+    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return S_OK;
+}
+
+// Between reading the registry and renaming the new copy over it, another process's update would be lost:
+// an update holds an advisory lock on a file beside the registry (its name and ".lock") the whole time. The
+// holder removes that file before it lets go, so one that waited on a removed file takes the new one.
+class registry_lock {
+public:
+    // A lock another process holds longer than this is taken as stuck: the update fails, losing nothing.
+    static constexpr std::chrono::seconds patience{3};
+
+    explicit registry_lock(const std::string& registry) : path_(registry + ".lock") {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
+            if (fd < 0 && errno == EINTR) continue;
+            if (fd < 0) throw hresult_error(REGDB_E_WRITEREGDB);
+            struct stat held {}, named {};
+            bool locked = false;
+            while (!(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0) && (errno == EWOULDBLOCK || errno == EINTR) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(pause);
+                pause = std::min(pause * 2, std::chrono::milliseconds(50));
+            }
+            if (locked && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::lstat(path_.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                fd_ = fd;
+                return;
+            }
+            ::close(fd);
+            if (!locked || std::chrono::steady_clock::now() >= deadline) throw hresult_error(REGDB_E_WRITEREGDB);
+        }
+    }
+    ~registry_lock() {
+        ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+    registry_lock(const registry_lock&) = delete;
+    registry_lock& operator=(const registry_lock&) = delete;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Reads, changes and replaces the registry under its lock. Without `make`, a registry that does not exist
+// stays so (there is nothing to change in it).
+template <class F>
+void update_registry(bool make, F&& change) {
+    std::string target;
+    bool exists = false;
+    check(registry_target(RegistryPath(), &target, &exists));
+    if (!exists && !make) return;
+    std::filesystem::path p(target);
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    registry_lock lock(target);
+    registry_file r;
+    check(read_registry(target, &r));
+    if (!r.exists && !make) return;
+    change(r);
+    check(write_registry(r));
 }
 
 void set(registry_file& r, const std::string& key, const std::string& value) {
@@ -233,35 +323,36 @@ HRESULT RegistryRead(std::vector<std::pair<std::string, std::string>>* result) {
 
 HRESULT ServerRegister(const void* address, const server_data& data) {
     return guarded([&] {
-        bstr file;
-        check(GetModuleFileName(address, file.put()));
-        std::string path = file.utf8();
+        // The file's name as the loader has it: bytes that are not UTF-8 must be seen, not replaced.
+        Dl_info info{};
+        if (!address || !::dladdr(address, &info) || !info.dli_fname) throw hresult_error(MODULE_E_NOTFOUND);
+        std::string path = info.dli_fname;
         if (char* real = realpath(path.c_str(), nullptr)) {
             path = real;
             std::free(real);
         }
-        registry_file r;
-        check(read_registry(RegistryPath(), &r));
-        for (auto& [k, v] : entries_of(path, data)) set(r, k, v);
-        check(write_registry(r));
+        registry_lines entries = entries_of(path, data);
+        for (auto& [k, v] : entries)
+            if (!holdable(k) || !holdable(v)) throw hresult_error(REGDB_E_INVALIDVALUE);
+        update_registry(true, [&](registry_file& r) {
+            for (auto& [k, v] : entries) set(r, k, v);
+        });
     });
 }
 
 HRESULT ServerUnregister(const void* address, const server_data& data) {
     return guarded([&] {
-        registry_file r;
-        check(read_registry(RegistryPath(), &r));
-        if (!r.exists) return;  // nothing was registered: nothing to remove, and no file to make
         registry_lines ours = entries_of("", data);
-        std::erase_if(r.lines, [&](const std::string& line) {
-            std::string_view key = key_of(line);
-            if (key.empty()) return false;
-            for (auto& [k, v] : ours)
-                if (key == k || (key.size() > k.size() && key.substr(0, k.size()) == k && key[k.size()] == '\\'))
-                    return true;
-            return false;
+        update_registry(false, [&](registry_file& r) {
+            std::erase_if(r.lines, [&](const std::string& line) {
+                std::string_view key = key_of(line);
+                if (key.empty()) return false;
+                for (auto& [k, v] : ours)
+                    if (key == k || (key.size() > k.size() && key.substr(0, k.size()) == k && key[k.size()] == '\\'))
+                        return true;
+                return false;
+            });
         });
-        check(write_registry(r));
         (void)address;
     });
 }

@@ -5,14 +5,18 @@
 #include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "library_fixture.h"
@@ -28,17 +32,28 @@ protected:
         dir_ = fs::temp_directory_path() / ("t88-loading-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         std::ifstream in(testing_support::library_path(), std::ios::binary);
-        library_.assign(std::istreambuf_iterator<char>(in), {});
+        std::ostringstream content;
+        content << in.rdbuf();
+        library_ = std::move(content).str();
         ASSERT_GT(library_.size(), 8192u);
         // Where the last loadable segment ends: the loader maps nothing from beyond it.
+        for (auto [at, ph] : program_headers())
+            if (ph.p_type == PT_LOAD) segments_end_ = std::max<std::size_t>(segments_end_, ph.p_offset + ph.p_filesz);
+        ASSERT_LE(segments_end_, library_.size());
+    }
+
+    // The library's program headers, each with where it lies in the file.
+    std::vector<std::pair<std::size_t, ElfW(Phdr)>> program_headers() const {
         ElfW(Ehdr) h;
         std::memcpy(&h, library_.data(), sizeof h);
-        for (int i = 0; i < h.e_phnum; ++i) {
+        std::vector<std::pair<std::size_t, ElfW(Phdr)>> headers;
+        for (std::size_t i = 0; i < h.e_phnum; ++i) {
             ElfW(Phdr) ph;
-            std::memcpy(&ph, library_.data() + h.e_phoff + i * sizeof ph, sizeof ph);
-            if (ph.p_type == PT_LOAD) segments_end_ = std::max<std::size_t>(segments_end_, ph.p_offset + ph.p_filesz);
+            const std::size_t at = h.e_phoff + i * sizeof ph;
+            std::memcpy(&ph, library_.data() + at, sizeof ph);
+            headers.emplace_back(at, ph);
         }
-        ASSERT_LE(segments_end_, library_.size());
+        return headers;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -55,6 +70,90 @@ protected:
         HRESULT hr = LoadModule(path.c_str(), &m, &reason);
         if (m) UnloadModule(m);
         return {hr, reason};
+    }
+
+    // How a load in a child process went: the child's wait status, and the load's code and reason if the
+    // child lived to report them. A crash of the load fails one case, not the whole test program.
+    struct outcome {
+        bool reported = false;
+        int status = 0;
+        HRESULT hr = S_OK;
+        std::string reason;
+    };
+    outcome load_in_child(const std::string& path) {
+        outcome o;
+        int report[2];
+        if (::pipe(report) != 0) return o;
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            ::alarm(60);  // a hang fails the case too
+            auto [hr, reason] = load(path);
+            std::string message(reinterpret_cast<const char*>(&hr), sizeof hr);
+            message += reason;
+            bool sent = ::write(report[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(report[1]);
+        std::string message;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+        ::close(report[0]);
+        if (child < 0 || ::waitpid(child, &o.status, 0) != child) return o;
+        o.reported = WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0 && message.size() >= sizeof o.hr;
+        if (o.reported) {
+            std::memcpy(&o.hr, message.data(), sizeof o.hr);
+            o.reason = message.substr(sizeof o.hr);
+        }
+        return o;
+    }
+
+    // The library's loadable part with one program header changed: the `nth` of those of `type`.
+    std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) const {
+        std::string image = library_.substr(0, segments_end_);
+        for (auto [at, ph] : program_headers()) {
+            if (ph.p_type == type && nth-- == 0) {
+                change(ph);
+                std::memcpy(image.data() + at, &ph, sizeof ph);
+                return image;
+            }
+        }
+        ADD_FAILURE() << "the library has no such segment: type " << type;
+        return image;
+    }
+    ElfW(Phdr) segment(ElfW(Word) type, int nth = 0) const {
+        ElfW(Phdr) found{};
+        with_segment(type, nth, [&](ElfW(Phdr)& ph) { found = ph; });
+        return found;
+    }
+    // Where the loadable part holds the image's address `address`.
+    std::size_t file_offset(std::uint64_t address) const {
+        for (auto [at, l] : program_headers())
+            if (l.p_type == PT_LOAD && address >= l.p_vaddr && address - l.p_vaddr < l.p_filesz)
+                return l.p_offset + (address - l.p_vaddr);
+        return std::string::npos;
+    }
+    // The library's loadable part with the first entry of its dynamic table with `tag` changed.
+    std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
+        std::string image = library_.substr(0, segments_end_);
+        ElfW(Phdr) dynamic = segment(PT_DYNAMIC);
+        for (std::size_t at = dynamic.p_offset; at + sizeof(ElfW(Dyn)) <= dynamic.p_offset + dynamic.p_filesz;
+             at += sizeof(ElfW(Dyn))) {
+            ElfW(Dyn) d;
+            std::memcpy(&d, image.data() + at, sizeof d);
+            if (d.d_tag == tag) {
+                change(d);
+                std::memcpy(image.data() + at, &d, sizeof d);
+                return image;
+            }
+        }
+        ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
+        return image;
+    }
+    std::uint64_t dynamic_value(ElfW(Sxword) tag) {
+        std::uint64_t value = 0;
+        with_dynamic_entry(tag, [&](ElfW(Dyn)& d) { value = d.d_un.d_val; });
+        return value;
     }
 
     fs::path dir_;
@@ -88,6 +187,141 @@ TEST_F(Loading, BadFilesAreRefusedWithTheirReason) {
         EXPECT_EQ(hr, c.code) << c.name;
         EXPECT_EQ(reason, c.reason) << c.name;
     }
+}
+
+// Headers that would make the loader map a broken image, or read outside it, each refused by what it breaks.
+TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
+    const ElfW(Phdr) text = segment(PT_LOAD, 1), rodata = segment(PT_LOAD, 2), data = segment(PT_LOAD, 3);
+    ASSERT_TRUE(text.p_flags & PF_X) << "the second loadable segment is the code";
+    struct damaged {
+        const char* name;
+        std::string content;
+        const char* reason;
+    };
+    const damaged cases[] = {
+        {"misaligned", with_segment(PT_LOAD, 1, [](auto& p) { p.p_vaddr += 0x10; }),
+         "is damaged: a loadable segment is not aligned"},
+        {"alignment", with_segment(PT_LOAD, 2, [](auto& p) { p.p_align = 0x1800; }),
+         "is damaged: a loadable segment is not aligned"},
+        {"unreadable", with_segment(PT_LOAD, 0, [](auto& p) { p.p_flags = 0; }),
+         "is damaged: a loadable segment has impossible permissions"},
+        {"unknown-permission", with_segment(PT_LOAD, 2, [](auto& p) { p.p_flags |= 0x10; }),
+         "is damaged: a loadable segment has impossible permissions"},
+        {"read-only-zero-fill", with_segment(PT_LOAD, 1, [](auto& p) { p.p_filesz -= 0x10; }),
+         "is damaged: a loadable segment has impossible permissions"},
+        {"overlap",
+         with_segment(PT_LOAD, 2, [&](auto& p) { p.p_vaddr = text.p_vaddr + (p.p_offset - text.p_offset) % 0x1000; }),
+         "is damaged: its loadable segments overlap or are out of order"},
+        {"headers-unmapped", with_segment(PT_LOAD, 0, [](auto& p) {
+             p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000, p.p_memsz -= 0x1000;
+         }), "is damaged: its program headers are not in its first loadable segment"},
+        {"dynamic-moved", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_vaddr += 0x100000000; }),
+         "is damaged: its dynamic segment is not inside a loadable segment"},
+        {"dynamic-file-and-memory-disagree", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_offset += 8; }),
+         "is damaged: its dynamic segment is not inside a loadable segment"},
+        {"dynamic-unmapped", with_segment(PT_LOAD, 3, [](auto& p) { p.p_type = PT_NULL; }),
+         "is damaged: its dynamic segment is not inside a loadable segment"},
+        {"two-dynamic", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_DYNAMIC; }),
+         "is damaged: it has two dynamic segments"},
+        {"no-dynamic", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_type = PT_NULL; }), "has no dynamic segment"},
+        {"relro-beyond",
+         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = data.p_vaddr + data.p_memsz - p.p_vaddr + 1; }),
+         "is damaged: its part made read-only after relocation is not inside a writable segment"},
+        {"relro-read-only",
+         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = rodata.p_vaddr, p.p_memsz = 0x10; }),
+         "is damaged: its part made read-only after relocation is not inside a writable segment"},
+        {"unwinding-unmapped", with_segment(PT_GNU_EH_FRAME, 0, [](auto& p) { p.p_vaddr += 0x1000000; }),
+         "is damaged: a segment the loader reads is not inside a loadable segment"},
+        {"code-unmapped", with_segment(PT_LOAD, 1, [](auto& p) { p.p_type = PT_NULL; }),
+         "is damaged: its dynamic table points outside the image"},
+        {"code-not-executable", with_segment(PT_LOAD, 1, [](auto& p) { p.p_flags = PF_R; }),
+         "is damaged: its dynamic table names code that is not executable"},
+        {"dynamic-table-unended", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_filesz = p.p_memsz = 16; }),
+         "is damaged: its dynamic table has no end"},
+        {"string-outside", with_dynamic_entry(DT_NEEDED, [](ElfW(Dyn)& d) { d.d_un.d_val = 0x7FFFFFFF; }),
+         "is damaged: its dynamic table names a string outside its string table"},
+        {"symbols-outside", with_dynamic_entry(DT_SYMTAB, [](ElfW(Dyn)& d) { d.d_un.d_ptr += 0x10000000; }),
+         "is damaged: its dynamic table points outside the image"},
+    };
+    for (const damaged& c : cases) {
+        outcome o = load_in_child(file(std::string(c.name) + ".so", c.content));
+        ASSERT_TRUE(o.reported) << c.name << ": the load died, status " << o.status;
+        EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << c.name;
+        EXPECT_EQ(o.reason, c.reason) << c.name;
+    }
+}
+
+// Behind sound headers, a damaged relocation can take the loader down while it loads the library (a write
+// outside the image) or while it unloads it (a finalisation function that is no code): the trial load and
+// unload in a child process finds either, and the file is refused.
+TEST_F(Loading, ADamagedRelocationIsRefusedNotACrash) {
+    const std::uint64_t relocations = dynamic_value(DT_RELA), relocations_size = dynamic_value(DT_RELASZ),
+                        finalisation = dynamic_value(DT_FINI_ARRAY);
+    const std::size_t first = file_offset(relocations);
+    ASSERT_NE(first, std::string::npos);
+    struct damage {
+        const char* name;
+        std::function<bool(const ElfW(Rela)&)> which;
+        std::function<void(ElfW(Rela)&)> change;
+    };
+    const damage cases[] = {
+        {"write-outside", [](const ElfW(Rela)&) { return true; },
+         [](ElfW(Rela)& r) { r.r_offset = std::uint64_t{1} << 63; }},  // no address a process can write to
+        {"finalisation-no-code", [&](const ElfW(Rela)& r) { return r.r_offset == finalisation; },
+         [](ElfW(Rela)& r) { r.r_addend = 0x10; }},  // inside the ELF header: readable, not executable
+    };
+    for (const damage& c : cases) {
+        std::string content = library_.substr(0, segments_end_);
+        bool found = false;
+        for (std::size_t at = first; !found && at + sizeof(ElfW(Rela)) <= first + relocations_size;
+             at += sizeof(ElfW(Rela))) {
+            ElfW(Rela) r;
+            std::memcpy(&r, content.data() + at, sizeof r);
+            if ((found = c.which(r))) {
+                c.change(r);
+                std::memcpy(content.data() + at, &r, sizeof r);
+            }
+        }
+        ASSERT_TRUE(found) << c.name;
+        outcome o = load_in_child(file(std::string(c.name) + ".so", content));
+        ASSERT_TRUE(o.reported) << c.name << ": the load died, status " << o.status;
+        EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << c.name;
+        EXPECT_EQ(o.reason, std::string("loading it killed a trial process (") + ::strsignal(SIGSEGV) + ")") << c.name;
+    }
+}
+
+// Each byte of the ELF header and of every program header flipped in turn: the copy is refused with a reason
+// or it loads, and no copy takes its loader down. The flips that made the loader crash are all refused: a
+// loadable segment's type or permissions, the dynamic segment's address.
+TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
+    std::vector<std::pair<std::size_t, bool>> bytes;  // offset, and whether the flip must be refused
+    for (std::size_t at = 0; at < sizeof(ElfW(Ehdr)); ++at) bytes.emplace_back(at, false);
+    for (auto [base, ph] : program_headers()) {
+        for (std::size_t at = 0; at < sizeof ph; ++at) {
+            bool type_or_flags = at < offsetof(ElfW(Phdr), p_offset);
+            bool address = at >= offsetof(ElfW(Phdr), p_vaddr) && at < offsetof(ElfW(Phdr), p_paddr);
+            bytes.emplace_back(base + at,
+                               (ph.p_type == PT_LOAD && type_or_flags) || (ph.p_type == PT_DYNAMIC && address));
+        }
+    }
+    // One copy, changed in place and put back after each case.
+    const std::string path = file("flipped.so", library_.substr(0, segments_end_));
+    std::fstream copy(path, std::ios::in | std::ios::out | std::ios::binary);
+    auto put = [&](std::size_t at, char byte) { copy.seekp(static_cast<std::streamoff>(at)).put(byte).flush(); };
+    std::size_t loaded = 0;
+    for (auto [at, must_refuse] : bytes) {
+        put(at, static_cast<char>(library_[at] ^ 0xFF));
+        outcome o = load_in_child(path);
+        put(at, library_[at]);
+        ASSERT_TRUE(o.reported) << "byte " << at << " flipped: the load died, status " << o.status;
+        if (failed(o.hr)) {
+            EXPECT_FALSE(o.reason.empty()) << "byte " << at;
+        } else {
+            EXPECT_FALSE(must_refuse) << "byte " << at << " flipped, and it loaded";
+            ++loaded;
+        }
+    }
+    EXPECT_GT(loaded, 0u) << "bytes the loader does not use (the physical addresses, the section headers' place)";
 }
 
 TEST_F(Loading, ACopyCutAfterItsLastSegmentStillLoads) {

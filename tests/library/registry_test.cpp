@@ -2,9 +2,13 @@
 // link stays a link, and what the registry cannot be (a FIFO, a folder, binary data) is refused, unchanged.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +113,124 @@ TEST_F(Registry, WhatCannotBeARegistryIsRefusedAndLeftAlone) {
     EXPECT_EQ(read(binary), binary_content);
     EXPECT_EQ(read(latin1), latin1_content);
     EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+}
+
+// A server of its own for every number: class, interface and type library differ from every other's.
+struct numbered_server {
+    explicit numbered_server(std::uint32_t n) : name("Server" + std::to_string(n)) {
+        cls = {"Part", GUID{0x5E000000u + n, 1, 0, {}}, GUID{0x5E000000u + n, 2, 0, {}}, nullptr};
+        data = {name.c_str(), "Apartment", &cls, 1, GUID{0x5E000000u + n, 3, 0, {}}, 1, 0, 0, nullptr};
+    }
+    std::string name;
+    server_class cls{};
+    server_data data{};
+};
+
+TEST_F(Registry, ProcessesUpdatingAtOnceLoseNothing) {
+    constexpr std::uint32_t processes = 8, rounds = 4;
+    write(dir_ / "registry", foreign);
+    ASSERT_EQ(ModuleRegisterServer(lib_.module), S_OK);
+    const std::string before = read(dir_ / "registry");
+    const void* address = ModuleAddress(lib_.module);
+    // Process p registers server (p, round) in every round and unregisters the one of the round before.
+    auto server_of = [](std::uint32_t p, std::uint32_t round) { return numbered_server(p * rounds + round); };
+
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (std::uint32_t p = 0; p < processes; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            char c;
+            (void)::read(start[0], &c, 1);  // all begin when the parent closes its end
+            bool ok = true;
+            for (std::uint32_t round = 0; round < rounds; ++round) {
+                ok = ServerRegister(address, server_of(p, round).data) == S_OK && ok;
+                if (round > 0) ok = ServerUnregister(address, server_of(p, round - 1).data) == S_OK && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an update reported failure: " << status;
+    }
+
+    const std::string after = read(dir_ / "registry");
+    EXPECT_EQ(after.substr(0, before.size()), before) << "foreign lines and the library's own entries kept";
+    std::vector<std::pair<std::string, std::string>> lines;
+    ASSERT_EQ(RegistryRead(&lines), S_OK);
+    for (std::uint32_t p = 0; p < processes; ++p) {
+        for (std::uint32_t round = 0; round < rounds; ++round) {
+            numbered_server s = server_of(p, round);
+            std::string progid = "CLSID\\" + to_string(s.cls.clsid) + "\\ProgID";
+            auto mentions = std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
+                return l.first.find(to_string(s.cls.clsid)) != std::string::npos || l.second == s.name;
+            });
+            if (round + 1 < rounds) {
+                EXPECT_EQ(mentions, 0) << s.name << " was unregistered";
+            } else {
+                EXPECT_NE(std::find(lines.begin(), lines.end(), std::make_pair(progid, s.name + ".Part")), lines.end())
+                    << s.name << " was registered";
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "registry.lock"));
+}
+
+TEST_F(Registry, AnUpdateThatCannotTakeTheLockFailsAndWritesNothing) {
+    write(dir_ / "registry", foreign);
+    int held = ::open((dir_ / "registry.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);  // another open of the file: a holder like another process
+    EXPECT_EQ(ModuleRegisterServer(lib_.module), REGDB_E_WRITEREGDB);
+    EXPECT_EQ(read(dir_ / "registry"), foreign);
+    ::close(held);
+    EXPECT_EQ(ModuleRegisterServer(lib_.module), S_OK);
+    EXPECT_GT(our_keys(), 0u);
+}
+
+// The library's own path is a value: a folder name with a line feed, a tab or another control character, or
+// that is not UTF-8, cannot be written as it is; registration from there fails and leaves the registry alone.
+TEST_F(Registry, AFolderNameTheRegistryCannotHoldIsRefused) {
+    struct folder {
+        std::string name;
+        HRESULT code;
+    };
+    write(dir_ / "registry", foreign);
+    const folder folders[] = {
+        {"line\nfeed", REGDB_E_INVALIDVALUE},        {"tab\there", REGDB_E_INVALIDVALUE},
+        {"carriage\rreturn", REGDB_E_INVALIDVALUE},  {"escape\x1b", REGDB_E_INVALIDVALUE},
+        {"next line \xC2\x85", REGDB_E_INVALIDVALUE}, {"latin1 caf\xE9", REGDB_E_INVALIDVALUE},
+        {"caf\xC3\xA9 \xE2\x82\xAC", S_OK},  // UTF-8 beyond ASCII is text
+    };
+    for (const folder& f : folders) {
+        fs::path copy = dir_ / f.name / "library.so";
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(testing_support::library_path(), copy);
+        testing_support::loaded_library lib(copy.c_str());
+        ASSERT_NE(lib.module, nullptr) << f.name;
+        EXPECT_EQ(ModuleRegisterServer(lib.module), f.code) << f.name;
+        if (f.code == S_OK) {
+            std::vector<std::pair<std::string, std::string>> lines;
+            ASSERT_EQ(RegistryRead(&lines), S_OK);
+            auto server = std::find_if(lines.begin(), lines.end(),
+                                       [](const auto& l) { return l.first.ends_with("\\InprocServer32"); });
+            ASSERT_NE(server, lines.end());
+            EXPECT_EQ(server->second, fs::canonical(copy).string());
+            ASSERT_EQ(ModuleUnregisterServer(lib.module), S_OK);
+            EXPECT_EQ(read(dir_ / "registry"), foreign + "\n");
+        } else {
+            EXPECT_EQ(read(dir_ / "registry"), foreign) << f.name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "registry.lock"));
 }
 
 TEST_F(Registry, UnregisteringWithoutARegistryMakesNone) {

@@ -87,9 +87,11 @@ struct module;  // a loaded library file
 
 // Loads the library file `path` names. A name without a slash is a file in the current folder, never one
 // found on the loader's search path. The file is checked before the loader sees it: a regular, readable
-// ELF shared object for this machine whose loadable segments lie inside the file, and once loaded it must
-// export the four entry points of a component library. On failure `reason`, when given, says why in words
-// (the loader's own message where the loader refused).
+// ELF shared object for this machine whose headers describe an image the loader can map (segments inside
+// the file, aligned, with sane permissions, and what the loader reads inside them). A file not loaded yet
+// is then loaded once in a child process, and refused if that child dies. Once loaded it must export the
+// four entry points of a component library. On failure `reason`, when given, says why in words (the
+// loader's own message where the loader refused).
 COMRT_API HRESULT LoadModule(const char* path, module** result, std::string* reason = nullptr);
 COMRT_API HRESULT UnloadModule(module* m);
 // The address the module's own code identifies itself by (for the lookups above).
@@ -132,6 +134,10 @@ COMRT_API HRESULT ServerUnregister(const void* address, const server_data& data)
 // ---- the registry (a file of "key<TAB>value" lines) -----------------------------------------------------
 
 // COMRT_REGISTRY names the file; otherwise $XDG_DATA_HOME/comrt/registry, else ~/.local/share/comrt/registry.
+// Registration and unregistration hold an advisory lock on the file of the same name with ".lock" added
+// while they update it, and fail (REGDB_E_WRITEREGDB) when they cannot take it within a few seconds. A key
+// or value the file cannot hold as written (not UTF-8, or with a control character such as a line feed or
+// a tab, as in a library's path) is refused (REGDB_E_INVALIDVALUE) and nothing is written.
 COMRT_API std::string RegistryPath();
 COMRT_API HRESULT RegistryRead(std::vector<std::pair<std::string, std::string>>* result);
 
