@@ -130,13 +130,13 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"show", "tag", "--set", "nosuch=5"}, "^ddhost: --set nosuch=5: no variable is named \"nosuch\""},
         {{"show", "tag", "--set", "root_menu=5"}, "^ddhost: --set root_menu=5: no variable is named"},
         {{"show", "tag", "--set", "pressure_units"}, "^ddhost: --set wants NAME=VALUE"},
-        {{"show", "loopCurrent", "--set", "percentRange=0x6"}, "percentRange holds numbers: \"0x6\""},
-        {{"show", "loopCurrent", "--set", "percentRange= 6"}, "percentRange holds numbers: \" 6\""},
-        {{"show", "loopCurrent", "--set", "percentRange=nan"}, "percentRange holds numbers: \"nan\""},
-        {{"show", "loopCurrent", "--set", "percentRange=1e999"}, "percentRange holds numbers: \"1e999\""},
+        {{"show", "loopCurrent", "--set", "percentRange=0x6"}, "percentRange cannot hold \"0x6\": no finite decimal number"},
+        {{"show", "loopCurrent", "--set", "percentRange= 6"}, "percentRange cannot hold \" 6\""},
+        {{"show", "loopCurrent", "--set", "percentRange=nan"}, "percentRange cannot hold \"nan\""},
+        {{"show", "loopCurrent", "--set", "percentRange=1e999"}, "percentRange cannot hold \"1e999\""},
         {{"show", "loopCurrent", "--set", "pressure_units=" + std::string(100000, '7') + "x"},
-         "holds numbers: \"7{80}\\.\\.\\.\" is no finite decimal number\n$"},
-        {{"show", "loopCurrent", "--set", "pressure_units=\x1b[31m"}, "holds numbers: \"\\\\x1B\\[31m\""},
+         "cannot hold \"7{80}\\.\\.\\.\": no finite decimal number\n$"},
+        {{"show", "loopCurrent", "--set", "pressure_units=\x1b[31m"}, "cannot hold \"\\\\x1B\\[31m\""},
     };
     for (const bad_options& c : cases) expect_refused(c.args, c.message);
 }
