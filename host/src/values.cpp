@@ -24,6 +24,21 @@ bool marker_at(std::u16string_view text, std::size_t i) {
            text[i + 2] >= u'a' && text[i + 2] <= u'z';
 }
 
+// The pieces of a multilingual text in order, the English one first under "".
+std::vector<std::pair<std::string, std::u16string_view>> pieces(std::u16string_view text) {
+    std::vector<std::pair<std::string, std::u16string_view>> out;
+    std::string code;
+    std::size_t start = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (i < text.size() && !marker_at(text, i)) continue;
+        out.emplace_back(code, text.substr(start, std::min(i, text.size()) - start));
+        if (i >= text.size()) return out;
+        code = to_utf8(text.substr(i + 1, 2));
+        start = i + 4;
+        i += 3;
+    }
+}
+
 // The text without the markers that enclose an untranscribed stretch.
 std::string without_stretch_markers(std::string s) {
     for (const char* m : {".b.", ".e."})
@@ -120,26 +135,16 @@ std::string utf8_of(char32_t c) {
 }  // namespace
 
 std::string in_language(std::u16string_view text, std::string_view language) {
-    std::size_t first = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (marker_at(text, i)) {
-            first = i;
-            break;
-        }
-    if (!language.empty() && language != "en")
-        for (std::size_t i = first; i < text.size(); ++i) {
-            if (!marker_at(text, i) || to_utf8(text.substr(i + 1, 2)) != language) continue;
-            std::size_t end = i + 4;
-            while (end < text.size() && !marker_at(text, end)) ++end;
-            return without_stretch_markers(to_utf8(text.substr(i + 4, end - i - 4)));
-        }
-    return without_stretch_markers(to_utf8(text.substr(0, first)));
+    auto all = pieces(text);
+    for (const auto& [code, piece] : all)
+        if (code == language) return without_stretch_markers(to_utf8(piece));
+    return without_stretch_markers(to_utf8(all.front().second));
 }
 
 std::vector<std::string> language_codes(std::u16string_view text) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (marker_at(text, i)) out.push_back(to_utf8(text.substr(i + 1, 2)));
+    for (const auto& [code, piece] : pieces(text))
+        if (!code.empty()) out.push_back(code);
     return out;
 }
 
