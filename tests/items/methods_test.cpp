@@ -335,6 +335,23 @@ TEST_F(Prompts, LabelsFollowTheChosenLanguage) {
     EXPECT_EQ(filled(b, u"%{0}", "device_status"), french);
 }
 
+// A kt piece's stretch left untranscribed shows without the ".b." and ".e." that enclose it.
+TEST_F(Prompts, AnUntranscribedStretchShowsWithoutItsMarkers) {
+    host::builtins& b = run();
+    const json units = attributes("pressure_units");
+    for (const json& e : units.at("TypeInfo").at("EnumValues")) {
+        std::string kt = piece(e.at("value").at("Description"), "kt");
+        if (kt.find(".b.") == std::string::npos) continue;
+        set("pressure_units", comrt::variant(static_cast<comrt::SHORT>(e.at("key").get<int>())));
+        session().language("kt");
+        for (const char* marker : {".b.", ".e."})
+            for (auto at = kt.find(marker); at != std::string::npos; at = kt.find(marker)) kt.erase(at, 3);
+        EXPECT_EQ(filled(b, u"in %{0}:", "pressure_units"), "in " + kt + ":");
+        return;
+    }
+    FAIL() << "no unit label with an untranscribed stretch";
+}
+
 // get_dev_var_value: what does not fit is refused and asked for again; the variable keeps its value until an
 // answer fits, and takes the value behind a chosen label.
 TEST_F(Prompts, DeviceValuesAreCheckedAndAskedForAgain) {
