@@ -297,13 +297,30 @@ variant value_type::read(std::string_view text) const {
     return std::move(*e.value);
 }
 
-std::string value_type::show(const VARIANT& value, std::string_view format) const {
+namespace {
+
+// A value to show: its text when that is all there is to it (empty, a text, no number), else its number.
+struct shown_value {
     variant v;
-    if (failed(VariantCopyInd(&v, &value))) return "?";
-    if (v.vt == VT_EMPTY) return {};
-    if (v.vt == VT_BSTR) return to_utf8(bstr_view(v.bstrVal));
-    auto n = number_in(v);
-    if (!n) return "?";
+    std::optional<std::string> text;
+    double n = 0;
+};
+shown_value read_shown(const VARIANT& value) {
+    shown_value r;
+    if (failed(VariantCopyInd(&r.v, &value))) r.text = "?";
+    else if (r.v.vt == VT_EMPTY) r.text = "";
+    else if (r.v.vt == VT_BSTR) r.text = to_utf8(bstr_view(r.v.bstrVal));
+    else if (auto n = number_in(r.v)) r.n = *n;
+    else r.text = "?";
+    return r;
+}
+
+}  // namespace
+
+std::string value_type::show(const VARIANT& value, std::string_view format) const {
+    shown_value r = read_shown(value);
+    if (r.text) return *r.text;
+    const double* n = &r.n;
     // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
     const bool fits = std::isfinite(*n) && std::fabs(*n) < 9.0e18;
     const auto whole = fits ? static_cast<std::int64_t>(*n) : 0;
@@ -318,20 +335,17 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     if (format.empty()) format = display_format_;
     if (!format.empty())
         if (auto s = printf_text(format, *n)) return *s;
-    return bare(v);
+    return bare(r.v);
 }
 
 std::string value_type::bare(const VARIANT& value) const {
-    variant v;
-    if (failed(VariantCopyInd(&v, &value))) return "?";
-    if (v.vt == VT_EMPTY) return {};
-    if (v.vt == VT_BSTR) return to_utf8(bstr_view(v.bstrVal));
-    auto n = number_in(v);
-    if (!n) return "?";
-    const bool integral = std::isfinite(*n) && std::fabs(*n) < 9.0e18 && std::trunc(*n) == *n;
-    if (integral && (whole_ || (v.vt != VT_R4 && v.vt != VT_R8))) return std::to_string(static_cast<std::int64_t>(*n));
-    if (v.vt == VT_R4) return number_text(v.fltVal);
-    return number_text(*n);
+    shown_value r = read_shown(value);
+    if (r.text) return *r.text;
+    const VARTYPE vt = r.v.vt;
+    const bool integral = std::isfinite(r.n) && std::fabs(r.n) < 9.0e18 && std::trunc(r.n) == r.n;
+    if (integral && (whole_ || (vt != VT_R4 && vt != VT_R8))) return std::to_string(static_cast<std::int64_t>(r.n));
+    if (vt == VT_R4) return number_text(r.v.fltVal);
+    return number_text(r.n);
 }
 
 }  // namespace host
