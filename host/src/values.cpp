@@ -320,7 +320,7 @@ shown_value read_shown(const VARIANT& value) {
 std::string value_type::show(const VARIANT& value, std::string_view format) const {
     shown_value r = read_shown(value);
     if (r.text) return *r.text;
-    const double* n = &r.n;
+    const std::optional<double> n = r.n;
     // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
     const bool fits = std::isfinite(*n) && std::fabs(*n) < 9.0e18;
     const auto whole = fits ? static_cast<std::int64_t>(*n) : 0;
