@@ -26,7 +26,6 @@ std::string trimmed(std::string_view s) {
 bool skipped(const std::string& line) { return line.empty() || line.front() == '#'; }
 
 std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
-bool is_number(const std::string& s) { return decimal_number(s).has_value(); }
 
 // A line that scripts the device rather than answering a prompt.
 struct directive_line {
@@ -38,8 +37,9 @@ struct directive_line {
     comrt::variant value;
 };
 
-// "respond COMMAND[/TRANSACTION] CODE..." or "device NAME VALUE"; nothing for any other line.
-std::optional<directive_line> directive(const std::string& line) {
+// "respond COMMAND[/TRANSACTION] CODE..." or "device NAME VALUE"; nothing for any other line. A device value is
+// read by `reader` when given (its refusal thrown as std::invalid_argument).
+std::optional<directive_line> directive(const std::string& line, const scripted_operator::value_reader& reader) {
     auto words_of = [](const std::string& rest) {
         std::vector<std::string> w;
         std::size_t i = 0;
@@ -56,7 +56,8 @@ std::optional<directive_line> directive(const std::string& line) {
         if (gap == std::string::npos) throw std::runtime_error("\"" + shown(line) + "\": device wants NAME VALUE");
         directive_line d{directive_line::kind::device};
         d.name = rest.substr(0, gap);
-        d.value = value_from_text(trimmed(rest.substr(gap)));
+        std::string value = trimmed(rest.substr(gap));
+        d.value = reader ? reader(d.name, value) : value_from_text(value);
         return d;
     }
     if (!line.starts_with("respond ")) return std::nullopt;
@@ -85,42 +86,93 @@ std::optional<directive_line> directive(const std::string& line) {
     return d;
 }
 
+// How to abort at the prompt, for its hint.
+std::string abort_hint(const prompt& p) {
+    return p.text_entry ? "\\a: abort" : std::string(abort_words) + ": abort";
+}
+
 // The prompt as a terminal shows it; the input hint follows on the last line.
 void show(std::ostream& out, const prompt& p) {
+    if (!p.refused.empty()) out << "refused " << p.refused << '\n';
     switch (p.what) {
     case prompt::kind::acknowledge: out << p.text << '\n'; break;
     case prompt::kind::delay: out << p.text << "  (" << p.seconds << " s)\n"; break;
     case prompt::kind::status: out << "[response] " << p.text << '\n'; break;
-    case prompt::kind::device_value:
-        if (!p.refused.empty()) out << "refused: " << p.refused << '\n';
+    case prompt::kind::device_value: {
         out << p.text << '\n';
         for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
-        out << p.variable << (p.limits.empty() ? "" : " (" + p.limits + ")") << " [" << p.current << "]: ";
+        std::string hint = p.unit;
+        if (!p.limits.empty()) hint += (hint.empty() ? "" : "; ") + p.limits;
+        hint += (hint.empty() ? "" : "; ") + abort_hint(p);
+        out << (p.label.empty() ? p.variable : p.label) << " (" << hint << ") [" << p.current << "]: ";
         break;
-    case prompt::kind::local_value: out << p.text << "\n[" << p.current << "]: "; break;
+    }
+    case prompt::kind::local_value:
+        out << p.text << "\n(" << (p.limits.empty() ? "" : p.limits + "; ") << abort_hint(p) << ") [" << p.current << "]: ";
+        break;
     case prompt::kind::select:
         out << p.text << '\n';
         for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
-        out << "choice: ";
+        out << "choice (" << abort_hint(p) << "): ";
         break;
     }
 }
 
 bool waits(const prompt& p) { return p.what != prompt::kind::delay && p.what != prompt::kind::status; }
 
+std::string what_is_asked(const prompt& p) { return std::string(kind_name(p.what)) + " \"" + shown(p.text) + "\""; }
+
 }  // namespace
+
+answer answer_from(const prompt& p, const std::string& line, bool from_script) {
+    answer a;
+    std::string_view text = line;
+    if (text.starts_with('\\')) {
+        text.remove_prefix(1);
+        if (is_abort_word(text)) {
+            a.abort = true;
+            return a;
+        }
+    } else if (line.empty() || (from_script && line == "ok")) {
+        a.keep = true;
+        return a;
+    } else if (!p.text_entry && is_abort_word(line)) {
+        a.abort = true;
+        return a;
+    }
+    a.value = std::string(text);
+    auto n = integer_of(a.value);
+    a.choice = n && *n >= 0 && *n <= INT32_MAX ? static_cast<std::int32_t>(*n) : -1;
+    return a;
+}
 
 // ---- scripted -------------------------------------------------------------------------------------------------
 
-scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo)
+struct scripted_operator::line {
+    std::string text;
+    std::optional<directive_line> directive;
+    bool answers() const { return !skipped(text) && !directive; }
+};
+
+scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo,
+                                     value_reader reader)
     : device_(device), echo_(echo) {
-    for (const std::string& l : lines) {
-        lines_.push_back(trimmed(l));
-        if (directive(lines_.back()) && !device_)
-            throw std::runtime_error("\"" + host::shown(lines_.back()) + "\": no device to script");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        line l{trimmed(lines[i]), std::nullopt};
+        if (i == 0 && l.text.starts_with("\xEF\xBB\xBF")) l.text = trimmed(l.text.substr(3));
+        try {
+            l.directive = directive(l.text, reader);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": " + e.what());
+        }
+        if (l.directive && !device_)
+            throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": no device to script");
+        lines_.push_back(std::move(l));
     }
     apply_directives();
 }
+
+scripted_operator::~scripted_operator() = default;
 
 std::vector<std::string> scripted_operator::read_lines(const std::string& path) {
     std::error_code ec;
@@ -135,79 +187,41 @@ std::vector<std::string> scripted_operator::read_lines(const std::string& path) 
 
 void scripted_operator::apply_directives() {
     for (; next_ < lines_.size(); ++next_) {
-        const std::string& l = lines_[next_];
-        if (skipped(l)) continue;
-        auto d = directive(l);
-        if (!d) return;
-        if (d->what == directive_line::kind::respond) device_->respond(d->command, d->codes, d->transaction);
-        else device_->set(comrt::to_utf16(d->name), d->value);
+        const line& l = lines_[next_];
+        if (skipped(l.text)) continue;
+        if (!l.directive) return;
+        const directive_line& d = *l.directive;
+        if (d.what == directive_line::kind::respond) device_->respond(d.command, d.codes, d.transaction);
+        else device_->set(comrt::to_utf16(d.name), d.value);
     }
 }
 
 std::vector<std::string> scripted_operator::device_names() const {
     std::vector<std::string> names;
-    for (const std::string& l : lines_)
-        if (auto d = directive(l); d && d->what == directive_line::kind::device) names.push_back(d->name);
+    for (const line& l : lines_)
+        if (l.directive && l.directive->what == directive_line::kind::device) names.push_back(l.directive->name);
     return names;
 }
 
 std::size_t scripted_operator::left() const {
     std::size_t n = 0;
     for (std::size_t i = next_; i < lines_.size(); ++i)
-        if (!skipped(lines_[i]) && !directive(lines_[i])) ++n;
+        if (lines_[i].answers()) ++n;
     return n;
-}
-
-void scripted_operator::fail(const std::string& why) {
-    problem_ = why;
-    if (echo_) *echo_ << '\n';
-    throw comrt::hresult_error(comrt::E_FAIL);
 }
 
 answer scripted_operator::ask(const prompt& p) {
     shown_.push_back(p);
     if (echo_) show(*echo_, p);
     if (!waits(p)) return {};
-    if (next_ >= lines_.size())
-        fail("no answer left for the " + std::string(kind_name(p.what)) + " \"" + p.text + "\"");
-    std::string line = lines_[next_++];
-    auto refuse = [&] {
-        fail("\"" + host::shown(line) + "\" does not answer the " + std::string(kind_name(p.what)) + " \"" + p.text + "\"");
-    };
-    answer a;
-    if (is_abort_word(line)) {
-        a.abort = true;
-    } else {
-        switch (p.what) {
-        case prompt::kind::acknowledge:
-            if (line != "ok") refuse();
-            break;
-        case prompt::kind::device_value:
-            // What fits the variable is the builtin's to judge: it refuses and asks again.
-            if (line == "ok") {
-                a.keep = true;
-            } else if (!p.options.empty()) {
-                auto n = integer_of(line);
-                a.choice = n && *n >= 0 && *n <= INT32_MAX ? static_cast<std::int32_t>(*n) : -1;
-            } else {
-                a.value = line;
-            }
-            break;
-        case prompt::kind::local_value:
-            if (line == "ok") break;
-            if (p.numeric && !is_number(line)) refuse();
-            a.value = line;
-            break;
-        case prompt::kind::select: {
-            auto n = integer_of(line);
-            if (!n || *n < 0 || static_cast<std::size_t>(*n) >= p.options.size()) refuse();
-            a.choice = static_cast<std::int32_t>(*n);
-            break;
-        }
-        default: break;
-        }
+    if (next_ >= lines_.size()) {
+        if (ran_out_.empty()) ran_out_ = what_is_asked(p);
+        if (echo_) *echo_ << "\n(no answer left: aborted)\n";
+        return {.abort = true};
     }
-    if (echo_) *echo_ << (p.what == prompt::kind::acknowledge ? "> " : "") << line << '\n';
+    std::string text = lines_[next_++].text;
+    answer a = answer_from(p, text, true);
+    if (echo_) *echo_ << (p.what == prompt::kind::acknowledge ? "> " : "") << host::shown(text, 1000) << '\n';
     apply_directives();
     return a;
 }
@@ -218,56 +232,18 @@ answer terminal_operator::ask(const prompt& p) {
     show(out_, p);
     if (p.what == prompt::kind::delay && wait_) std::this_thread::sleep_for(std::chrono::seconds(p.seconds));
     if (!waits(p)) return {};
-    for (;;) {
-        if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, " << abort_words << ": abort] ";
-        out_.flush();
-        std::string line;
-        answer a;
-        // The end of the input is the user walking away: abort.
-        if (!std::getline(in_, line)) {
-            out_ << '\n';
-            a.abort = true;
-            return a;
-        }
-        line = trimmed(line);
-        if (echo_) out_ << line << '\n';
-        if (is_abort_word(line)) {
-            a.abort = true;
-            return a;
-        }
-        switch (p.what) {
-        case prompt::kind::acknowledge: return a;
-        case prompt::kind::device_value:
-            if (line.empty()) {
-                a.keep = true;
-                return a;
-            }
-            if (!p.options.empty()) {
-                auto n = integer_of(line);
-                a.choice = n && *n >= 0 && *n <= INT32_MAX ? static_cast<std::int32_t>(*n) : -1;
-                return a;
-            }
-            a.value = line;
-            return a;
-        case prompt::kind::local_value:
-            if (line.empty() || !p.numeric || is_number(line)) {
-                a.value = line;
-                return a;
-            }
-            out_ << "a number, please (" << abort_words << ": abort): ";
-            break;
-        case prompt::kind::select: {
-            auto n = integer_of(line);
-            if (n && *n >= 0 && static_cast<std::size_t>(*n) < p.options.size()) {
-                a.choice = static_cast<std::int32_t>(*n);
-                return a;
-            }
-            out_ << "one of 0 to " << p.options.size() - 1 << ", please (" << abort_words << ": abort): ";
-            break;
-        }
-        default: return a;
-        }
+    if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, " << abort_hint(p) << "] ";
+    out_.flush();
+    std::string line;
+    // The end of the input is the user walking away: abort.
+    if (!std::getline(in_, line)) {
+        out_ << '\n';
+        if (ended_.empty()) ended_ = what_is_asked(p);
+        return {.abort = true};
     }
+    line = trimmed(line);
+    if (echo_) out_ << host::shown(line, 1000) << '\n';
+    return answer_from(p, line, false);
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/session.h"
 
 #include "classes.h"
+#include "host/values.h"
 
 namespace host {
 
@@ -392,24 +393,39 @@ BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transact
     return device_.perform(command, attributes, transaction, host);
 }
 
-// The English text of the command's response code (up to the first language piece).
+// The text of the command's response code, with all its language pieces.
 std::u16string session::response_text(std::int32_t command, std::int32_t code) {
     const item* c = command_numbered(command);
     auto* codes = c ? object_as<list_base>(c->props().object("ResponseCodes")) : nullptr;
     for (std::size_t i = 0; codes && i < codes->size(); ++i) {
         const object* rc = codes->element(i);
         if (!rc || rc->props().integer("Value") != code) continue;
-        const std::u16string* text = rc->props().text("Description");
-        if (!text) continue;
-        std::u16string english = *text;
-        for (std::size_t bar = english.find(u'|'); bar != std::u16string::npos; bar = english.find(u'|', bar + 1))
-            if (bar + 3 < english.size() && english[bar + 3] == u'|') {
-                english.resize(bar);
-                break;
-            }
-        return english;
+        if (const std::u16string* text = rc->props().text("Description")) return *text;
     }
     return to_utf16("command " + std::to_string(command) + ": response code " + std::to_string(code));
+}
+
+// The variable's own unit, else the current value of the units variable of a unit relation it depends on.
+std::string session::unit(std::u16string_view variable) {
+    const item* v = this->variable(variable);
+    if (!v) return {};
+    if (const std::u16string* constant = v->props().text("ConstantUnit")) return in_language(*constant, language_);
+    nested own_work;
+    for (item* it : items_->items()) {
+        if (it->kind() != value_of(ItemKind::UNIT)) continue;
+        compute(*it);
+        auto* dependents = object_as<list_base>(it->props().object("Dependents"));
+        auto* units = object_as<item_ref>(it->props().object("UnitVariable"));
+        for (std::size_t i = 0; units && dependents && i < dependents->size(); ++i) {
+            object* e = dependents->element(i);
+            item_ref* d = e ? e->as_item_ref() : nullptr;
+            if (d && d->name() == variable) {
+                std::u16string name = units->name();
+                return value_type(this->variable(name), language_).show(value(std::u16string_view(name)));
+            }
+        }
+    }
+    return {};
 }
 
 // Variables are numbered from 1 in registration order.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -32,6 +33,20 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
     return n;
 }
 
+// Characters that show nothing by themselves: C1 controls, the soft hyphen, zero-width and direction marks,
+// line and paragraph separators, the byte-order mark.
+bool invisible(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+char32_t code_point(std::string_view s, std::size_t i, std::size_t n) {
+    auto c = static_cast<unsigned char>(s[i]);
+    char32_t v = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return v;
+}
+
 }  // namespace
 
 std::string shown(std::string_view text, std::size_t limit) {
@@ -42,7 +57,13 @@ std::string shown(std::string_view text, std::size_t limit) {
         auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             if (std::size_t n = utf8_length(text, i)) {
-                out.append(text.substr(i, n));
+                if (char32_t cp = code_point(text, i, n); invisible(cp)) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
+                    out += buf;
+                } else {
+                    out.append(text.substr(i, n));
+                }
                 i += n;
                 continue;
             }

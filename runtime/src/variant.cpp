@@ -1,5 +1,6 @@
 #include "comrt/variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -293,13 +294,25 @@ operand classify(const VARIANT& v) {
     return o;
 }
 
-// The fewest significant digits that read back as the same value.
+// The shortest digits that read back as the value, laid out in plain notation within the range a person
+// reads at a glance, in exponent notation outside it.
 template <class T>
-void shortest(char* buf, std::size_t size, T value) {
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buf, size, "%.*G", digits, static_cast<double>(value));
-        if (static_cast<T>(std::strtod(buf, nullptr)) == value) return;
-    }
+std::string shortest(T value) {
+    if (value == 0) return "0";
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    const T magnitude = std::fabs(value);
+    const bool plain = magnitude >= T(1e-6) && magnitude < T(1e15);
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, plain ? std::chars_format::fixed : std::chars_format::scientific);
+    std::string text(buf, r.ptr);
+    if (plain) return text;
+    // "3.4e+38" -> "3.4e38", "1e-07" -> "1e-7"
+    std::size_t e = text.find('e');
+    std::string exponent = text.substr(e + 1);
+    bool negative = exponent[0] == '-';
+    std::size_t digits = exponent.find_first_not_of("+-0");
+    return text.substr(0, e + 1) + (negative ? "-" : "") + exponent.substr(digits);
 }
 
 HRESULT order(double a, double b) { return a < b ? VARCMP_LT : a > b ? VARCMP_GT : VARCMP_EQ; }
@@ -343,11 +356,14 @@ HRESULT VariantToString(const VARIANT* value, BSTR* result) {
     case VT_UI2: std::snprintf(buf, sizeof buf, "%u", v.uiVal); break;
     case VT_I4: std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v.lVal)); break;
     case VT_UI4: std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(v.ulVal)); break;
-    case VT_R4: shortest(buf, sizeof buf, v.fltVal); break;
-    case VT_R8: shortest(buf, sizeof buf, v.dblVal); break;
+    case VT_R4: return guarded([&] { *result = bstr(to_utf16(number_text(v.fltVal))).detach(); });
+    case VT_R8: return guarded([&] { *result = bstr(to_utf16(number_text(v.dblVal))).detach(); });
     default: return DISP_E_TYPEMISMATCH;
     }
     return guarded([&] { *result = bstr(to_utf16(buf)).detach(); });
 }
+
+std::string number_text(double value) { return shortest(value); }
+std::string number_text(float value) { return shortest(value); }
 
 }  // namespace comrt

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 extern char** environ;
 
 namespace {
@@ -26,6 +28,7 @@ struct outcome {
     bool exited = false;  // false: ended by a signal
     int code = -1;
     std::string err;
+    std::string out;
 };
 
 class Cli : public ::testing::Test {
@@ -39,10 +42,11 @@ protected:
     // Runs ddhost with `args` as they stand (no shell), its input from /dev/null.
     outcome run(const std::vector<std::string>& args) {
         std::string err_file = (dir_ / "stderr").string();
+        std::string out_file = (dir_ / "stdout").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> all = {DDHOST_PATH};
         all.insert(all.end(), args.begin(), args.end());
@@ -60,6 +64,8 @@ protected:
         o.code = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
         std::ifstream in(err_file, std::ios::binary);
         o.err.assign(std::istreambuf_iterator<char>(in), {});
+        std::ifstream out(out_file, std::ios::binary);
+        o.out.assign(std::istreambuf_iterator<char>(out), {});
         return o;
     }
 
@@ -130,13 +136,13 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"show", "tag", "--set", "nosuch=5"}, "^ddhost: --set nosuch=5: no variable is named \"nosuch\""},
         {{"show", "tag", "--set", "root_menu=5"}, "^ddhost: --set root_menu=5: no variable is named"},
         {{"show", "tag", "--set", "pressure_units"}, "^ddhost: --set wants NAME=VALUE"},
-        {{"show", "loopCurrent", "--set", "percentRange=0x6"}, "percentRange holds numbers: \"0x6\""},
-        {{"show", "loopCurrent", "--set", "percentRange= 6"}, "percentRange holds numbers: \" 6\""},
-        {{"show", "loopCurrent", "--set", "percentRange=nan"}, "percentRange holds numbers: \"nan\""},
-        {{"show", "loopCurrent", "--set", "percentRange=1e999"}, "percentRange holds numbers: \"1e999\""},
+        {{"show", "loopCurrent", "--set", "percentRange=0x6"}, "percentRange cannot hold \"0x6\": no finite decimal number"},
+        {{"show", "loopCurrent", "--set", "percentRange= 6"}, "percentRange cannot hold \" 6\""},
+        {{"show", "loopCurrent", "--set", "percentRange=nan"}, "percentRange cannot hold \"nan\""},
+        {{"show", "loopCurrent", "--set", "percentRange=1e999"}, "percentRange cannot hold \"1e999\""},
         {{"show", "loopCurrent", "--set", "pressure_units=" + std::string(100000, '7') + "x"},
-         "holds numbers: \"7{80}\\.\\.\\.\" is no finite decimal number\n$"},
-        {{"show", "loopCurrent", "--set", "pressure_units=\x1b[31m"}, "holds numbers: \"\\\\x1B\\[31m\""},
+         "cannot hold \"7{80}\\.\\.\\.\": no finite decimal number\n$"},
+        {{"show", "loopCurrent", "--set", "pressure_units=\x1b[31m"}, "cannot hold \"\\\\x1B\\[31m\""},
     };
     for (const bad_options& c : cases) expect_refused(c.args, c.message);
 }
@@ -182,6 +188,94 @@ TEST_F(Cli, AnswersFilesOfRandomBytesEndCleanly) {
         EXPECT_TRUE(o.exited) << "value " << i;
         for (char c : o.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "value " << i;
     }
+}
+
+// One parser for --set, --device and answers-file device lines: each refuses what its variable cannot hold,
+// naming the variable, the value and the reason (and the line), and takes what it can hold.
+TEST_F(Cli, DeviceValuesAreReadByTheVariablesTypeOnEveryPath) {
+    struct row {
+        std::string name, value;
+        const char* refusal;  // nullptr: taken
+    };
+    const row rows[] = {
+        {"polling_address", "300", "outside 0 to 63"},
+        {"polling_address", "-5", "outside 0 to 63"},
+        {"polling_address", "1.5", "not a whole number"},
+        {"polling_address", "true", "no finite decimal number"},
+        {"polling_address", "63", nullptr},
+        {"tag", "ABCDEFGHI", "longer than 8 characters"},
+        {"pressure_units", "furlongs", "no finite decimal number"},
+        {"pressure_value", "abc", "no finite decimal number"},
+        {"longTag", "0012", nullptr},
+        {"dummy_variable_time_int", "4294967295", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name + "=" + r.value);
+        const std::string message = r.name + " cannot hold \"" + r.value + "\": " + (r.refusal ? r.refusal : "");
+        outcome set = run({"show", "tag", "--set", r.name + "=" + r.value});
+        outcome device = run({"run", "method_complete", "--device", r.name + "=" + r.value});
+        std::string answers = file("device.answers", "# a device value\ndevice " + r.name + " " + r.value + "\n");
+        outcome line = run({"run", "method_complete", "--answers", answers});
+        if (!r.refusal) {
+            EXPECT_EQ(set.code, 0) << set.err;
+            EXPECT_EQ(device.code, 0) << device.err;
+            EXPECT_EQ(line.code, 0) << line.err;
+            continue;
+        }
+        EXPECT_EQ(set.err, "ddhost: --set " + r.name + "=" + r.value + ": " + message + "\n");
+        EXPECT_EQ(device.err, "ddhost: --device " + r.name + "=" + r.value + ": " + message + "\n");
+        EXPECT_NE(line.code, 0);
+        EXPECT_NE(line.err.find("line 2 \"device " + r.name + " " + r.value + "\": " + message), std::string::npos) << line.err;
+        EXPECT_EQ(line.out, "") << "refused before the run";
+    }
+}
+
+// --device-after names a variable before the run and shows the device's value as its type says.
+TEST_F(Cli, DeviceValuesAfterTheRunShowAsTheirType) {
+    outcome o = run({"run", "method_complete", "--device", "tag=HELLO", "--device", "final_assembly_number=12345678",
+                     "--device-after", "tag", "--device-after", "final_assembly_number", "--device-after", "loopCurrent"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("device tag: HELLO\ndevice final_assembly_number: 12345678\ndevice loopCurrent: (no value)\n"),
+              std::string::npos) << o.out;
+    expect_refused({"run", "method_complete", "--device-after", "nosuch"},
+                   "^ddhost: --device-after nosuch: no variable is named \"nosuch\"\n$");
+    EXPECT_EQ(run({"run", "method_complete", "--device-after", "nosuch"}).out, "") << "refused before the run";
+}
+
+// --language takes a code in any case and refuses one the description has no piece in, naming those it has.
+TEST_F(Cli, LanguagesAreTakenInAnyCaseAndAnUnknownOneIsRefused) {
+    EXPECT_EQ(run({"run", "method_complete", "--language", "FR"}).code, 0);
+    outcome o = run({"run", "method_complete", "--language", "english"});
+    EXPECT_NE(o.code, 0);
+    EXPECT_TRUE(std::regex_search(o.err, std::regex("^ddhost: --language english: the description has the languages en(, [a-z]{2})+\n$")))
+        << o.err;
+    for (const char* code : {" fr", " de", " kt"}) EXPECT_NE(o.err.find(code), std::string::npos) << o.err;
+}
+
+// A leading byte-order mark is no part of the first answer.
+TEST_F(Cli, AnAnswersFileWithAByteOrderMarkIsRead) {
+    outcome o = run({"run", "return_to_auto", "--answers", file("marked.answers", "\xEF\xBB\xBFok\n")});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("== return_to_auto ended =="), std::string::npos) << o.out;
+}
+
+// menu shows values as a host does: an enumeration by its label, a text as itself, a float in its display format.
+TEST_F(Cli, MenusShowValuesAsAHostShowsThem) {
+    outcome function = run({"show", "scaled_transfer_function", "--json"});
+    outcome pressure = run({"show", "pressure_value", "--json"});
+    auto f = nlohmann::ordered_json::parse(function.out);
+    auto p = nlohmann::ordered_json::parse(pressure.out);
+    std::string label;
+    for (const auto& e : f.at("TypeInfo").at("EnumValues"))
+        if (e.at("key") == 1) label = e.at("value").at("Description").get<std::string>();
+    label = label.substr(0, label.find('|'));
+    char shown[64];
+    std::snprintf(shown, sizeof shown, ("%" + p.at("TypeInfo").at("DisplayFormat").get<std::string>()).c_str(), 3.5);
+    outcome o = run({"menu", "--set", "scaled_transfer_function=1", "--set", "tag=ABC", "--set", "pressure_value=3.5"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("\\[scaled_transfer_function\\] \\(.*\\) = " + label + "\n"))) << o.out;
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("\\[tag\\] \\(.*\\) = ABC\n"))) << o.out;
+    EXPECT_NE(o.out.find("[pressure_value] (DISPLAY_VALUE, READ_ONLY) = " + std::string(shown) + "\n"), std::string::npos) << o.out;
 }
 
 }  // namespace

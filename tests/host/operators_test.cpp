@@ -33,44 +33,84 @@ TEST(ScriptedOperator, EachWaitingPromptTakesOneLineAndDirectivesApplyWhereTheyS
     EXPECT_EQ(user.shown().size(), 6u);
 }
 
-TEST(ScriptedOperator, AnAnswerThatDoesNotFitOrIsMissingFailsTheBuiltinAndSaysWhy) {
+// What a line means at each kind of prompt, the same at the terminal and from a script: abort words abort
+// except at a text prompt, where they are the text; a backslash escapes.
+TEST(AnswerFrom, AbortWordsKeepAndEscapesByPrompt) {
+    prompt number = make(kind::device_value, "n?");
+    prompt text = make(kind::device_value, "t?");
+    text.text_entry = true;
+    text.numeric = false;
+    prompt ack = make(kind::acknowledge, "go?");
     struct row {
-        std::vector<std::string> lines;
-        prompt p;
-        std::string problem;
+        const prompt* p;
+        std::string line;
+        bool script;
+        bool abort, keep;
+        std::string value;
     };
     const row rows[] = {
-        {{}, make(kind::acknowledge, "Go?"), "no answer left for the acknowledge \"Go?\""},
-        {{"yes"}, make(kind::acknowledge, "Go?"), "\"yes\" does not answer the acknowledge \"Go?\""},
-        {{"2"}, make(kind::select, "Pick", {"a", "b"}), "\"2\" does not answer the select \"Pick\""},
-        {{"many"}, make(kind::local_value, "How much?"), "\"many\" does not answer the local_value \"How much?\""},
+        {&number, "A", false, true, false, ""},
+        {&number, "Quit", true, true, false, ""},
+        {&text, "A", false, false, false, "A"},       // amperes, not an abort
+        {&text, "q", true, false, false, "q"},
+        {&text, "\\a", false, true, false, ""},       // the escape aborts at every prompt
+        {&text, "\\ABORT", true, true, false, ""},
+        {&number, "\\q", true, true, false, ""},
+        {&text, "\\\\a", false, false, false, "\\a"},  // a text that starts with a backslash
+        {&text, "\\ok", true, false, false, "ok"},    // the text "ok" from a script
+        {&text, "ok", true, false, true, ""},
+        {&text, "ok", false, false, false, "ok"},     // at the terminal ok is text
+        {&number, "", false, false, true, ""},
+        {&ack, "no", false, false, false, "no"},      // the builtin refuses it
+        {&ack, "ok", true, false, true, ""},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.problem);
-        host::scripted_operator user(r.lines);
-        try {
-            user.ask(r.p);
-            ADD_FAILURE() << "answered";
-        } catch (const comrt::hresult_error& e) {
-            EXPECT_EQ(e.code(), comrt::E_FAIL);
-        }
-        EXPECT_EQ(user.problem(), r.problem);
+        SCOPED_TRACE(r.line + (r.script ? " (script)" : " (terminal)"));
+        host::answer a = host::answer_from(*r.p, r.line, r.script);
+        EXPECT_EQ(a.abort, r.abort);
+        EXPECT_EQ(a.keep, r.keep);
+        EXPECT_EQ(a.value, r.value);
     }
+}
+
+TEST(ScriptedOperator, AnswersThatRunOutAbortAndSayWhere) {
+    std::ostringstream echo;
+    host::scripted_operator user({"ok"}, nullptr, &echo);
+    EXPECT_FALSE(user.ask(make(kind::acknowledge, "First?")).abort);
+    EXPECT_EQ(user.ran_out(), "");
+    EXPECT_TRUE(user.ask(make(kind::acknowledge, "Go\x1b?")).abort);
+    EXPECT_TRUE(user.ask(make(kind::acknowledge, "And the abort method's?")).abort);
+    EXPECT_EQ(user.ran_out(), "acknowledge \"Go\\x1B?\"") << "the first prompt that found none, escaped";
     EXPECT_THROW(host::scripted_operator({"respond 76"}, nullptr), std::runtime_error);
 }
 
-TEST(TerminalOperator, InputThatDoesNotFitIsAskedForAgainAndTheEndOfInputAborts) {
-    std::istringstream in("x\n5\n1\n\nabc\n3.25\n");
+TEST(ScriptedOperator, ALeadingByteOrderMarkIsSkippedAndAnswersAreEchoedEscaped) {
+    std::ostringstream echo;
+    host::scripted_operator user({"\xEF\xBB\xBFok", "a\x07z"}, nullptr, &echo);
+    host::answer first = user.ask(make(kind::acknowledge, "Go?"));
+    EXPECT_TRUE(first.keep) << "the mark is no part of the answer";
+    EXPECT_EQ(user.ask(make(kind::local_value, "How much?")).value, "a\x07z");
+    EXPECT_NE(echo.str().find("a\\x07z\n"), std::string::npos) << echo.str();
+}
+
+TEST(TerminalOperator, LinesAreHandedOverAsTypedAndTheEndOfInputAborts) {
+    std::istringstream in("x\n\n  3.25  \n");
     std::ostringstream out;
     host::terminal_operator user(in, out, false);
-    EXPECT_EQ(user.ask(make(kind::select, "Pick", {"Yes", "No"})).choice, 1);
-    EXPECT_FALSE(user.ask(make(kind::acknowledge, "Go?")).abort);
+    EXPECT_EQ(user.ask(make(kind::select, "Pick", {"Yes", "No"})).choice, -1);
+    EXPECT_TRUE(user.ask(make(kind::acknowledge, "Go?")).keep);
     EXPECT_EQ(user.ask(make(kind::local_value, "How much?")).value, "3.25");
+    EXPECT_EQ(user.ended(), "");
     EXPECT_TRUE(user.ask(make(kind::acknowledge, "Again?")).abort);
+    EXPECT_EQ(user.ended(), "acknowledge \"Again?\"");
+    prompt refused = make(kind::select, "Pick", {"Yes", "No"});
+    refused.refused = "\"7\": not one of 0 to 1";
+    std::istringstream more("1\n");
+    host::terminal_operator again(more, out, false);
+    again.ask(refused);
     const std::string shown = out.str();
-    EXPECT_NE(shown.find("Pick\n  0: Yes\n  1: No\nchoice: "), std::string::npos) << shown;
-    EXPECT_NE(shown.find("one of 0 to 1, please"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("a number, please"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Pick\n  0: Yes\n  1: No\nchoice (a/abort/q/quit: abort): "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("refused \"7\": not one of 0 to 1\nPick\n"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(TextInput, BadInputIsShownEscapedAndCut) {
     EXPECT_EQ(host::shown("back\\slash"), "back\\\\slash");
     EXPECT_EQ(host::shown("caf\xc3\xa9 \xe9"), "caf\xc3\xa9 \\xE9");  // UTF-8 stays, a stray byte is escaped
     EXPECT_EQ(host::shown("\x7f"), "\\x7F");
+    EXPECT_EQ(host::shown("\xEF\xBB\xBFok\xE2\x80\x8B\xC2\x85"), "\\uFEFFok\\u200B\\u0085");  // invisible ones named
     std::string line(5'000'000, 'x');
     EXPECT_EQ(host::shown(line), std::string(80, 'x') + "...");
     EXPECT_EQ(host::shown(std::string(80, 'y')), std::string(80, 'y'));

@@ -1,6 +1,9 @@
 // The ending and cancel methods through a host session on the built library: their attributes, the exact
 // calls of each run, what the user sees, aborts during their message, a failure injected into every host
 // call of each; and the session's side of a run (the builtins' commands against the simulated device).
+#include <limits>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -332,6 +335,23 @@ TEST_F(Prompts, LabelsFollowTheChosenLanguage) {
     EXPECT_EQ(filled(b, u"%{0}", "device_status"), french);
 }
 
+// A kt piece's stretch left untranscribed shows without the ".b." and ".e." that enclose it.
+TEST_F(Prompts, AnUntranscribedStretchShowsWithoutItsMarkers) {
+    host::builtins& b = run();
+    const json units = attributes("pressure_units");
+    for (const json& e : units.at("TypeInfo").at("EnumValues")) {
+        std::string kt = piece(e.at("value").at("Description"), "kt");
+        if (kt.find(".b.") == std::string::npos) continue;
+        set("pressure_units", comrt::variant(static_cast<comrt::SHORT>(e.at("key").get<int>())));
+        session().language("kt");
+        for (const char* marker : {".b.", ".e."})
+            for (auto at = kt.find(marker); at != std::string::npos; at = kt.find(marker)) kt.erase(at, 3);
+        EXPECT_EQ(filled(b, u"in %{0}:", "pressure_units"), "in " + kt + ":");
+        return;
+    }
+    FAIL() << "no unit label with an untranscribed stretch";
+}
+
 // get_dev_var_value: what does not fit is refused and asked for again; the variable keeps its value until an
 // answer fits, and takes the value behind a chosen label.
 TEST_F(Prompts, DeviceValuesAreCheckedAndAskedForAgain) {
@@ -370,6 +390,163 @@ TEST_F(Prompts, DeviceValuesAreCheckedAndAskedForAgain) {
         EXPECT_EQ(comrt::VarCmp(&v, &r.after), comrt::VARCMP_EQ) << host::to_json(static_cast<const comrt::VARIANT&>(v)).dump();
     }
     session().answer_with(nullptr);
+}
+
+// Every type's entry against what its variable can hold: size and sign, a lone minimum or maximum, decimal
+// numbers only, a text's length in characters and its character set. An entry that is refused is asked for
+// again (here answered by the escape that aborts), and the variable keeps its value.
+TEST_F(Prompts, EachTypeTakesOnlyWhatItsVariableCanHold) {
+    run();
+    auto text = [](std::u16string_view t) { return comrt::variant(t); };
+    auto whole = [](double d) {
+        comrt::variant v;
+        v.vt = comrt::VT_R8;
+        v.dblVal = d;
+        return v;
+    };
+    struct row {
+        const char* variable;
+        std::string typed;
+        std::optional<comrt::variant> stored;  // none: refused
+        std::string refusal = {};              // part of the reason shown
+    };
+    const row rows[] = {
+        {"polling_address", "63", whole(63)},  // maximum 63 and no minimum
+        {"polling_address", "64", {}, "outside 0 to 63"},
+        {"polling_address", "200", {}, "outside 0 to 63"},
+        {"polling_address", "0x3F", {}, "no finite decimal number"},
+        {"polling_address", "-1", {}, "outside 0 to 63"},
+        {"universal_revision", "3", {}, "outside 7 to 255"},  // minimum 7 and no maximum
+        {"universal_revision", "255", whole(255)},
+        {"universal_revision", "256", {}, "outside 7 to 255"},
+        {"scaled_max_index", "-128", whole(-128)},  // INTEGER of 1 byte
+        {"scaled_max_index", "-129", {}, "outside -128 to 127"},
+        {"scaled_max_index", "1.5", {}, "not a whole number"},
+        {"config_change_counter", "65535", whole(65535)},
+        {"config_change_counter", "65536", {}, "outside 0 to 65535"},
+        {"dummy_variable_unsigned_3", "16777215", whole(16777215)},
+        {"dummy_variable_unsigned_3", "16777216", {}, "outside 0 to 16777215"},
+        {"dummy_variable_time_int", "4294967295", whole(4294967295.0)},
+        {"dummy_variable_time_int", "2147483648", whole(2147483648.0)},
+        {"dummy_variable_time_int", "1e3", whole(1000)},
+        {"dummy_variable_time_int", "4294967296", {}, "outside 0 to 4294967295"},
+        {"loop_flags", "255", whole(255)},  // BIT_ENUMERATED of 1 byte
+        {"loop_flags", "1.5", {}, "not a whole number"},
+        {"loop_flags", "-7", {}, "outside 0 to 255"},
+        {"loop_flags", "1e30", {}, "outside 0 to 255"},
+        {"date", "16777215", whole(16777215)},
+        {"date", "1e30", {}, "outside 0 to 16777215"},
+        {"date", "-2.5", {}, "not a whole number"},
+        {"loopCurrent", "2.5", comrt::variant(2.5f)},
+        {"loopCurrent", "3.4028235e38", comrt::variant(std::numeric_limits<float>::max())},
+        {"loopCurrent", "1e39", {}, "outside -3.4028235e38 to 3.4028235e38"},
+        {"loopCurrent", "nan", {}, "no finite decimal number"},
+        {"loopCurrent", "inf", {}, "no finite decimal number"},
+        {"loopCurrent", "0x1p5", {}, "no finite decimal number"},
+        {"scaled_units_string_short", "A", text(u"A")},  // a unit, not an abort
+        {"scaled_units_string_short", "\u20AC\u20AC\u20AC\u20AC\u20AC", {}, "is not a character of ISO Latin-1 text"},
+        {"scaled_units_string_short", "\u00B0C/\u00B5s", text(u"\u00B0C/\u00B5s")},  // 5 characters, 7 bytes
+        {"scaled_units_string_short", "abcdef", {}, "longer than 5 characters"},
+        {"tag", "abc", text(u"ABC")},  // packed text is upper case
+        {"tag", "abc~{}", {}, "\"~\" is not a character of packed text"},
+        {"tag", "ABCDEFGHI", {}, "longer than 8 characters"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.variable) + " " + r.typed);
+        set(r.variable, comrt::variant(std::u16string_view(u"before")));
+        host::scripted_operator user({r.typed, "\\a"});
+        session().answer_with(&user);
+        comrt::LONG result = 5;
+        ASSERT_EQ(b_->get_dev_var_value(bstr(u"Value?").get(), nullptr, bstr(comrt::to_utf16(r.variable)).get(), &result),
+                  comrt::S_OK);
+        session().answer_with(nullptr);
+        comrt::variant v = session().value(r.variable);
+        if (r.stored) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(user.shown().size(), 1u);
+            EXPECT_EQ(comrt::VarCmp(&v, &*r.stored), comrt::VARCMP_EQ) << host::to_json(static_cast<const comrt::VARIANT&>(v)).dump();
+        } else {
+            EXPECT_EQ(result, -1);
+            ASSERT_EQ(user.shown().size(), 2u);
+            EXPECT_NE(user.shown()[1].refused.find(r.refusal), std::string::npos) << user.shown()[1].refused;
+            EXPECT_EQ(v.vt, comrt::VT_BSTR) << "the variable keeps its value";
+        }
+    }
+}
+
+// A local's entry and a list choice are refused and asked again like a variable's: never a failed call.
+TEST_F(Prompts, LocalsAndListChoicesAreRefusedAndAskedAgain) {
+    run();
+    host::scripted_operator user({"1e39", "nan", "0x10", "-2.5", "3", "-1", "abc", "1"});
+    session().answer_with(&user);
+    float local = 7.0f;
+    comrt::VARIANT ref;
+    comrt::VariantInit(&ref);
+    ref.vt = comrt::VT_BYREF | comrt::VT_R4;
+    ref.pfltVal = &local;
+    comrt::LONG result = 5;
+    ASSERT_EQ(b_->get_local_var_value(bstr(u"How much?").get(), nullptr, &ref, &result), comrt::S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(local, -2.5f);
+    ASSERT_EQ(b_->select_from_list(bstr(u"Which?").get(), nullptr, bstr(u"a;b").get(), &result), comrt::S_OK);
+    EXPECT_EQ(result, 1);
+    session().answer_with(nullptr);
+    std::vector<std::string> refused;
+    for (const host::prompt& p : user.shown()) refused.push_back(p.refused);
+    EXPECT_EQ(refused, (lines{"", "\"1e39\": outside -3.4028235e38 to 3.4028235e38", "\"nan\": no finite decimal number",
+                              "\"0x10\": no finite decimal number", "", "\"3\": not one of 0 to 1",
+                              "\"-1\": not one of 0 to 1", "\"abc\": not one of 0 to 1"}));
+}
+
+// At the terminal an acknowledge goes on with Enter, ok, y or yes, aborts with an abort word, and refuses
+// anything else with what to type.
+TEST_F(Prompts, AnAcknowledgeTakesOnlyAConfirmationOrAnAbort) {
+    run();
+    struct row {
+        std::string typed;
+        comrt::LONG result;
+        std::size_t asked;
+    };
+    const row rows[] = {{"no\n\n", 0, 2}, {"\n", 0, 1}, {"ok\n", 0, 1}, {"YES\n", 0, 1}, {"abort\n", -1, 1}, {"no\n", -1, 2}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        std::istringstream in(r.typed);
+        std::ostringstream out;
+        host::terminal_operator user(in, out, false);
+        session().answer_with(&user);
+        comrt::LONG result = 5;
+        ASSERT_EQ(b_->acknowledge(bstr(u"Reset?").get(), nullptr, &result), comrt::S_OK);
+        session().answer_with(nullptr);
+        EXPECT_EQ(result, r.result);
+        std::size_t asked = 0;
+        for (std::size_t at = out.str().find("Reset?"); at != std::string::npos; at = out.str().find("Reset?", at + 1)) ++asked;
+        EXPECT_EQ(asked, r.asked) << out.str();
+        if (r.asked > 1) {
+            EXPECT_NE(out.str().find("refused \"no\": Enter, ok, y or yes goes on"), std::string::npos) << out.str();
+        }
+    }
+}
+
+// A placeholder shows the value's own width, and a response code's text the chosen language's piece.
+TEST_F(Prompts, PlaceholdersKeepTheValuesWidthAndResponseTextsFollowTheLanguage) {
+    host::builtins& b = run();
+    comrt::variant big;
+    big.vt = comrt::VT_UI4;
+    big.ulVal = 3000000000u;
+    set("dummy_variable_time_int", big);
+    EXPECT_EQ(filled(b, u"%[d]{0}", "dummy_variable_time_int"), "3000000000");
+    std::string french;
+    const json command = attributes("write_device_variable");
+    for (const json& code : command.at("ResponseCodes"))
+        if (code.at("Value") == 7) french = piece(code.at("Description"), "fr");
+    ASSERT_FALSE(french.empty());
+    session().language("fr");
+    host::scripted_operator user({});
+    session().answer_with(&user);
+    ASSERT_EQ(b_->display_response_status(79, 7), comrt::S_OK);
+    session().answer_with(nullptr);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text, french);
 }
 
 TEST_F(Prompts, AChoiceOffersTheEnumerationsLabelsInItsOrder) {

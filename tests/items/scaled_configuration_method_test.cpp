@@ -558,7 +558,7 @@ TEST_F(ScaledConfiguration, RefusalsAndAbortsSendOnlyWhatCameBeforeAndRunTheList
     const commands all_linear{76, 15, 180, 179, 54, 178, 182, 182, 181, 181, 54, 183, 182, 182};
     const row rows[] = {
         {"abort at the loop warning", {"abort"}, {}, {}, {}, false},
-        {"abort at the units", {"ok", "abort", "ok"}, {}, {}, {76, 15}, true},
+        {"abort at the units", {"ok", "\\a", "ok"}, {}, {}, {76, 15}, true},
         {"abort at the choice", {"ok", "kPa", "abort", "ok"}, {}, {}, {76, 15}, true},
         {"abort at position 1", {"ok", "kPa", "0", "abort", "ok"}, {}, {}, {76, 15, 180, 179, 54}, true},
         // Position 1 at the upper limit: no position 2 can pass, only an abort ends the dialog.

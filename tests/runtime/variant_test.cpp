@@ -28,6 +28,38 @@ struct comparison {
 
 }  // namespace
 
+// Floating values as the runtime turns them into text: the shortest text that reads back as the same value of
+// the value's own width, in plain decimal, with an exponent only for very small or very large magnitudes.
+TEST(VariantToString, FloatingValuesReadAsPeopleReadThem) {
+    struct row {
+        double value;
+        const char* as_double;
+        const char* as_float;
+    };
+    const row rows[] = {
+        {20, "20", "20"},
+        {100, "100", "100"},
+        {0.1, "0.1", "0.1"},
+        {1.0 / 3, "0.3333333333333333", "0.33333334"},
+        {2147483647, "2147483647", "2147483648"},  // the float nearest to 2^31 - 1 is 2^31
+        {4294967295, "4294967295", "4294967296"},
+        {1e-7, "1e-7", "1e-7"},
+        {3.4e38, "3.4e38", "3.4e38"},
+        {-0.0, "0", "0"},
+        {-150, "-150", "-150"},
+    };
+    auto text = [](const variant& v) {
+        bstr s;
+        EXPECT_EQ(VariantToString(&v, s.put()), S_OK);
+        return s.utf8();
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.as_double);
+        EXPECT_EQ(text(variant(r.value)), r.as_double);
+        EXPECT_EQ(text(variant(static_cast<float>(r.value))), r.as_float);
+    }
+}
+
 TEST(VarCmp, ComparesAnyValueWithASixteenBitConstant) {
     const comparison cases[] = {
         {"I2 zero", variant(SHORT(0)), 0, VARCMP_EQ},

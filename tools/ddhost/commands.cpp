@@ -1,6 +1,9 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +15,7 @@
 
 #include "host/method_run.h"
 #include "host/session.h"
+#include "host/values.h"
 #include "menu_tree.h"
 
 namespace ddhost {
@@ -118,22 +122,50 @@ void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
 
 }  // namespace
 
+comrt::variant read_value(host::session& s, const std::string& where, const std::string& name, const std::string& text) {
+    host::item* it = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE));
+    if (!it) throw std::invalid_argument(where + "no variable is named \"" + host::shown(name) + "\"");
+    // The variable's own type decides how the text is read.
+    s.compute(*it);
+    const host::value_type type(it);
+    std::string value = text;
+    // Quotes around a text are taken off, so that a text can start or end with blanks.
+    if (type.is_text() && value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    host::value_type::entry e = type.parse(value);
+    if (!e.value)
+        throw std::invalid_argument(where + name + " cannot hold \"" + host::shown(value) + "\": " + e.refusal);
+    return std::move(*e.value);
+}
+
 std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
                                                         const std::string& text) {
     auto [name, value] = host::split_assignment(option, text);
-    const std::string where = std::string(option) + " " + host::shown(text) + ": ";
-    host::item* it = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE));
-    if (!it) throw std::invalid_argument(where + "no variable is named \"" + host::shown(name) + "\"");
-    // The variable's own type decides how the text is read: a text variable takes it as it stands.
-    s.compute(*it);
-    nlohmann::ordered_json type = it->to_json();
-    type = type.contains("TypeInfo") ? type["TypeInfo"].value("Type", nlohmann::ordered_json()) : nlohmann::ordered_json();
-    if (type == "ASCII" || type == "PACKED_ASCII") return {name, comrt::variant(std::u16string_view(comrt::to_utf16(value)))};
-    if (type.is_null()) return {name, host::value_from_text(value)};  // not described: as the text looks
-    auto number = host::number_from_text(value);
-    if (!number) throw std::invalid_argument(where + name + " holds numbers: \"" + host::shown(value) +
-                                             "\" is no finite decimal number");
-    return {name, std::move(*number)};
+    return {name, read_value(s, std::string(option) + " " + host::shown(text) + ": ", name, value)};
+}
+
+std::string chosen_language(host::session& s, const std::string& code) {
+    std::string lower;
+    for (char c : code) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.empty() || lower == "en") return lower;
+    // The codes of every piece of every text the description gives.
+    std::vector<std::string> codes{"en"};
+    {
+        host::nested own_work;
+        s.compute_all();
+    }
+    std::function<void(const nlohmann::ordered_json&)> walk = [&](const nlohmann::ordered_json& j) {
+        if (j.is_string()) {
+            for (std::string& c : host::language_codes(comrt::to_utf16(j.get<std::string>())))
+                if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(std::move(c));
+        } else if (j.is_structured()) {
+            for (const auto& e : j) walk(e);
+        }
+    };
+    walk(s.dump());
+    if (std::find(codes.begin(), codes.end(), lower) != codes.end()) return lower;
+    std::string listed;
+    for (const std::string& c : codes) listed += (listed.empty() ? "" : ", ") + c;
+    throw std::invalid_argument("--language " + host::shown(code) + ": the description has the languages " + listed);
 }
 
 bool described(host::session& s, host::item& it) {
@@ -263,7 +295,7 @@ int menu(const options& opt, std::ostream& out) {
     std::string name = opt.name.empty() ? "root_menu" : opt.name;
     if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
         throw std::invalid_argument("no menu is named \"" + host::shown(name) + "\"");
-    out << print_menu_tree(*s, comrt::to_utf16(name));
+    out << print_menu_tree(*s, comrt::to_utf16(name), chosen_language(*s, opt.language));
     return 0;
 }
 
@@ -286,7 +318,11 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
         err << "ddhost: " << opt.name << " is not described\n";
         return 2;
     }
-    s->language(opt.language);
+    s->language(chosen_language(*s, opt.language));
+    for (const std::string& v : opt.device_after)
+        if (!s->items().find(comrt::to_utf16(v), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
+            throw std::invalid_argument("--device-after " + host::shown(v) + ": no variable is named \"" +
+                                        host::shown(v) + "\"");
     // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
     for (const std::string& v : opt.device_values) {
         auto [name, value] = parse_assignment(*s, "--device", v);
@@ -307,16 +343,22 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
 
     std::unique_ptr<host::method_operator> user;
     host::scripted_operator* script = nullptr;
+    host::terminal_operator* terminal_user = nullptr;
     if (opt.answers.empty()) {
         bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
-        user = std::make_unique<host::terminal_operator>(in, out, true, !terminal);
+        auto t = std::make_unique<host::terminal_operator>(in, out, true, !terminal);
+        terminal_user = t.get();
+        user = std::move(t);
     } else {
         auto lines = host::scripted_operator::read_lines(opt.answers);
-        auto scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s->device(), &out);
-        for (const std::string& name : scripted->device_names())
-            if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
-                throw std::invalid_argument("--answers " + host::shown(opt.answers) + ": no variable is named \"" +
-                                            host::shown(name) + "\"");
+        // Device lines are read by their variable's type, as --device reads them.
+        auto reader = [&s](const std::string& name, const std::string& value) { return read_value(*s, "", name, value); };
+        std::unique_ptr<host::scripted_operator> scripted;
+        try {
+            scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s->device(), &out, reader);
+        } catch (const std::runtime_error& e) {
+            throw std::invalid_argument("--answers " + host::shown(opt.answers) + " " + e.what());
+        }
         script = scripted.get();
         user = std::move(scripted);
     }
@@ -330,21 +372,28 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     }
     if (comrt::failed(hr)) {
         out.flush();
-        err << "ddhost: " << opt.name << " failed with " << hex(hr);
-        if (script && !script->problem().empty()) err << ": " << script->problem();
-        err << '\n';
+        err << "ddhost: " << opt.name << " failed with " << hex(hr) << '\n';
         return 2;
     }
     bool aborted = !s->method_runs().empty() && s->method_runs().front()->aborted();
     out << "== " << opt.name << (aborted ? " aborted, ended ==" : " ended ==") << '\n';
     for (const std::string& v : opt.device_after) {
-        auto n = host::number_in(s->device().value(comrt::to_utf16(v)));
+        const std::u16string name = comrt::to_utf16(v);
+        comrt::variant value = s->device().value(name);
         out << "device " << v << ": ";
-        if (n) out << *n;
-        else out << "(no number)";
+        if (value.vt == comrt::VT_EMPTY) out << "(no value)";
+        else out << host::value_type(s->items().find(name, hostapi::value_of(hostapi::ItemKind::VARIABLE))).bare(value);
         out << '\n';
     }
     if (script && script->left() > 0) err << "ddhost: " << script->left() << " answer(s) not used\n";
+    // Answers that ran out, like the end of the input, aborted the run as a cancel does.
+    const std::string& ran_out = script ? script->ran_out() : terminal_user->ended();
+    if (!ran_out.empty()) {
+        out.flush();
+        err << "ddhost: " << opt.name << ": " << (script ? "the answers ran out" : "the input ended") << " at the "
+            << ran_out << "; the method was aborted\n";
+        return 3;
+    }
     return 0;
 }
 

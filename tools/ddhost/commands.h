@@ -28,7 +28,7 @@ struct options {
     std::string answers;                     // the answers file; none: the terminal answers
     std::vector<std::string> device_values;  // NAME=VALUE on the simulated device
     std::vector<std::string> responses;      // COMMAND[/TRANSACTION]=CODE[,CODE...]
-    std::string language;                    // the language prompts show labels in; "" English
+    std::string language;                    // run, menu: the language texts are shown in; "" English
     bool trace = false;                      // show, dump, run: the host call trace after the output
     std::vector<std::string> device_after;   // run: device variables whose values are shown after the run
 };
@@ -47,10 +47,14 @@ int menu(const options& opt, std::ostream& out);
 // the methods instead.
 int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& err);
 
-// The variable and value of a NAME=VALUE option: NAME must be a registered variable; a text variable takes VALUE
-// as it stands, any other a decimal number (or true/false). Errors name `option` and show the input safely.
+// The variable and value of a NAME=VALUE option: NAME must be a registered variable, and VALUE one it can hold,
+// read by its type (quotes around a text taken off). Errors name `option`, the variable, the value and why.
 std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
                                                         const std::string& text);
+
+// The language code as the session shows texts in it: lower case, "" for English; std::invalid_argument
+// listing the codes the description has when it has none of that code.
+std::string chosen_language(host::session& s, const std::string& code);
 
 // The JSON of the dump as indented text, one property a line.
 void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent = 0);

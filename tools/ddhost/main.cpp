@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it");
     menu->add_option("name", opt.name, "the menu (root_menu when none)");
     menu->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the requests")->take_all();
+    menu->add_option("--language", opt.language, "the language labels and values are shown in (English when none)");
 
     auto* run = app.add_subcommand("run", "runs a method, its prompts answered at the terminal or from a file");
     run->add_option("name", opt.name, "the method");
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
                     "COMMAND[/TRANSACTION]=CODE[,CODE...]: the device's response codes to the sends of a command, "
                     "in turn (the last stands)")
         ->take_all();
-    run->add_option("--language", opt.language, "the language prompts show labels in (de, fr, ...; English when none)");
+    run->add_option("--language", opt.language,
+                    "the language texts are shown in, any case (de, fr, ...; English when none)");
     run->add_flag("--trace", opt.trace, "the host calls of the run, one a line, when it ends");
     run->add_option("--device-after", opt.device_after, "NAME: a value the simulated device holds, shown after the run")
         ->take_all();

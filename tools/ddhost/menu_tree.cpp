@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "host/values.h"
 
 namespace ddhost {
 
@@ -12,16 +13,9 @@ namespace {
 
 std::string utf8(std::u16string_view text) { return comrt::to_utf8(text); }
 
-// The English text of a multilingual text: everything before the first "|xx|" language marker.
-std::u16string_view english(std::u16string_view text) {
-    for (std::size_t i = 0; i + 3 < text.size(); ++i)
-        if (text[i] == u'|' && text[i + 3] == u'|') return text.substr(0, i);
-    return text;
-}
-
 class printer {
 public:
-    explicit printer(host::session& s) : s_(s) {}
+    printer(host::session& s, std::string language) : s_(s), language_(std::move(language)) {}
 
     void menu(std::u16string_view name, int depth) {
         indent(depth);
@@ -36,7 +30,7 @@ public:
             return;
         }
         comrt::HRESULT hr = s_.compute(*m);
-        if (const std::u16string* label = m->props().text("Label")) out_ += utf8(english(*label)) + " ";
+        if (const std::u16string* label = m->props().text("Label")) out_ += host::in_language(*label, language_) + " ";
         out_ += "[" + n + "]";
         if (comrt::failed(hr)) out_ += " (request failed " + host::hresult_text(hr) + ")";
         auto* list = host::object_as<host::list_base>(m->props().object("Items"));
@@ -83,14 +77,14 @@ private:
         out_ += kind_word(ref->kind(), kind) + " ";
         if (host::item* target = s_.find(n)) {
             if (!target->props().contains("Label")) s_.compute(*target);
-            if (const std::u16string* label = target->props().text("Label")) out_ += utf8(english(*label)) + " ";
+            if (const std::u16string* label = target->props().text("Label")) out_ += host::in_language(*label, language_) + " ";
         }
         out_ += "[" + n + "]";
         if (host::item* target = s_.find(n); target && !described(s_, *target)) out_ += " (not described)";
         out_ += qualifiers;
         if (displays_value(*e) && ref->kind() == comrt::LONG(hostapi::ItemKind::VARIABLE)) {
             comrt::variant v = s_.value(n);
-            if (v.vt != comrt::VT_EMPTY) out_ += " = " + host::to_json(static_cast<const comrt::VARIANT&>(v)).dump();
+            if (v.vt != comrt::VT_EMPTY) out_ += " = " + host::value_type(s_.find(n), language_).show(v);
         }
         out_ += "\n";
     }
@@ -130,15 +124,16 @@ private:
     }
 
     host::session& s_;
+    std::string language_;
     std::string out_;
     std::set<const host::item*> open_;  // the menus on the path from the top: a menu that opens itself stops
 };
 
 }  // namespace
 
-std::string print_menu_tree(host::session& s, std::u16string_view name) {
+std::string print_menu_tree(host::session& s, std::u16string_view name, const std::string& language) {
     std::size_t before = s.reports().size();
-    printer p(s);
+    printer p(s, language);
     p.menu(name, 0);
     return p.finish(before);
 }

@@ -23,6 +23,6 @@ namespace ddhost {
 // entry without a reference is marked unresolved; a menu the library does not describe, or whose request
 // fails, says so on its line. The messages reported while printing follow under "reports:". A registered
 // session is expected (session::register_all).
-std::string print_menu_tree(host::session& s, std::u16string_view name);
+std::string print_menu_tree(host::session& s, std::u16string_view name, const std::string& language = {});
 
 }  // namespace ddhost

@@ -123,6 +123,7 @@ private:
     void started(builtins& run) override;
     const item* variable(std::u16string_view name) override;
     std::string language() override { return language_; }
+    std::string unit(std::u16string_view variable) override;
     // The command item of that number (its attributes asked for once to learn it); null when none.
     item* command_numbered(std::int32_t number);
 

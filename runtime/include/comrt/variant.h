@@ -1,6 +1,7 @@
 // VARIANT, one-dimensional SAFEARRAYs, and the runtime's comparison of two values.
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "comrt/bstr.h"
@@ -110,9 +111,15 @@ inline constexpr HRESULT VARCMP_NULL = 3;
 COMRT_API HRESULT VarCmp(const VARIANT* left, const VARIANT* right);
 
 // The runtime's standard conversion of a value to text: strings as they are, numbers in decimal (floating
-// values in their shortest exact form), EMPTY as "", booleans as "-1" and "0". NULL and objects have no text
+// values as number_text gives them), EMPTY as "", booleans as "-1" and "0". NULL and objects have no text
 // form: DISP_E_TYPEMISMATCH.
 COMRT_API HRESULT VariantToString(const VARIANT* value, BSTR* result);
+
+// A floating value as a person reads it: the shortest decimal text that reads back as the same value of its
+// own width, in plain notation ("20", "0.1", "2147483648"), with an exponent only for magnitudes below 1e-6
+// or from 1e15 on ("1e-7", "3.4e38"). Zero shows as "0" whatever its sign; "nan", "inf" and "-inf" otherwise.
+COMRT_API std::string number_text(double value);
+COMRT_API std::string number_text(float value);
 
 // Owns one VARIANT and clears it on every path.
 class variant : public VARIANT {

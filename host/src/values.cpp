@@ -1,0 +1,351 @@
+// One typed value layer: text to value by the variable's description, value to text as a host shows it.
+#include "host/values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include "host/method_run.h"
+#include "host/objects.h"
+#include "host/text_input.h"
+
+namespace host {
+
+using namespace comrt;
+using hostapi::VariableType;
+
+namespace {
+
+bool marker_at(std::u16string_view text, std::size_t i) {
+    return i + 3 < text.size() && text[i] == u'|' && text[i + 3] == u'|' && text[i + 1] >= u'a' && text[i + 1] <= u'z' &&
+           text[i + 2] >= u'a' && text[i + 2] <= u'z';
+}
+
+// The pieces of a multilingual text in order, the English one first under "".
+std::vector<std::pair<std::string, std::u16string_view>> pieces(std::u16string_view text) {
+    std::vector<std::pair<std::string, std::u16string_view>> out;
+    std::string code;
+    std::size_t start = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (i < text.size() && !marker_at(text, i)) continue;
+        out.emplace_back(code, text.substr(start, std::min(i, text.size()) - start));
+        if (i >= text.size()) return out;
+        code = to_utf8(text.substr(i + 1, 2));
+        start = i + 4;
+        i += 3;
+    }
+}
+
+// The text without the markers that enclose an untranscribed stretch.
+std::string without_stretch_markers(std::string s) {
+    for (const char* m : {".b.", ".e."})
+        for (std::size_t at = s.find(m); at != std::string::npos; at = s.find(m, at)) s.erase(at, 3);
+    return s;
+}
+
+const object* object_in(const value* v) {
+    auto* p = v ? std::get_if<com_ptr<IUnknown>>(v) : nullptr;
+    return p ? object_of(p->get()) : nullptr;
+}
+
+// A number given as the description's limits: a variable without a value counts as 0.
+std::optional<double> limit_number(const value* v) {
+    auto* x = v ? std::get_if<variant>(v) : nullptr;
+    if (!x) return std::nullopt;
+    return x->vt == VT_EMPTY ? 0.0 : number_in(*x);
+}
+
+// A whole value of a type that has one, as the smallest of I4, UI4 and R8 that holds it.
+variant whole_value(double d) {
+    if (d >= std::numeric_limits<LONG>::min() && d <= std::numeric_limits<LONG>::max())
+        return variant(static_cast<LONG>(d));
+    variant v;
+    if (d >= 0 && d <= std::numeric_limits<ULONG>::max()) {
+        v.vt = VT_UI4;
+        v.ulVal = static_cast<ULONG>(d);
+    } else {
+        v.vt = VT_R8;
+        v.dblVal = d;
+    }
+    return v;
+}
+
+// A printf conversion of a placeholder or display format: flags, width, precision and one conversion.
+std::optional<char> conversion_of(std::string_view f) {
+    std::size_t i = 0;
+    while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos) ++i;
+    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    if (i < f.size() && f[i] == '.') {
+        ++i;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    }
+    if (i + 1 != f.size() || std::string_view("feEgGdiuxX").find(f[i]) == std::string_view::npos) return std::nullopt;
+    return f[i];
+}
+
+// The number by the format, read as the conversion wants it: integer conversions take it as a 64-bit integer.
+std::optional<std::string> printf_text(std::string_view format, double n) {
+    std::string f(format);
+    if (f.starts_with('%')) f.erase(0, 1);
+    auto c = conversion_of(f);
+    if (!c || !std::isfinite(n)) return std::nullopt;
+    char buf[128];
+    if (std::string_view("diuxX").find(*c) != std::string_view::npos) {
+        if (std::fabs(n) >= 9.2e18) return std::nullopt;
+        f.insert(f.size() - 1, "ll");
+        std::snprintf(buf, sizeof buf, ("%" + f).c_str(), static_cast<long long>(n));
+    } else {
+        std::snprintf(buf, sizeof buf, ("%" + f).c_str(), n);
+    }
+    return std::string(buf);
+}
+
+// The characters a text type carries: PACKED_ASCII the 64 of 0x20 to 0x5F, ASCII the printable ones of ISO
+// Latin-1.
+bool carried(VariableType t, char32_t c) {
+    if (t == VariableType::PACKED_ASCII) return c >= 0x20 && c <= 0x5F;
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF);
+}
+
+std::vector<char32_t> code_points(std::u16string_view s) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string utf8_of(char32_t c) {
+    std::u16string u;
+    if (c >= 0x10000) {
+        u += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        u += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        u += static_cast<char16_t>(c);
+    }
+    return to_utf8(u);
+}
+
+}  // namespace
+
+std::string in_language(std::u16string_view text, std::string_view language) {
+    auto all = pieces(text);
+    for (const auto& [code, piece] : all)
+        if (code == language) return without_stretch_markers(to_utf8(piece));
+    return without_stretch_markers(to_utf8(all.front().second));
+}
+
+std::vector<std::string> language_codes(std::u16string_view text) {
+    std::vector<std::string> out;
+    for (const auto& [code, piece] : pieces(text))
+        if (!code.empty()) out.push_back(code);
+    return out;
+}
+
+value_type::value_type(const item* variable, std::string language) : language_(std::move(language)) {
+    const object* type = variable ? object_of(variable->props().object("TypeInfo")) : nullptr;
+    auto code = type ? type->props().integer("Type") : std::nullopt;
+    if (!code) return;
+    type_ = static_cast<VariableType>(*code);
+    const auto& p = type->props();
+    if (auto display = p.text("DisplayFormat")) display_format_ = to_utf8(*display);
+    switch (*type_) {
+    case VariableType::ASCII:
+    case VariableType::PACKED_ASCII:
+        text_ = true;
+        size_ = p.integer("Size").value_or(0);
+        return;
+    case VariableType::FLOAT:
+        size_ = p.integer("Size").value_or(4);
+        low_ = size_ == 8 ? -std::numeric_limits<double>::max() : -std::numeric_limits<float>::max();
+        high_ = -low_;
+        break;
+    default: {
+        whole_ = true;
+        size_ = std::clamp(p.integer("Size").value_or(*type_ == VariableType::DATE ? 3 : 4), 1, 8);
+        double span = std::ldexp(1.0, 8 * size_);
+        low_ = *type_ == VariableType::INTEGER ? -span / 2 : 0;
+        high_ = *type_ == VariableType::INTEGER ? span / 2 - 1 : span - 1;
+    }
+    }
+    // The MIN/MAX pairs by index; a minimum or maximum without its partner is bounded by the type's range.
+    std::vector<std::int32_t> keys;
+    for (const char* name : {"MinValue", "MaxValue"})
+        if (const auto* e = p.entries(name))
+            for (const auto& [key, v] : *e)
+                if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    for (std::int32_t key : keys) {
+        double a = limit_number(p.get_at("MinValue", key)).value_or(low_);
+        double b = limit_number(p.get_at("MaxValue", key)).value_or(high_);
+        ranges_.emplace_back(std::max(a, low_), std::min(b, high_));
+    }
+    // The labels a choice or a shown value takes.
+    if (*type_ == VariableType::ENUMERATED) {
+        if (const auto* entries = p.entries("EnumValues"))
+            for (const auto& [key, v] : *entries) {
+                const object* e = object_in(&v);
+                const std::u16string* d = e ? e->props().text("Description") : nullptr;
+                choices_.push_back({key, d ? in_language(*d, language_) : std::to_string(key)});
+            }
+    } else if (*type_ == VariableType::BIT_ENUMERATED) {
+        if (const auto* bits = p.entries("BitEnumValues"))
+            for (const auto& [mask, v] : *bits) {
+                const object* e = object_in(&v);
+                if (const std::u16string* d = e ? e->props().text("Description") : nullptr)
+                    bits_.push_back({mask, in_language(*d, language_)});
+            }
+    } else if (*type_ == VariableType::INDEX) {
+        auto* array = object_of(p.object("IndexedArray"));
+        auto* elements = array ? object_as<list_base>(array->props().object("Elements")) : nullptr;
+        auto* indexes = object_as<list_base>(p.object("IndexValues"));
+        for (std::size_t i = 0; indexes && i < indexes->size(); ++i) {
+            auto n = number_in(indexes->elements()[i]);
+            if (!n) continue;
+            auto index = static_cast<std::int64_t>(*n);
+            std::string label = std::to_string(index);
+            for (std::size_t k = 0; elements && k < elements->size(); ++k) {
+                const object* e = elements->element(k);
+                const std::u16string* d = e ? e->props().text("Description") : nullptr;
+                if (d && e->props().integer("Index") == index) label = in_language(*d, language_);
+            }
+            choices_.push_back({index, std::move(label)});
+        }
+    }
+}
+
+value_type value_type::single_local() {
+    value_type t;
+    t.type_ = VariableType::FLOAT;
+    t.size_ = 4;
+    t.low_ = -std::numeric_limits<float>::max();
+    t.high_ = std::numeric_limits<float>::max();
+    return t;
+}
+
+std::string value_type::accepts() const {
+    if (!type_) return {};
+    if (text_) return size_ > 0 ? "text of up to " + std::to_string(size_) + " characters" : "text";
+    return (whole_ ? "a whole number " : "a number ") + ranges_text();
+}
+
+// A Single's limit as the float it is.
+std::string value_type::limit_text(double n) const {
+    return !whole_ && size_ == 4 ? number_text(static_cast<float>(n)) : number_text(n);
+}
+
+std::string value_type::ranges_text() const {
+    std::string out;
+    for (auto [a, b] : ranges_.empty() ? std::vector<std::pair<double, double>>{{low_, high_}} : ranges_)
+        out += (out.empty() ? "" : " or ") + limit_text(a) + " to " + limit_text(b);
+    return out;
+}
+
+value_type::entry value_type::parse(std::string_view text) const {
+    if (!type_) {
+        std::string t(text);
+        return {value_from_text(t), {}};
+    }
+    if (text_) {
+        auto characters = code_points(to_utf16(text));
+        std::u16string out;
+        for (char32_t c : characters) {
+            if (*type_ == VariableType::PACKED_ASCII && c >= U'a' && c <= U'z') c -= U'a' - U'A';
+            if (!carried(*type_, c))
+                return {std::nullopt, "\"" + shown(utf8_of(c)) + "\" is not a character of " +
+                                          (*type_ == VariableType::PACKED_ASCII
+                                               ? "packed text (A-Z, 0-9, space and @[\\]^_!\"#$%&'()*+,-./:;<=>?)"
+                                               : "ISO Latin-1 text")};
+            out += to_utf16(utf8_of(c));
+        }
+        if (size_ > 0 && characters.size() > static_cast<std::size_t>(size_))
+            return {std::nullopt, "longer than " + std::to_string(size_) + " characters"};
+        return {variant(std::u16string_view(out)), {}};
+    }
+    std::optional<double> d;
+    if (auto i = decimal_integer(text)) d = static_cast<double>(*i);
+    else d = decimal_number(text);
+    if (!d) return {std::nullopt, "no finite decimal number"};
+    if (whole_ && std::trunc(*d) != *d) return {std::nullopt, "not a whole number"};
+    if (!inside(*d)) return {std::nullopt, "outside " + ranges_text()};
+    if (whole_) return {whole_value(*d), {}};
+    if (size_ == 8) return {variant(*d), {}};
+    double clamped = std::clamp(*d, -static_cast<double>(std::numeric_limits<float>::max()),
+                                static_cast<double>(std::numeric_limits<float>::max()));
+    return {variant(static_cast<float>(clamped)), {}};
+}
+
+bool value_type::inside(double n) const {
+    bool in = n >= low_ && n <= high_;
+    // A Single takes what rounds to a finite float.
+    if (!whole_ && size_ == 4) in = std::fabs(n) < static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+    if (in && !ranges_.empty())
+        in = std::any_of(ranges_.begin(), ranges_.end(), [&](auto r) { return n >= r.first && n <= r.second; });
+    return in;
+}
+
+bool value_type::holds(double n) const { return type_ && !text_ && (!whole_ || std::trunc(n) == n) && inside(n); }
+
+variant value_type::read(std::string_view text) const {
+    entry e = parse(text);
+    if (!e.value) throw std::invalid_argument(e.refusal);
+    return std::move(*e.value);
+}
+
+namespace {
+
+// A value to show: its text when that is all there is to it (empty, a text, no number), else its number.
+struct shown_value {
+    variant v;
+    std::optional<std::string> text;
+    double n = 0;
+};
+shown_value read_shown(const VARIANT& value) {
+    shown_value r;
+    if (failed(VariantCopyInd(&r.v, &value))) r.text = "?";
+    else if (r.v.vt == VT_EMPTY) r.text = "";
+    else if (r.v.vt == VT_BSTR) r.text = to_utf8(bstr_view(r.v.bstrVal));
+    else if (auto n = number_in(r.v)) r.n = *n;
+    else r.text = "?";
+    return r;
+}
+
+}  // namespace
+
+std::string value_type::show(const VARIANT& value, std::string_view format) const {
+    shown_value r = read_shown(value);
+    if (r.text) return *r.text;
+    const std::optional<double> n = r.n;
+    // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
+    const bool fits = std::isfinite(*n) && std::fabs(*n) < 9.0e18;
+    const auto whole = fits ? static_cast<std::int64_t>(*n) : 0;
+    if (format.empty() && fits) {
+        for (const choice& c : choices_)
+            if (c.value == whole) return c.label;
+        std::string labels;
+        for (const choice& b : bits_)
+            if ((whole & b.value) != 0) labels += (labels.empty() ? "" : ", ") + b.label;
+        if (!labels.empty()) return labels;
+    }
+    if (format.empty()) format = display_format_;
+    if (!format.empty())
+        if (auto s = printf_text(format, *n)) return *s;
+    return bare(r.v);
+}
+
+std::string value_type::bare(const VARIANT& value) const {
+    shown_value r = read_shown(value);
+    if (r.text) return *r.text;
+    const VARTYPE vt = r.v.vt;
+    const bool integral = std::isfinite(r.n) && std::fabs(r.n) < 9.0e18 && std::trunc(r.n) == r.n;
+    if (integral && (whole_ || (vt != VT_R4 && vt != VT_R8))) return std::to_string(static_cast<std::int64_t>(r.n));
+    if (vt == VT_R4) return number_text(r.v.fltVal);
+    return number_text(r.n);
+}
+
+}  // namespace host
