@@ -45,13 +45,16 @@ std::vector<wire_item> wire(const object& transaction, std::string_view list_nam
     return out;
 }
 
+// The device holds its one-byte values as 4-byte integers (VT_I4), as it always has.
+variant device_byte(std::int64_t v) { return variant(static_cast<LONG>(static_cast<BYTE>(v))); }
+
 // `bits` of `into` replaced by those of `from`; `from` as it stands when either is no number.
 variant merged(const VARIANT& into, const VARIANT& from, std::int32_t bits) {
     auto a = integer_of(into), b = integer_of(from);
     if (!bits || !b) return variant(from);
     std::int64_t r = ((a ? *a : 0) & ~std::int64_t{bits}) | (*b & bits);
     switch (from.vt) {
-    case VT_UI1: return variant(static_cast<BYTE>(r));
+    case VT_UI1: return device_byte(r);
     case VT_I2: return variant(static_cast<SHORT>(r));
     default: return variant(static_cast<LONG>(r));
     }
@@ -104,7 +107,7 @@ struct simulated_device::exchange {
     }
     std::int64_t status() const { return integer_of(device.value(u"device_status")).value_or(0); }
     void status(std::int64_t bits_on, std::int64_t bits_off) {
-        device.set(u"device_status", variant(static_cast<BYTE>((status() | bits_on) & ~bits_off)));
+        device.set(u"device_status", device_byte((status() | bits_on) & ~bits_off));
     }
     std::u16string device_variable(std::int64_t code, std::u16string_view member) {
         return host.member_of(u"deviceVariables", variant(static_cast<SHORT>(code)), member);
@@ -141,7 +144,7 @@ struct device_rules {
         x.device.current_fixed_ = false;
         for (auto& [code, s] : x.device.simulations_) release(x.device, s);
         x.device.simulations_.clear();
-        x.device.set(u"device_status", variant(static_cast<BYTE>(cold_start_bit)));
+        x.device.set(u"device_status", device_byte(cold_start_bit));
     }
     // 43, 45, 46: the trim made, at the value the request carries (the measured current of 45 and 46).
     static void output_trim(exchange& x) {
@@ -173,12 +176,12 @@ struct device_rules {
     static void lock(exchange& x) {
         auto code = x.number(0).value_or(0);
         std::int32_t bits = code == 0 ? 0 : 0x01 | (code == 2 ? 0x02 : 0) | (code == 3 ? 0x08 : 0);
-        x.device.set(u"lock_device_status_code", variant(static_cast<BYTE>(bits)));
+        x.device.set(u"lock_device_status_code", device_byte(bits));
     }
     // 76: a device never locked reports itself unlocked.
     static void lock_state(exchange& x) {
         if (x.device.value(u"lock_device_status_code").vt == VT_EMPTY)
-            x.device.set(u"lock_device_status_code", variant(BYTE{0}));
+            x.device.set(u"lock_device_status_code", device_byte(0));
     }
     // 79: a write code other than 0 fixes the device variable's value and quality as the request carries
     // them until a write code 0 releases it; then the value and quality the device had before come back.

@@ -251,7 +251,7 @@ void method_run::for_each_abort_method(F&& f) {
 void method_run::run_abort_methods() {
     for_each_abort_method([&](IDDItemRef& ref) {
         com_ptr<IDDItemTable> table;
-        check(model_->get_Items(table.put()));
+        check(required(model_).get_Items(table.put()));
         IDDItemRef* raw_ref = &ref;
         com_ptr<comrt::IDispatch> found;
         check(required(table).Find(&raw_ref, found.put()));

@@ -6,6 +6,11 @@ namespace t88 {
 
 namespace {
 
+// The host's objects of the request, at the moment the library calls them: a host that gave none ends the
+// request there with E_POINTER, as a failing call would.
+IDDKernel& kernel(const item_context& ctx) { return *check_pointer(ctx.Kernel); }
+IDDComponentModel& model(const item_context& ctx) { return *check_pointer(ctx.ComponentModel); }
+
 com_ptr<IDDItemRef> item_ref_of(IDDItem* item) {
     com_ptr<IDDItemRef> ref;
     check(item->get_ItemRef(ref.put()));
@@ -51,7 +56,7 @@ com_ptr<IDDVariable> ResolveVariable(const item_context& ctx, text variable) {
     auto ref = NewItemRef(variable, ItemKind::VARIABLE);
     IDDItemRef* raw = ref.get();
     com_ptr<comrt::IDispatch> found;
-    check(ctx.Kernel->ResolveVariable(&raw, found.put()));
+    check(kernel(ctx).ResolveVariable(&raw, found.put()));
     return found.as<IDDVariable>();
 }
 
@@ -59,7 +64,7 @@ com_ptr<IDDReferenceArray> ResolveArray(const item_context& ctx, text array) {
     auto ref = NewItemRef(array, ItemKind::REFERENCE_ARRAY);
     IDDItemRef* raw = ref.get();
     com_ptr<comrt::IDispatch> found;
-    check(ctx.Kernel->ResolveReferenceArray(&raw, found.put()));
+    check(kernel(ctx).ResolveReferenceArray(&raw, found.put()));
     return found.as<IDDReferenceArray>();
 }
 
@@ -102,7 +107,7 @@ std::u16string reference_message(const source_position& at, text message) {
 
 void ReportReferenceError(const item_context& ctx, text message) {
     com_ptr<IDDErrorReporter> reporter;
-    check(ctx.ComponentModel->get_ErrorReporter(reporter.put()));
+    check(model(ctx).get_ErrorReporter(reporter.put()));
     check_pointer(reporter.get());
     bstr m(message);
     BSTR raw = m.get();
@@ -134,7 +139,7 @@ resolved_item ResolveItemReference(const item_context& ctx, const runtime_refere
                 check(current->get_Collection(collection.put()));
                 variant name(s.name);
                 IDDCollection* raw = collection.get();
-                check(ctx.Kernel->GetMember(&raw, &name, next.put()));
+                check(kernel(ctx).GetMember(&raw, &name, next.put()));
             } else {
                 variant index = index_value(ctx, s);
                 com_ptr<IDDReferenceArray> array;
@@ -142,7 +147,7 @@ resolved_item ResolveItemReference(const item_context& ctx, const runtime_refere
                 // An item that is no array has no element: the step reaches nothing, and the kernel is never
                 // handed an empty array.
                 IDDReferenceArray* raw = array.get();
-                if (raw) check(ctx.Kernel->GetElement(&raw, &index, next.put()));
+                if (raw) check(kernel(ctx).GetElement(&raw, &index, next.put()));
             }
             current = next ? next.as<IDDItem>() : nullptr;
         }
@@ -168,7 +173,7 @@ std::u16string ResolveReferenceName(const item_context& ctx, IDDBuiltins* builti
         auto ref = NewItemRef(array, ItemKind::REFERENCE_ARRAY);
         IDDItemRef* raw = ref.get();
         com_ptr<comrt::IDispatch> found;
-        check(ctx.Kernel->ResolveReferenceArray(&raw, found.put()));
+        check(kernel(ctx).ResolveReferenceArray(&raw, found.put()));
         if (!found) return nothing;
         arr = found.as<IDDReferenceArray>();
     }
@@ -180,7 +185,7 @@ std::u16string ResolveReferenceName(const item_context& ctx, IDDBuiltins* builti
     {
         IDDReferenceArray* raw = arr.get();
         com_ptr<IDDItem> found;
-        check(ctx.Kernel->GetElement(&raw, &index, found.put()));
+        check(kernel(ctx).GetElement(&raw, &index, found.put()));
         if (!found) return nothing;
         element_item = found.as<IDDItem>();
     }
@@ -197,7 +202,7 @@ std::u16string ResolveReferenceName(const item_context& ctx, IDDBuiltins* builti
         variant name(member_name);
         IDDCollection* raw = collection.get();
         com_ptr<IDDItem> found;
-        check(ctx.Kernel->GetMember(&raw, &name, found.put()));
+        check(kernel(ctx).GetMember(&raw, &name, found.put()));
         if (!found) {
             ReportReferenceError(ctx, reference_message(whole, evaluates_to_nothing));
             return nothing;

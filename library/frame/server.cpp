@@ -12,6 +12,8 @@ const void* module_address() { return reinterpret_cast<const void*>(&module_addr
 
 namespace {
 
+std::atomic<long> factory_locks{0};
+
 constexpr comrt::server_class classes[] = {
     {"KernelInformation", CLSID_KernelInformation, IID_KernelInformationDefault, &CreateKernelInformation},
     {"DDDataModel", CLSID_DDDataModel, IID_DDDataModelDefault, &CreateDataModel},
@@ -27,6 +29,7 @@ const comrt::server_data registration{
     LIBVER_DDCQRVH48150202_MINOR,
     0x0409,
     &server_activity,
+    &factory_locks,
 };
 
 // The runtime learns the library's resources while the library is loaded.

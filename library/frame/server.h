@@ -7,8 +7,8 @@
 
 namespace t88 {
 
-// Objects of the library's classes and locks on its class factories; the library may be unloaded when
-// this is zero.
+// Objects of the library's classes; the library may be unloaded when this is zero and no class factory is
+// locked.
 extern std::atomic<long> server_activity;
 
 // Counts one object of the library's classes for as long as it lives.

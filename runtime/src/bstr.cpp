@@ -67,36 +67,45 @@ std::string to_utf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string to_utf16(std::string_view s) {
-    std::u16string out;
+namespace {
+
+// Decodes UTF-8 into UTF-16. Each ill-formed sequence is its maximal subpart (the longest start of a
+// well-formed sequence, or else one byte) and becomes one U+FFFD, or ends the decoding when `strict`.
+bool decode_utf8(std::string_view s, bool strict, std::u16string& out) {
     out.reserve(s.size());
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     for (std::size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        char32_t c;
-        int extra;
-        if (b < 0x80) c = b, extra = 0;
-        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, extra = 1;
-        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, extra = 2;
-        else if ((b & 0xF8) == 0xF0) c = b & 0x07, extra = 3;
-        else {
-            out += u'\uFFFD';
+        const unsigned char b = byte(i);
+        if (b < 0x80) {
+            out += static_cast<char16_t>(b);
             ++i;
             continue;
         }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        // The continuation bytes a lead byte takes, and the range of the first of them (which rules out
+        // overlong forms, encoded surrogates and values past U+10FFFF).
+        int extra = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) extra = 1;
+        else if (b == 0xE0) extra = 2, lo = 0xA0;
+        else if (b == 0xED) extra = 2, hi = 0x9F;
+        else if (b >= 0xE1 && b <= 0xEF) extra = 2;
+        else if (b == 0xF0) extra = 3, lo = 0x90;
+        else if (b >= 0xF1 && b <= 0xF3) extra = 3;
+        else if (b == 0xF4) extra = 3, hi = 0x8F;
+        char32_t c = b & (0x7F >> (extra + 1));
+        int k = 1;
+        for (; k <= extra && i + k < s.size(); ++k) {
+            const unsigned char x = byte(i + k);
+            if (x < (k == 1 ? lo : 0x80) || x > (k == 1 ? hi : 0xBF)) break;
+            c = (c << 6) | (x & 0x3F);
         }
-        if (!ok) {
+        if (extra == 0 || k <= extra) {
+            if (strict) return false;
             out += u'\uFFFD';
-            ++i;
+            i += static_cast<std::size_t>(k);  // the lead byte and the continuations that fit it
             continue;
         }
-        i += 1 + extra;
+        i += static_cast<std::size_t>(extra) + 1;
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -105,6 +114,20 @@ std::u16string to_utf16(std::string_view s) {
             out += static_cast<char16_t>(c);
         }
     }
+    return true;
+}
+
+}  // namespace
+
+std::u16string to_utf16(std::string_view utf8) {
+    std::u16string out;
+    decode_utf8(utf8, false, out);
+    return out;
+}
+
+std::optional<std::u16string> to_utf16_strict(std::string_view utf8) {
+    std::u16string out;
+    if (!decode_utf8(utf8, true, out)) return std::nullopt;
     return out;
 }
 

@@ -1,13 +1,36 @@
 #include "comrt/collection.h"
 
+#include <cmath>
+#include <cwctype>
 #include <optional>
 #include <vector>
+
+#include <locale.h>
 
 #include "comrt/classes.h"
 
 namespace comrt {
 
 namespace {
+
+// Keys compare as texts without regard to case, by the simple case mapping of each UTF-16 unit.
+bool same_key(std::u16string_view a, std::u16string_view b) {
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    auto fold = [](char16_t c) -> wint_t {
+        if (c < 0x80) return c >= u'A' && c <= u'Z' ? c + 0x20 : c;
+        return unicode ? towlower_l(c, unicode) : c;
+    };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+// A fraction rounds to the nearest whole number, a half to the even one, as the runtime's conversions round.
+double half_to_even(double x) {
+    double r = std::round(x);  // halves away from zero
+    return std::fabs(x - std::trunc(x)) == 0.5 ? 2 * std::round(x / 2) : r;
+}
 
 class variant_enumerator final : public implements<variant_enumerator, IEnumVARIANT> {
 public:
@@ -49,29 +72,35 @@ private:
 
 class collection final : public implements<collection, ICollection> {
 public:
+    // The result is an out parameter: whatever it holds on the way in is not ours to free.
     HRESULT Item(VARIANT* index, VARIANT* result) override {
-        if (!index || !result) return E_POINTER;
+        if (!result) return E_POINTER;
+        VariantInit(result);
+        if (!index) return E_POINTER;
         return guarded([&] {
-            variant i;
-            check(VariantCopyInd(&i, index));
-            std::size_t pos = find(i);
+            std::size_t pos = find(*index);
             check(VariantCopy(result, &items_[pos].value));
         });
     }
-    HRESULT Add(VARIANT* item, VARIANT* key, VARIANT*, VARIANT*) override {
+    // Before and After name an item by position or key, as Item does; at most one of them may be given.
+    HRESULT Add(VARIANT* item, VARIANT* key, VARIANT* before, VARIANT* after) override {
         if (!item) return E_POINTER;
         return guarded([&] {
             entry e;
             check(VariantCopyInd(&e.value, item));  // a by-reference item is stored by value
-            if (key && key->vt != VT_EMPTY && !(key->vt == VT_ERROR)) {
+            if (!omitted(key)) {
                 variant k;
                 check(VariantCopyInd(&k, key));
                 if (k.vt != VT_BSTR) throw hresult_error(DISP_E_TYPEMISMATCH);
                 e.key = std::u16string(bstr_view(k.bstrVal));
                 for (auto& x : items_)
-                    if (x.key && *x.key == *e.key) throw hresult_error(E_INVALIDARG);  // keys are unique
+                    if (x.key && same_key(*x.key, *e.key)) throw hresult_error(E_INVALIDARG);  // keys are unique
             }
-            items_.push_back(std::move(e));
+            std::size_t at = items_.size();
+            if (!omitted(before) && !omitted(after)) throw hresult_error(E_INVALIDARG);
+            if (!omitted(before)) at = find(*before);
+            if (!omitted(after)) at = find(*after) + 1;
+            items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
         });
     }
     HRESULT Count(LONG* result) override {
@@ -81,11 +110,7 @@ public:
     }
     HRESULT Remove(VARIANT* index) override {
         if (!index) return E_POINTER;
-        return guarded([&] {
-            variant i;
-            check(VariantCopyInd(&i, index));
-            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(find(i)));
-        });
+        return guarded([&] { items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(find(*index))); });
     }
     HRESULT _NewEnum(IUnknown** result) override {
         if (!result) return E_POINTER;
@@ -116,25 +141,39 @@ private:
         std::optional<std::u16string> key;
     };
 
-    // Index by 1-based position (any number) or by key (a string).
-    std::size_t find(const VARIANT& i) const {
+    // An argument left out: none given, EMPTY, or the error value a caller passes for a missing one.
+    static bool omitted(const VARIANT* v) {
+        if (!v) return true;
+        if (v->vt == (VT_BYREF | VT_VARIANT)) return !v->pvarVal || omitted(v->pvarVal);
+        return v->vt == VT_EMPTY || v->vt == VT_ERROR;
+    }
+
+    // Index by 1-based position (any number; a fraction rounds half to even) or by key (a string, in any case).
+    std::size_t find(const VARIANT& index) const {
+        variant i;
+        check(VariantCopyInd(&i, &index));
         if (i.vt == VT_BSTR) {
             for (std::size_t k = 0; k < items_.size(); ++k)
-                if (items_[k].key && *items_[k].key == bstr_view(i.bstrVal)) return k;
+                if (items_[k].key && same_key(*items_[k].key, bstr_view(i.bstrVal))) return k;
             throw hresult_error(E_INVALIDARG);
         }
-        variant n;
-        check(VariantCopy(&n, &i));
-        long pos;
-        switch (n.vt) {
-        case VT_I2: pos = n.iVal; break;
-        case VT_I4: pos = n.lVal; break;
-        case VT_R8: pos = static_cast<long>(n.dblVal); break;
-        case VT_UI1: pos = n.bVal; break;
+        double pos;
+        switch (i.vt) {
+        case VT_I1: pos = i.cVal; break;
+        case VT_UI1: pos = i.bVal; break;
+        case VT_I2: pos = i.iVal; break;
+        case VT_UI2: pos = i.uiVal; break;
+        case VT_I4: pos = i.lVal; break;
+        case VT_UI4: pos = i.ulVal; break;
+        case VT_I8: pos = static_cast<double>(i.llVal); break;
+        case VT_UI8: pos = static_cast<double>(i.ullVal); break;
+        case VT_R4: pos = half_to_even(i.fltVal); break;
+        case VT_R8: pos = half_to_even(i.dblVal); break;
         default: throw hresult_error(DISP_E_TYPEMISMATCH);
         }
-        if (pos < 1 || static_cast<std::size_t>(pos) > items_.size()) throw hresult_error(DISP_E_BADINDEX);
-        return static_cast<std::size_t>(pos - 1);
+        // NaN is no position either: every comparison with it is false.
+        if (!(pos >= 1 && pos <= static_cast<double>(items_.size()))) throw hresult_error(DISP_E_BADINDEX);
+        return static_cast<std::size_t>(pos) - 1;
     }
 
     std::vector<entry> items_;

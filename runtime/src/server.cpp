@@ -22,7 +22,7 @@ namespace {
 // The class factory that ServerGetClassObject hands out; its locks keep the server loaded.
 class class_factory final : public implements<class_factory, IClassFactory> {
 public:
-    class_factory(create_fn create, std::atomic<long>* activity) : create_(create), activity_(activity) {}
+    class_factory(create_fn create, std::atomic<long>* locks) : create_(create), locks_(locks) {}
 
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -30,14 +30,23 @@ public:
         if (outer) return CLASS_E_NOAGGREGATION;
         return create_(riid, ppv);
     }
+    // An unlock without a lock to match is refused: it leaves the count as it is.
     HRESULT LockServer(std::int32_t lock) override {
-        if (activity_) lock ? ++*activity_ : --*activity_;
+        if (!locks_) return S_OK;
+        if (lock) {
+            ++*locks_;
+            return S_OK;
+        }
+        long held = locks_->load();
+        do {
+            if (held <= 0) return E_UNEXPECTED;
+        } while (!locks_->compare_exchange_weak(held, held - 1));
         return S_OK;
     }
 
 private:
     create_fn create_;
-    std::atomic<long>* activity_;
+    std::atomic<long>* locks_;
 };
 
 using registry_lines = std::vector<std::pair<std::string, std::string>>;
@@ -289,7 +298,7 @@ HRESULT ServerGetClassObject(const server_data& data, REFCLSID clsid, REFIID rii
     for (std::size_t i = 0; i < data.class_count; ++i) {
         if (data.classes[i].clsid == clsid) {
             return guarded([&] {
-                auto f = make_object<class_factory>(data.classes[i].create, data.activity);
+                auto f = make_object<class_factory>(data.classes[i].create, data.locks);
                 check(f->QueryInterface(riid, ppv));
             });
         }
@@ -298,7 +307,8 @@ HRESULT ServerGetClassObject(const server_data& data, REFCLSID clsid, REFIID rii
 }
 
 HRESULT ServerCanUnloadNow(const server_data& data) {
-    return data.activity && data.activity->load() > 0 ? S_FALSE : S_OK;
+    bool busy = (data.activity && data.activity->load() > 0) || (data.locks && data.locks->load() > 0);
+    return busy ? S_FALSE : S_OK;
 }
 
 std::string RegistryPath() {

@@ -99,6 +99,8 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
         case VT_ERROR: direct.lVal = *src->plVal; break;
         case VT_R4: direct.fltVal = *src->pfltVal; break;
         case VT_R8: direct.dblVal = *src->pdblVal; break;
+        case VT_I8:
+        case VT_UI8: direct.ullVal = *static_cast<const std::uint64_t*>(src->byref); break;
         case VT_BSTR: direct.bstrVal = *src->pbstrVal; break;
         case VT_DISPATCH:
         case VT_UNKNOWN: direct.punkVal = *src->ppunkVal; break;
@@ -122,7 +124,9 @@ std::size_t element_size(VARTYPE vt) {
     case VT_UI4:
     case VT_R4:
     case VT_ERROR: return 4;
-    case VT_R8: return 8;
+    case VT_R8:
+    case VT_I8:
+    case VT_UI8: return 8;
     case VT_BSTR: return sizeof(BSTR);
     case VT_DISPATCH:
     case VT_UNKNOWN: return sizeof(IUnknown*);
@@ -285,6 +289,8 @@ operand classify(const VARIANT& v) {
     case VT_UI2: o.kind = operand_kind::number, o.number = v.uiVal; break;
     case VT_I4: o.kind = operand_kind::number, o.number = v.lVal; break;
     case VT_UI4: o.kind = operand_kind::number, o.number = v.ulVal; break;
+    case VT_I8: o.kind = operand_kind::number, o.number = static_cast<double>(v.llVal); break;
+    case VT_UI8: o.kind = operand_kind::number, o.number = static_cast<double>(v.ullVal); break;
     case VT_R4: o.kind = operand_kind::number, o.number = v.fltVal; break;
     case VT_R8: o.kind = operand_kind::number, o.number = v.dblVal; break;
     case VT_BOOL: o.kind = operand_kind::number, o.number = v.boolVal; break;
@@ -356,6 +362,8 @@ HRESULT VariantToString(const VARIANT* value, BSTR* result) {
     case VT_UI2: std::snprintf(buf, sizeof buf, "%u", v.uiVal); break;
     case VT_I4: std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v.lVal)); break;
     case VT_UI4: std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(v.ulVal)); break;
+    case VT_I8: std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v.llVal)); break;
+    case VT_UI8: std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v.ullVal)); break;
     case VT_R4: return guarded([&] { *result = bstr(to_utf16(number_text(v.fltVal))).detach(); });
     case VT_R8: return guarded([&] { *result = bstr(to_utf16(number_text(v.dblVal))).detach(); });
     default: return DISP_E_TYPEMISMATCH;

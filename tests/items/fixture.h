@@ -39,6 +39,49 @@ inline std::string restore_to(host::snapshot& start) {
     return kept;
 }
 
+// ---- requests as a host makes them ------------------------------------------------------------------------
+
+template <class I>
+using operation = comrt::HRESULT (hostapi::IDDDataModel::*)(hostapi::IDDKernel*, hostapi::IDDComponentModel*,
+                                                            comrt::BSTR*, I**, I**);
+
+// One attribute request for `name` into the object of item `it`, through `kernel` and `model` (either may be
+// one a careless host gives: none, or one of its own).
+template <class I>
+comrt::HRESULT request(host::session& s, host::item& it, hostapi::IDDKernel* kernel, hostapi::IDDComponentModel* model,
+                       const std::u16string& name, operation<I> op) {
+    comrt::com_ptr<I> obj;
+    comrt::check(it.identity()->QueryInterface(I::iid, obj.put_void()));
+    comrt::bstr n(name);
+    comrt::BSTR raw = n.get();
+    I* slot = obj.detach();
+    comrt::com_ptr<I> result;
+    comrt::HRESULT hr = (s.data_model()->*op)(kernel, model, &raw, &slot, result.put());
+    comrt::com_ptr<I>::attach(slot).reset();
+    return hr;
+}
+
+// The same by the operation of the item's kind.
+inline comrt::HRESULT request(host::session& s, host::item& it, hostapi::IDDKernel* kernel,
+                              hostapi::IDDComponentModel* model, const std::u16string& name) {
+    using namespace hostapi;
+    switch (static_cast<ItemKind>(it.kind())) {
+    case ItemKind::VARIABLE: return request<IDDVariable>(s, it, kernel, model, name, &IDDDataModel::ComputeVarAttrs);
+    case ItemKind::COMMAND: return request<IDDCommand>(s, it, kernel, model, name, &IDDDataModel::ComputeCmdAttrs);
+    case ItemKind::MENU: return request<IDDMenu>(s, it, kernel, model, name, &IDDDataModel::ComputeMenuAttrs);
+    case ItemKind::METHOD: return request<IDDMethod>(s, it, kernel, model, name, &IDDDataModel::ComputeMethodAttrs);
+    case ItemKind::REFRESH:
+        return request<IDDRefreshRelation>(s, it, kernel, model, name, &IDDDataModel::ComputeRefreshSpecifier);
+    case ItemKind::UNIT:
+        return request<IDDUnitRelation>(s, it, kernel, model, name, &IDDDataModel::ComputeUnitSpecifier);
+    case ItemKind::REFERENCE_ARRAY:
+        return request<IDDReferenceArray>(s, it, kernel, model, name, &IDDDataModel::ComputeArrayAttrs);
+    case ItemKind::COLLECTION:
+        return request<IDDCollection>(s, it, kernel, model, name, &IDDDataModel::ComputeCollectionAttrs);
+    default: return comrt::E_NOTIMPL;
+    }
+}
+
 // Every host call of an operation fails in turn, all in one session that `open` makes: `make(session)` readies
 // the session and returns the operation to run in it (a callable returning HRESULT). After each run the
 // session is taken back to where `make` left it; each run must return the injected code, keep no reference

@@ -149,45 +149,6 @@ private:
 
 // ---- requests ----------------------------------------------------------------------------------------------
 
-template <class I>
-using operation = HRESULT (hostapi::IDDDataModel::*)(hostapi::IDDKernel*, hostapi::IDDComponentModel*, comrt::BSTR*,
-                                                     I**, I**);
-
-// One attribute request as a host makes it, for `name`, into the object of item `it`, through `kernel`.
-template <class I>
-HRESULT request(host::session& s, host::item& it, hostapi::IDDKernel* kernel, const std::u16string& name,
-                operation<I> op) {
-    com_ptr<I> obj;
-    comrt::check(it.identity()->QueryInterface(I::iid, obj.put_void()));
-    comrt::bstr n(name);
-    comrt::BSTR raw = n.get();
-    I* slot = obj.detach();
-    com_ptr<I> result;
-    HRESULT hr = (s.data_model()->*op)(kernel, s.component_model(), &raw, &slot, result.put());
-    com_ptr<I>::attach(slot).reset();
-    return hr;
-}
-
-HRESULT request(host::session& s, host::item& it, hostapi::IDDKernel* kernel, const std::u16string& name) {
-    using namespace hostapi;
-    switch (static_cast<ItemKind>(it.kind())) {
-    case ItemKind::VARIABLE:
-        return request<IDDVariable>(s, it, kernel, name, &IDDDataModel::ComputeVarAttrs);
-    case ItemKind::COMMAND: return request<IDDCommand>(s, it, kernel, name, &IDDDataModel::ComputeCmdAttrs);
-    case ItemKind::MENU: return request<IDDMenu>(s, it, kernel, name, &IDDDataModel::ComputeMenuAttrs);
-    case ItemKind::METHOD: return request<IDDMethod>(s, it, kernel, name, &IDDDataModel::ComputeMethodAttrs);
-    case ItemKind::REFRESH:
-        return request<IDDRefreshRelation>(s, it, kernel, name, &IDDDataModel::ComputeRefreshSpecifier);
-    case ItemKind::UNIT:
-        return request<IDDUnitRelation>(s, it, kernel, name, &IDDDataModel::ComputeUnitSpecifier);
-    case ItemKind::REFERENCE_ARRAY:
-        return request<IDDReferenceArray>(s, it, kernel, name, &IDDDataModel::ComputeArrayAttrs);
-    case ItemKind::COLLECTION:
-        return request<IDDCollection>(s, it, kernel, name, &IDDDataModel::ComputeCollectionAttrs);
-    default: return comrt::E_NOTIMPL;
-    }
-}
-
 // ---- users -------------------------------------------------------------------------------------------------
 
 // Answers every prompt at random: confirms, aborts, enters any text or number, chooses any option (out of
@@ -273,7 +234,7 @@ void run_seed(unsigned seed, int rounds) {
         case 2:  // any name into an object of any kind, through the kernel that misbehaves
         case 3: {
             maybe_inject(r);
-            (void)request(*s, it, kernel.get(), any_name(r, names.all));
+            (void)item_testing::request(*s, it, kernel.get(), s->component_model(), any_name(r, names.all));
             break;
         }
         case 4:  // a method run answered at random, at any depth of aborting

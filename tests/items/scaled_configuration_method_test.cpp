@@ -32,10 +32,12 @@ using outcome = method_outcome;
 comrt::variant number_value(double v) { return comrt::variant(v); }
 
 // The pressure sensor limits and the units the prompts show, as every run here starts from.
+constexpr comrt::SHORT pressure_unit_code = 12;
+constexpr const char16_t* scaled_units = u"gal/m";
 const device_values sensor = {{u"pressure_usl", number_value(100)},
                               {u"pressure_lsl", number_value(-100)},
-                              {u"pressure_units", comrt::variant(comrt::SHORT{12})},
-                              {u"scaled_units_string_long", comrt::variant(u"gal/m")}};
+                              {u"pressure_units", comrt::variant(pressure_unit_code)},
+                              {u"scaled_units_string_long", comrt::variant(scaled_units)}};
 
 class ScaledConfiguration : public ItemTest {
 protected:
@@ -50,6 +52,16 @@ protected:
     void fresh() {
         TearDown();
         SetUp();
+    }
+    // The English label of the sensor's pressure unit code, as the library describes pressure_units.
+    std::string pressure_unit_label() {
+        const json units = attributes("pressure_units");
+        for (const json& e : units.at("TypeInfo").at("EnumValues"))
+            if (e.at("key") == pressure_unit_code) {
+                const std::string label = e.at("value").at("Description");
+                return label.substr(0, label.find('|'));
+            }
+        return "?";
     }
     double device_number(const char16_t* name) {
         return host::number_in(session().device().value(name)).value_or(-999);
@@ -475,11 +487,7 @@ TEST_F(ScaledConfiguration, EntriesAreAskedAgainUntilTheyPassAndTheLimitsAreIncl
 TEST_F(ScaledConfiguration, TheMessagesShowTheLimitsAndPositionOneInThePressureUnits) {
     outcome o = run({"ok", "kPa", "0", "10", "3", "5", "ok", "abort", "ok"});
     ASSERT_EQ(o.hr, comrt::S_OK);
-    // The unit as the first pressure prompt showed it.
-    ASSERT_EQ(o.shown.at(3).what, host::prompt::kind::local_value);
-    const std::string& first = o.shown[3].text;
-    const std::string unit = first.substr(first.rfind(" in ") + 4, first.size() - first.rfind(" in ") - 5);
-    ASSERT_NE(unit, "");
+    const std::string unit = pressure_unit_label();
     auto shown_float = [](float v) { return text_of(comrt::variant(v)); };
     const host::prompt* message = nullptr;
     for (const host::prompt& shown : o.shown)
@@ -505,7 +513,7 @@ TEST_F(ScaledConfiguration, TheCutoffLimitsAreHalfTheLargerMagnitudeAndZero) {
         outcome o = run({"ok", "kPa", "1", "50", "25", "1", "2.5", "ok", "1", "ok", "ok"},
                         {{u"scaled_usl", number_value(r.usl)}, {u"scaled_lsl", number_value(r.lsl)}}, {{185, {10, 0}}});
         ASSERT_EQ(o.hr, comrt::S_OK);
-        const std::string units = text_of(comrt::variant(u"gal/m"));
+        const std::string units = comrt::to_utf8(scaled_units);
         const std::string limits = "\r\nUpper: " + text_of(comrt::variant(r.upper)) + " " + units +
                                    "\r\nLower: " + text_of(comrt::variant(0.0f)) + " " + units;
         int shown = 0;

@@ -60,6 +60,29 @@ TEST(Library, MayBeUnloadedOnlyWhenNoObjectOrLockIsOutstanding) {
     EXPECT_EQ(ModuleCanUnloadNow(lib.module), S_OK);
 }
 
+// An unlock that no lock matches is refused and counts nothing off: not the object still alive, nor a lock
+// taken later.
+TEST(Library, AnUnmatchedUnlockNeverLetsTheLibraryGo) {
+    loaded_library lib;
+    com_ptr<IClassFactory> f;
+    ASSERT_EQ(ModuleGetClassObject(lib.module, CLSID_DDDataModel, IClassFactory::iid, f.put_void()), S_OK);
+    {
+        auto d = lib.create<IDDDataModel>(CLSID_DDDataModel);
+        EXPECT_EQ(f->LockServer(0), E_UNEXPECTED);
+        EXPECT_EQ(ModuleCanUnloadNow(lib.module), S_FALSE) << "an object is alive";
+    }
+    EXPECT_EQ(ModuleCanUnloadNow(lib.module), S_OK);
+    EXPECT_EQ(f->LockServer(0), E_UNEXPECTED);
+    EXPECT_EQ(f->LockServer(1), S_OK);
+    f = nullptr;
+    EXPECT_EQ(ModuleCanUnloadNow(lib.module), S_FALSE) << "a lock is held";
+    ASSERT_EQ(ModuleGetClassObject(lib.module, CLSID_KernelInformation, IClassFactory::iid, f.put_void()), S_OK);
+    EXPECT_EQ(f->LockServer(0), S_OK);
+    EXPECT_EQ(f->LockServer(0), E_UNEXPECTED);
+    f = nullptr;
+    EXPECT_EQ(ModuleCanUnloadNow(lib.module), S_OK);
+}
+
 TEST(KernelInformation, AnswersItsConstants) {
     loaded_library lib;
     auto k = lib.create<IKernelInformation>(CLSID_KernelInformation);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "comrt/classes.h"
 #include "comrt/collection.h"
 
@@ -88,4 +93,139 @@ TEST(Collection, InvokeServesOnlyTheEnumerator) {
     DISPPARAMS none{};
     variant r;
     EXPECT_EQ(c->Invoke(1, IID{}, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+}
+
+namespace {
+
+// Three items, 10, 20 and 30, under the keys "Speed", "Ärger" and "third".
+com_ptr<ICollection> three_items() {
+    auto c = create<ICollection>(CLSID_Collection);
+    const std::pair<LONG, const char16_t*> items[] = {{10, u"Speed"}, {20, u"\u00c4rger"}, {30, u"third"}};
+    for (auto [value, key] : items) {
+        variant v(value), k(key);
+        EXPECT_EQ(c->Add(&v, &k, nullptr, nullptr), S_OK);
+    }
+    return c;
+}
+
+}  // namespace
+
+// The out parameter may hold anything on the way in: Item writes it without freeing what was there.
+TEST(Collection, ItemWritesAnUninitialisedResult) {
+    auto c = three_items();
+    alignas(VARIANT) unsigned char garbage[sizeof(VARIANT)];
+    std::memset(garbage, 0xA5, sizeof garbage);
+    auto* result = reinterpret_cast<VARIANT*>(garbage);
+    result->vt = VT_BSTR;  // a string that was never allocated
+    variant first(SHORT{1});
+    ASSERT_EQ(c->Item(&first, result), S_OK);
+    EXPECT_EQ(result->vt, VT_I4);
+    EXPECT_EQ(result->lVal, 10);
+    std::memset(garbage, 0xA5, sizeof garbage);
+    result->vt = VT_UNKNOWN;  // an object that is none
+    variant none(SHORT{4});
+    EXPECT_EQ(c->Item(&none, result), DISP_E_BADINDEX);
+    EXPECT_EQ(result->vt, VT_EMPTY) << "a failed Item leaves an empty result";
+}
+
+// Every numeric type is a position, a fraction rounded half to even as the runtime's conversions round; a text
+// is a key in any case.
+TEST(Collection, ItemTakesEveryNumericIndexAndKeysInAnyCase) {
+    auto c = three_items();
+    auto real4 = [](float f) { return variant(f); };
+    LONG two = 2;
+    variant by_reference;
+    by_reference.vt = VT_BYREF | VT_I4;
+    by_reference.plVal = &two;
+    variant nan(std::numeric_limits<double>::quiet_NaN()), null;
+    null.vt = VT_NULL;
+    const struct {
+        const char* what;
+        variant index;
+        HRESULT hr;
+        LONG value;
+    } cases[] = {
+        {"I1", variant(std::int8_t{2}), S_OK, 20},
+        {"UI1", variant(BYTE{2}), S_OK, 20},
+        {"I2", variant(SHORT{3}), S_OK, 30},
+        {"UI2", variant(USHORT{2}), S_OK, 20},
+        {"I4", variant(LONG{1}), S_OK, 10},
+        {"UI4", variant(ULONG{3}), S_OK, 30},
+        {"I8", variant(std::int64_t{2}), S_OK, 20},
+        {"UI8", variant(std::uint64_t{2}), S_OK, 20},
+        {"R4 1.6 rounds up", real4(1.6f), S_OK, 20},
+        {"R8 1.4 rounds down", variant(1.4), S_OK, 10},
+        {"R8 1.5 to even", variant(1.5), S_OK, 20},
+        {"R8 2.5 to even", variant(2.5), S_OK, 20},
+        {"R8 3.49", variant(3.49), S_OK, 30},
+        {"R8 0.5 to even is 0", variant(0.5), DISP_E_BADINDEX, 0},
+        {"R8 3.5 to even is 4", variant(3.5), DISP_E_BADINDEX, 0},
+        {"R8 -1", variant(-1.0), DISP_E_BADINDEX, 0},
+        {"R8 NaN", nan, DISP_E_BADINDEX, 0},
+        {"I8 past LONG", variant(std::int64_t{1} << 32), DISP_E_BADINDEX, 0},
+        {"by reference", by_reference, S_OK, 20},
+        {"key as added", variant(u"Speed"), S_OK, 10},
+        {"key in lower case", variant(u"speed"), S_OK, 10},
+        {"key in upper case", variant(u"THIRD"), S_OK, 30},
+        {"key with a letter beyond ASCII in lower case", variant(u"\u00e4RGER"), S_OK, 20},
+        {"no such key", variant(u"Speeds"), E_INVALIDARG, 0},
+        {"BOOL is no position", variant(true), DISP_E_TYPEMISMATCH, 0},
+        {"NULL is no position", null, DISP_E_TYPEMISMATCH, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        variant index(k.index), got;
+        EXPECT_EQ(c->Item(&index, got.put()), k.hr);
+        if (k.hr == S_OK) {
+            EXPECT_EQ(got.lVal, k.value);
+        }
+    }
+    // Remove finds its item the same way.
+    variant key(u"SPEED");
+    ASSERT_EQ(c->Remove(&key), S_OK);
+    EXPECT_EQ(walk(c.get()), (std::vector<LONG>{20, 30}));
+}
+
+TEST(Collection, KeysDifferingOnlyInCaseAreTheSameKey) {
+    auto c = three_items();
+    variant v(LONG{40});
+    for (const char16_t* same : {u"speed", u"SPEED", u"\u00e4rger", u"Third"}) {
+        variant key(same);
+        EXPECT_EQ(c->Add(&v, &key, nullptr, nullptr), E_INVALIDARG) << to_utf8(same);
+    }
+    EXPECT_EQ(walk(c.get()), (std::vector<LONG>{10, 20, 30}));
+}
+
+// Before and After place the new item by position or key; both at once, or one that names no item, add nothing.
+TEST(Collection, AddPlacesTheItemBeforeOrAfterTheOneNamed) {
+    VARIANT omitted;
+    VariantInit(&omitted);
+    omitted.vt = VT_ERROR;
+    omitted.scode = DISP_E_PARAMNOTFOUND;
+    variant empty, first(SHORT{1}), third(u"THIRD"), second(2.0), fourth(LONG{4}), no_key(u"fourth");
+    const struct {
+        const char* what;
+        VARIANT* before;
+        VARIANT* after;
+        HRESULT hr;
+        std::vector<LONG> values;
+    } cases[] = {
+        {"both left out", &omitted, &omitted, S_OK, {10, 20, 30, 99}},
+        {"both empty", &empty, &empty, S_OK, {10, 20, 30, 99}},
+        {"before the first", &first, &omitted, S_OK, {99, 10, 20, 30}},
+        {"before a key", &third, nullptr, S_OK, {10, 20, 99, 30}},
+        {"after the first", nullptr, &first, S_OK, {10, 99, 20, 30}},
+        {"after a key, the last", &empty, &third, S_OK, {10, 20, 30, 99}},
+        {"after the second", &omitted, &second, S_OK, {10, 20, 99, 30}},
+        {"before and after", &first, &third, E_INVALIDARG, {10, 20, 30}},
+        {"before no item", &fourth, nullptr, DISP_E_BADINDEX, {10, 20, 30}},
+        {"after no key", nullptr, &no_key, E_INVALIDARG, {10, 20, 30}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto c = three_items();
+        variant v(LONG{99});
+        EXPECT_EQ(c->Add(&v, nullptr, k.before, k.after), k.hr);
+        EXPECT_EQ(walk(c.get()), k.values);
+    }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <type_traits>
+
 #include "comrt/variant.h"
 
 using namespace comrt;
@@ -58,6 +61,81 @@ TEST(VariantToString, FloatingValuesReadAsPeopleReadThem) {
         EXPECT_EQ(text(variant(r.value)), r.as_double);
         EXPECT_EQ(text(variant(static_cast<float>(r.value))), r.as_float);
     }
+}
+
+// The type each C++ value becomes, decided at compile time: its own width and sign, nothing widened.
+template <class T, VARTYPE expected>
+constexpr bool becomes = vartype_for<T>() == expected && std::is_constructible_v<variant, T>;
+static_assert(becomes<BYTE, VT_UI1>);
+static_assert(becomes<std::int8_t, VT_I1>);
+static_assert(becomes<SHORT, VT_I2>);
+static_assert(becomes<USHORT, VT_UI2>);
+static_assert(becomes<LONG, VT_I4>);
+static_assert(becomes<int, VT_I4>);
+static_assert(becomes<ULONG, VT_UI4>);
+static_assert(becomes<std::int64_t, VT_I8>);
+static_assert(becomes<long long, VT_I8>);
+static_assert(becomes<std::uint64_t, VT_UI8>);
+static_assert(becomes<bool, VT_BOOL>);
+static_assert(becomes<float, VT_R4>);
+static_assert(becomes<double, VT_R8>);
+// A text pointer is a string; no other pointer is a truth value, and no character a number.
+static_assert(std::is_constructible_v<variant, const char16_t*>);
+static_assert(!std::is_constructible_v<variant, const char*>);
+static_assert(!std::is_constructible_v<variant, const void*>);
+static_assert(!std::is_constructible_v<variant, int*>);
+static_assert(!std::is_constructible_v<variant, char>);
+static_assert(!std::is_constructible_v<variant, char16_t>);
+// Made on purpose only.
+static_assert(!std::is_convertible_v<LONG, variant>);
+static_assert(!std::is_convertible_v<const char16_t*, variant>);
+
+// What each constructor stores, at the edges of its type.
+TEST(Variant, EachValueIsStoredAsTheTypeItWasMadeFrom) {
+    variant text(u"gal/m");
+    EXPECT_EQ(text.vt, VT_BSTR);
+    EXPECT_EQ(bstr_view(text.bstrVal), u"gal/m");
+    EXPECT_EQ(variant(static_cast<const char16_t*>(nullptr)).vt, VT_BSTR);
+    EXPECT_EQ(variant(BYTE{200}).vt, VT_UI1);
+    EXPECT_EQ(variant(BYTE{200}).bVal, 200);
+    EXPECT_EQ(variant(std::int8_t{-5}).vt, VT_I1);
+    EXPECT_EQ(variant(std::int8_t{-5}).cVal, -5);
+    EXPECT_EQ(variant(SHORT{-32768}).iVal, -32768);
+    EXPECT_EQ(variant(USHORT{65535}).vt, VT_UI2);
+    EXPECT_EQ(variant(USHORT{65535}).uiVal, 65535);
+    EXPECT_EQ(variant(LONG{-2}).lVal, -2);
+    EXPECT_EQ(variant(ULONG{4000000000u}).vt, VT_UI4);
+    EXPECT_EQ(variant(ULONG{4000000000u}).ulVal, 4000000000u);
+    EXPECT_EQ(variant(std::int64_t{-3000000000}).vt, VT_I8);
+    EXPECT_EQ(variant(std::int64_t{-3000000000}).llVal, -3000000000);
+    EXPECT_EQ(variant(UINT64_MAX).vt, VT_UI8);
+    EXPECT_EQ(variant(UINT64_MAX).ullVal, UINT64_MAX);
+    EXPECT_EQ(variant(true).vt, VT_BOOL);
+    EXPECT_EQ(variant(true).boolVal, VARIANT_TRUE);
+    EXPECT_EQ(variant(false).boolVal, VARIANT_FALSE);
+    EXPECT_EQ(variant(0.5f).vt, VT_R4);
+    EXPECT_EQ(variant(0.5).vt, VT_R8);
+}
+
+// The 64-bit types take part in comparison and text as the other numbers do.
+TEST(Variant, SixtyFourBitValuesCompareAndShowAsNumbers) {
+    variant big(std::int64_t{-3000000000}), huge(UINT64_MAX);
+    variant five(SHORT{5});
+    EXPECT_EQ(VarCmp(&big, &five), VARCMP_LT);
+    EXPECT_EQ(VarCmp(&huge, &five), VARCMP_GT);
+    bstr t;
+    ASSERT_EQ(VariantToString(&big, t.put()), S_OK);
+    EXPECT_EQ(t.view(), u"-3000000000");
+    ASSERT_EQ(VariantToString(&huge, t.put()), S_OK);
+    EXPECT_EQ(t.view(), u"18446744073709551615");
+    std::int64_t local = 7;
+    variant ref;
+    ref.vt = VT_BYREF | VT_I8;
+    ref.byref = &local;
+    variant got;
+    ASSERT_EQ(VariantCopyInd(&got, &ref), S_OK);
+    EXPECT_EQ(got.vt, VT_I8);
+    EXPECT_EQ(got.llVal, 7);
 }
 
 TEST(VarCmp, ComparesAnyValueWithASixteenBitConstant) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,8 +20,13 @@ COMRT_API std::uint32_t SysStringLen(BSTR s);
 
 inline std::u16string_view bstr_view(BSTR s) { return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view(); }
 
+// A lone surrogate becomes U+FFFD.
 COMRT_API std::string to_utf8(std::u16string_view text);
+// Each ill-formed sequence (an overlong form, an encoded surrogate, a value past U+10FFFF, a sequence cut
+// short, a stray continuation byte) becomes one U+FFFD, by its maximal subpart as Unicode recommends.
 COMRT_API std::u16string to_utf16(std::string_view utf8);
+// For input that must be well-formed: nothing when any sequence is not.
+COMRT_API std::optional<std::u16string> to_utf16_strict(std::string_view utf8);
 
 // Owns one BSTR; frees it on every path out of the scope that holds it.
 class bstr {

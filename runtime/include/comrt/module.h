@@ -123,7 +123,8 @@ struct server_data {
     std::uint16_t typelib_major;
     std::uint16_t typelib_minor;
     std::uint32_t typelib_lcid;
-    std::atomic<long>* activity;  // the server's live objects and factory locks
+    std::atomic<long>* activity;  // the server's live objects
+    std::atomic<long>* locks;     // its factories' locks, counted apart: an unlock never counts off an object
 };
 
 COMRT_API HRESULT ServerGetClassObject(const server_data& data, REFCLSID clsid, REFIID riid, void** ppv);

@@ -1,6 +1,8 @@
 // VARIANT, one-dimensional SAFEARRAYs, and the runtime's comparison of two values.
 #pragma once
 
+#include <concepts>
+#include <type_traits>
 #include <string>
 #include <utility>
 
@@ -27,6 +29,8 @@ enum : VARTYPE {
     VT_UI1 = 17,
     VT_UI2 = 18,
     VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
     VT_TYPEMASK = 0x0fff,
@@ -58,6 +62,8 @@ struct VARIANT {
         USHORT uiVal;
         LONG lVal;
         ULONG ulVal;
+        std::int64_t llVal;
+        std::uint64_t ullVal;
         float fltVal;
         double dblVal;
         VARIANT_BOOL boolVal;
@@ -121,16 +127,43 @@ COMRT_API HRESULT VariantToString(const VARIANT* value, BSTR* result);
 COMRT_API std::string number_text(double value);
 COMRT_API std::string number_text(float value);
 
+// The type a C++ value becomes in a variant: integers by their size and sign, bool, float and double; VT_EMPTY
+// for every other type (characters included), which no variant is made from.
+template <class T>
+constexpr VARTYPE vartype_for() {
+    if constexpr (std::same_as<T, bool>) return VT_BOOL;
+    else if constexpr (std::same_as<T, float>) return VT_R4;
+    else if constexpr (std::same_as<T, double>) return VT_R8;
+    else if constexpr (std::same_as<T, char> || std::same_as<T, wchar_t> || std::same_as<T, char8_t> ||
+                       std::same_as<T, char16_t> || std::same_as<T, char32_t> || !std::integral<T>)
+        return VT_EMPTY;
+    else if constexpr (sizeof(T) == 1) return std::is_signed_v<T> ? VT_I1 : VT_UI1;
+    else if constexpr (sizeof(T) == 2) return std::is_signed_v<T> ? VT_I2 : VT_UI2;
+    else if constexpr (sizeof(T) == 4) return std::is_signed_v<T> ? VT_I4 : VT_UI4;
+    else if constexpr (sizeof(T) == 8) return std::is_signed_v<T> ? VT_I8 : VT_UI8;
+    else return VT_EMPTY;
+}
+
 // Owns one VARIANT and clears it on every path.
 class variant : public VARIANT {
 public:
     variant() { VariantInit(this); }
-    explicit variant(SHORT v) : variant() { vt = VT_I2, iVal = v; }
-    explicit variant(LONG v) : variant() { vt = VT_I4, lVal = v; }
+    // Each value becomes the type of its own size and sign (vartype_for), and nothing converts on the way: a
+    // text literal is a string, never a pointer taken as true; a BYTE stays one byte, a 64-bit value 64 bits.
+    template <class T>
+        requires(std::integral<T> && vartype_for<T>() != VT_EMPTY)
+    explicit variant(T v) : variant() {
+        vt = vartype_for<T>();
+        if constexpr (std::same_as<T, bool>) boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+        else if constexpr (sizeof(T) == 1) bVal = static_cast<BYTE>(v);
+        else if constexpr (sizeof(T) == 2) uiVal = static_cast<USHORT>(v);
+        else if constexpr (sizeof(T) == 4) ulVal = static_cast<ULONG>(v);
+        else ullVal = static_cast<std::uint64_t>(v);
+    }
     explicit variant(double v) : variant() { vt = VT_R8, dblVal = v; }
     explicit variant(float v) : variant() { vt = VT_R4, fltVal = v; }
-    explicit variant(bool v) : variant() { vt = VT_BOOL, boolVal = v ? VARIANT_TRUE : VARIANT_FALSE; }
     explicit variant(std::u16string_view s) : variant() { vt = VT_BSTR, bstrVal = bstr(s).detach(); }
+    explicit variant(const char16_t* s) : variant(s ? std::u16string_view(s) : std::u16string_view()) {}
     variant(const VARIANT& other) : variant() { copy_from(other); }
     variant(const variant& other) : variant() { copy_from(other); }
     variant(variant&& other) noexcept : VARIANT(other) { VariantInit(&other); }
