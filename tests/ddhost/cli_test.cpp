@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 struct outcome {
     bool exited = false;  // false: ended by a signal
     int code = -1;
-    std::string err;
+    std::string out, err;
 };
 
 class Cli : public ::testing::Test {
@@ -38,11 +40,11 @@ protected:
 
     // Runs ddhost with `args` as they stand (no shell), its input from /dev/null.
     outcome run(const std::vector<std::string>& args) {
-        std::string err_file = (dir_ / "stderr").string();
+        std::string out_file = (dir_ / "stdout").string(), err_file = (dir_ / "stderr").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> all = {DDHOST_PATH};
         all.insert(all.end(), args.begin(), args.end());
@@ -58,9 +60,14 @@ protected:
         waitpid(pid, &status, 0);
         o.exited = WIFEXITED(status);
         o.code = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
-        std::ifstream in(err_file, std::ios::binary);
-        o.err.assign(std::istreambuf_iterator<char>(in), {});
+        o.out = read(out_file);
+        o.err = read(err_file);
         return o;
+    }
+
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
     }
 
     std::string file(const std::string& name, const std::string& content) {
@@ -160,6 +167,17 @@ TEST_F(Cli, AbortWordsAtTheTerminalInAnyCase) {
         EXPECT_NE(out.find("a/abort/q/quit: abort"), std::string::npos) << out;
         EXPECT_NE(out.find("== return_to_auto aborted, ended =="), std::string::npos) << word << "\n" << out;
     }
+}
+
+TEST_F(Cli, InfoShowsEachPropertyOnce) {
+    outcome o = run({"info"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::map<std::string, int> seen;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != ' ') ++seen[line.substr(0, line.find(':'))];
+    EXPECT_EQ(seen.count("StdMenuEntry"), 1u);
+    for (auto& [key, count] : seen) EXPECT_EQ(count, 1) << key;
 }
 
 TEST_F(Cli, AnswersFilesOfRandomBytesEndCleanly) {

@@ -179,13 +179,6 @@ int info(const options& opt, std::ostream& out) {
     host::session s(opt.library);
     nlohmann::ordered_json j = s.identity();
     print_text(j, out);
-    // The standard menu entries 1 to 12, in order.
-    out << "StdMenuEntry:\n";
-    for (comrt::LONG id = 1; id <= 12; ++id) {
-        comrt::bstr name;
-        comrt::HRESULT hr = s.kernel_information()->get_StdMenuEntry(id, name.put());
-        out << "  " << id << ": " << (comrt::failed(hr) ? "error " + hex(hr) : name.utf8()) << '\n';
-    }
     // The version block, as the runtime reads it from the library's resources.
     const comrt::resource* r = nullptr;
     if (comrt::succeeded(comrt::FindModuleResource(comrt::ModuleAddress(s.library()), comrt::RT_VERSION, 1, &r))) {
