@@ -9,14 +9,21 @@ using namespace hostapi;
 
 namespace {
 
+// A refusal names the library, the call and its result code: a file with the right entry points may still not
+// be this library.
 template <class I>
-com_ptr<I> create_from(module* m, const CLSID& clsid) {
+com_ptr<I> create_from(module* m, const std::string& path, const CLSID& clsid, const char* class_name) {
+    auto refused = [&](const char* call, HRESULT hr) {
+        return load_error(hr, path, std::string(call) + " for " + class_name + " answered " + hresult_text(hr));
+    };
     com_ptr<IClassFactory> factory;
-    check(ModuleGetClassObject(m, clsid, IClassFactory::iid, factory.put_void()));
-    check_pointer(factory.get());
+    if (HRESULT hr = ModuleGetClassObject(m, clsid, IClassFactory::iid, factory.put_void()); failed(hr))
+        throw refused("DllGetClassObject", hr);
+    if (!factory) throw refused("DllGetClassObject", E_POINTER);
     com_ptr<I> object;
-    check(factory->CreateInstance(nullptr, I::iid, object.put_void()));
-    check_pointer(object.get());
+    if (HRESULT hr = factory->CreateInstance(nullptr, I::iid, object.put_void()); failed(hr))
+        throw refused("IClassFactory.CreateInstance", hr);
+    if (!object) throw refused("IClassFactory.CreateInstance", E_POINTER);
     return object;
 }
 
@@ -50,8 +57,8 @@ session::session(const std::string& library_path) {
         std::string reason;
         if (HRESULT hr = LoadModule(library_path.c_str(), &module_, &reason); failed(hr))
             throw load_error(hr, library_path, reason.empty() ? "cannot be loaded" : reason);
-        info_ = create_from<IKernelInformation>(module_, CLSID_KernelInformation);
-        model_ = create_from<IDDDataModel>(module_, CLSID_DDDataModel);
+        info_ = create_from<IKernelInformation>(module_, library_path, CLSID_KernelInformation, "KernelInformation");
+        model_ = create_from<IDDDataModel>(module_, library_path, CLSID_DDDataModel, "DDDataModel");
         items_ = make_object<item_table>();
         reporter_ = make_object<error_reporter>();
         component_model_ = make_object<host::component_model>(items_, reporter_);
@@ -94,14 +101,18 @@ void session::release() noexcept {
 
 HRESULT session::register_all() {
     using init = HRESULT (IDDDataModel::*)(IDDComponentModel*, IDDItemRefList*, IDDItemRefList*);
-    static constexpr init order[] = {&IDDDataModel::InitVariables, &IDDDataModel::InitCommands,
-                                     &IDDDataModel::InitCollections, &IDDDataModel::InitMenus,
-                                     &IDDDataModel::InitEditDisplays, &IDDDataModel::InitMethods,
-                                     &IDDDataModel::InitRelations, &IDDDataModel::InitArrays};
-    for (init op : order)
+    static constexpr std::pair<init, const char*> order[] = {
+        {&IDDDataModel::InitVariables, "InitVariables"},       {&IDDDataModel::InitCommands, "InitCommands"},
+        {&IDDDataModel::InitCollections, "InitCollections"},   {&IDDDataModel::InitMenus, "InitMenus"},
+        {&IDDDataModel::InitEditDisplays, "InitEditDisplays"}, {&IDDDataModel::InitMethods, "InitMethods"},
+        {&IDDDataModel::InitRelations, "InitRelations"},       {&IDDDataModel::InitArrays, "InitArrays"}};
+    failed_registration_ = "";
+    for (auto [op, name] : order)
         if (HRESULT hr = (model_.get()->*op)(component_model_.get(), command_list_.get(), relation_list_.get());
-            failed(hr))
+            failed(hr)) {
+            failed_registration_ = name;
             return hr;
+        }
     commands_known_ = false;
     commands_.clear();
     return S_OK;

@@ -106,6 +106,9 @@ TEST_F(Cli, BadLibraryFilesAreRefusedWithTheirReason) {
         {(dir_ / "missing.so").string(), "^ddhost: cannot load .*missing\\.so: No such file or directory\n$"},
         {DDHOST_PATH, "^ddhost: cannot load .*ddhost: .+\n$"},  // an executable: the loader's own words
         {file("\x1b[2Jname.so", ""), "^ddhost: cannot load .*\\\\x1B\\[2Jname\\.so: is empty\n$"},
+        // The four entry points, but not this library: the refusal names the call and its result code.
+        {LOOKALIKE_LIBRARY_PATH,
+         "^ddhost: cannot load .*lookalike_library\\.so: DllGetClassObject for KernelInformation answered 0x80040111\n$"},
     };
     for (const bad_library& c : cases) expect_refused({"--library", c.path, "info"}, c.message);
     // A bare name is a file in the current folder, not a name on the loader's search path.

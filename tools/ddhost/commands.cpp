@@ -20,7 +20,8 @@ namespace {
 
 std::unique_ptr<host::session> open(const options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
-    comrt::check(s->register_all());
+    if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
+        throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " + host::hresult_text(hr));
     for (const std::string& v : opt.values) {
         auto [name, value] = parse_assignment(*s, "--set", v);
         s->set_value(name, value);
@@ -36,12 +37,6 @@ host::session* left_to_exit = nullptr;
 void leave_to_exit(std::unique_ptr<host::session> s) {
     if (left_to_exit) delete left_to_exit;  // one a process as a rule
     left_to_exit = s.release();
-}
-
-std::string hex(comrt::HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
 }
 
 // The host call trace of what follows, written out when it ends (with --trace).
@@ -242,7 +237,7 @@ int show(const options& opt, std::ostream& out) {
         hr = s->compute(*it);
     }
     nlohmann::ordered_json j = it->to_json();
-    if (comrt::failed(hr)) j["error"] = hex(hr);
+    if (comrt::failed(hr)) j["error"] = host::hresult_text(hr);
     else if (!described(*s, *it)) j["note"] = "not described";
     j["reports"] = s->reports();
     if (opt.json) out << j.dump(2) << '\n';
@@ -323,7 +318,7 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     }
     if (comrt::failed(hr)) {
         out.flush();
-        err << "ddhost: " << opt.name << " failed with " << hex(hr);
+        err << "ddhost: " << opt.name << " failed with " << host::hresult_text(hr);
         if (script && !script->problem().empty()) err << ": " << script->problem();
         err << '\n';
         return 2;

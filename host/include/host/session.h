@@ -44,6 +44,8 @@ public:
     // The eight Init operations in the order InitVariables, InitCommands, InitCollections, InitMenus,
     // InitEditDisplays, InitMethods, InitRelations, InitArrays; stops at the first failure and returns it.
     comrt::HRESULT register_all();
+    // The operation whose failure ended the last register_all ("" when none failed).
+    const char* failed_registration() const noexcept { return failed_registration_; }
 
     // One attribute request for the registered item of that name (the latest registered, of any kind), by
     // the operation of its kind (ComputeVarAttrs, ComputeCmdAttrs, ...). A command's transaction list is
@@ -138,6 +140,7 @@ private:
     std::map<std::u16string, comrt::variant, std::less<>> values_;
     bool in_request_ = false;
     bool on_demand_ = true;
+    const char* failed_registration_ = "";
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
     // What the current compute_all pass has computed cleanly: the item's count of changes and the values'
     // generation right after. Empty outside a pass.
