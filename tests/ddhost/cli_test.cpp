@@ -38,13 +38,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs ddhost with `args` as they stand (no shell), its input from /dev/null.
-    outcome run(const std::vector<std::string>& args) {
+    // Runs ddhost with `args` as they stand (no shell), its input from /dev/null; its output is kept, or goes to
+    // `stdout_to` ("-": standard output closed).
+    outcome run(const std::vector<std::string>& args, const std::string& stdout_to = "") {
         std::string out_file = (dir_ / "stdout").string(), err_file = (dir_ / "stderr").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (stdout_to == "-") posix_spawn_file_actions_addclose(&actions, 1);
+        else if (!stdout_to.empty()) posix_spawn_file_actions_addopen(&actions, 1, stdout_to.c_str(), O_WRONLY, 0);
+        else posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> all = {DDHOST_PATH};
         all.insert(all.end(), args.begin(), args.end());
@@ -77,8 +80,9 @@ protected:
     }
 
     // A clean refusal: an exit (no signal) with a non-zero code and one "ddhost: " line matching `message`.
-    void expect_refused(const std::vector<std::string>& args, const std::string& message) {
-        outcome o = run(args);
+    void expect_refused(const std::vector<std::string>& args, const std::string& message,
+                        const std::string& stdout_to = "") {
+        outcome o = run(args, stdout_to);
         std::string shown_args;
         for (const std::string& a : args) shown_args += " " + a.substr(0, 40);
         EXPECT_TRUE(o.exited) << shown_args << " ended by signal " << -o.code;
@@ -169,6 +173,18 @@ TEST_F(Cli, AbortWordsAtTheTerminalInAnyCase) {
         EXPECT_EQ(::pclose(p), 0) << word;
         EXPECT_NE(out.find("a/abort/q/quit: abort"), std::string::npos) << out;
         EXPECT_NE(out.find("== return_to_auto aborted, ended =="), std::string::npos) << word << "\n" << out;
+    }
+}
+
+// Output that cannot be written is an error: a full device, or no standard output at all.
+TEST_F(Cli, LostOutputIsAnError) {
+    const std::vector<std::string> commands[] = {
+        {"info"}, {"--version"}, {"show", "tag"}, {"dump"}, {"dump", "--json"}, {"menu"}, {"run", "--list"},
+        {"run", "return_to_auto"},
+    };
+    for (const auto& args : commands) {
+        expect_refused(args, "^ddhost: cannot write the output: No space left on device\n$", "/dev/full");
+        expect_refused(args, "^ddhost: cannot write the output: Bad file descriptor\n$", "-");
     }
 }
 

@@ -3,12 +3,16 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "commands.h"
+#include "output.h"
 #include "host/session.h"
 #include "host/text_input.h"
 
@@ -27,7 +31,7 @@ std::string default_library() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_ddhost(int argc, char** argv) {
     CLI::App app{"ddhost: loads the T88 device description library and shows what a host sees"};
     // The subcommand is checked below, so that a word that names none is named in the error.
     app.require_subcommand(0, 1);
@@ -97,4 +101,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    ddhost::keep_standard_descriptors();
+    ddhost::checked_output out(STDOUT_FILENO);
+    std::streambuf* before = std::cout.rdbuf(&out);
+    int rc = run_ddhost(argc, argv);
+    std::cout.flush();
+    std::cout.rdbuf(before);
+    if (int e = out.error()) {
+        std::cerr << "ddhost: cannot write the output: " << std::strerror(e) << '\n';
+        if (rc == 0) rc = 1;
+    }
+    return rc;
 }
