@@ -129,6 +129,13 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"bogus"}, "^ddhost: unknown command \"bogus\""},
         {{}, "^ddhost: a command is required"},
         {{"show", "tag", "extra"}, "^ddhost: unexpected \"extra\" after the command"},
+        {{"--libary", "x", "info"}, "^ddhost: unknown option \"--libary\" \\(did you mean --library\\?\\)\n$"},
+        {{"--verison"}, "^ddhost: unknown option \"--verison\" \\(did you mean --version\\?\\)\n$"},
+        {{"-v"}, "^ddhost: unknown option \"-v\" \\(did you mean --version\\?\\)\n$"},
+        {{"show", "tag", "--jsn"}, "^ddhost: unknown option \"--jsn\" \\(did you mean --json\\?\\)\n$"},
+        {{"run", "--lst"}, "^ddhost: unknown option \"--lst\" \\(did you mean --list\\?\\)\n$"},
+        {{"info", "--qqqqqqqq"}, "^ddhost: unknown option \"--qqqqqqqq\"\n$"},
+        {{"--json", "dump"}, "^ddhost: \"--json\" is an option of the command: it goes after \"dump\"\n$"},
         {{"show", "nosuch"}, "^ddhost: no item is named \"nosuch\""},
         {{"menu", "nosuch"}, "^ddhost: no menu is named \"nosuch\""},
         {{"menu", "tag"}, "^ddhost: no menu is named \"tag\""},
@@ -153,6 +160,20 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"show", "loopCurrent", "--set", "pressure_units=\x1b[31m"}, "holds numbers: \"\\\\x1B\\[31m\""},
     };
     for (const bad_options& c : cases) expect_refused(c.args, c.message);
+}
+
+// The tool's own options are taken before and after the command; --version shows the version before the output.
+TEST_F(Cli, ToolOptionsAreTakenBeforeAndAfterTheCommand) {
+    const std::vector<std::string> cases[] = {
+        {"--version", "info"}, {"info", "--version"}, {"--library", DD_LIBRARY_PATH, "--version", "info"},
+        {"info", "--library", DD_LIBRARY_PATH, "--version"},
+    };
+    for (const auto& args : cases) {
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 0) << args.front() << " " << args.back() << ": " << o.err;
+        EXPECT_TRUE(std::regex_search(o.out, std::regex("^ddhost [0-9.]+\nlibrary: [^\n]*\n(.*\n)*ManufacturerName: ")))
+            << args.front() << " " << args.back() << ":\n" << o.out;
+    }
 }
 
 TEST_F(Cli, TextVariablesKeepTextThatLooksLikeANumber) {
