@@ -128,7 +128,7 @@ HRESULT session::compute(std::string_view name) {
 HRESULT session::compute(item& it) {
     in_request_ = true;
     computed_ = {&it};
-    std::size_t reports = reporter_->messages().size();
+    std::uint64_t reports = reporter_->received();
     HRESULT hr = ask(it);
     computed_.clear();
     in_request_ = false;
@@ -165,7 +165,7 @@ bool session::is_fresh(const item& it) const {
 
 void session::computed_cleanly(const item& it, std::size_t reports_before) {
     if (!in_pass_) return;
-    if (reporter_->messages().size() != reports_before) {
+    if (reporter_->received() != reports_before) {
         fresh_.erase(&it);
         return;
     }
@@ -199,7 +199,7 @@ void session::ensure_computed(item& it) noexcept {
         nested scope;
         const char* k = names::item_kind(it.kind());
         if (detail::tracing()) note("compute " + std::string(k ? k : "?") + ' ' + to_utf8(it.name_view()));
-        std::size_t reports = reporter_->messages().size();
+        std::uint64_t reports = reporter_->received();
         HRESULT hr = ask(it);
         if (failed(hr) && detail::tracing()) note("compute failed: " + hresult_text(hr));
         else computed_cleanly(it, reports);
@@ -304,7 +304,7 @@ void session::write_identity(json_writer& w) const {
     w.end_object();
 }
 
-void session::write_dump(json_writer& w) const {
+void session::write_dump(json_writer& w, const std::function<void(json_writer&)>& more) const {
     w.begin_object();
     w.key("identity");
     write_identity(w);
@@ -324,6 +324,7 @@ void session::write_dump(json_writer& w) const {
     w.end_array();
     w.key("reports");
     reporter_->write_json(w);
+    if (more) more(w);
     w.end_object();
 }
 

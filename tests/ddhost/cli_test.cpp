@@ -2,12 +2,17 @@
 // Every case ends with a clear message and a non-zero exit, never with a signal; messages show bad input cut
 // and escaped.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +76,80 @@ protected:
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // ddhost with its output on a terminal (written line by line, so that the test sees how far it got), its
+    // input from `input` and its errors kept in a file; interrupted once with SIGINT as soon as its output shows
+    // `marker`. How long it ran on after the signal is `after_signal`.
+    struct interrupted_run {
+        outcome o;
+        bool saw_marker = false;
+        std::chrono::steady_clock::duration after_signal{};
+    };
+    interrupted_run interrupt(const std::vector<std::string>& args, const std::string& input, const std::string& marker) {
+        using clock = std::chrono::steady_clock;
+        interrupted_run r;
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return r;
+        }
+        std::string slave_name = ::ptsname(master);
+        int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        std::string in_file = file("input", input), err_file = (dir_ / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, slave, 1);
+        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addclose(&actions, master);
+        std::vector<std::string> all = {DDHOST_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, DDHOST_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(slave);
+        if (rc != 0) {
+            ::close(master);
+            ADD_FAILURE() << "cannot start ddhost";
+            return r;
+        }
+        // Reads the output until it ends; a run that does not end within the limit is killed.
+        const auto limit = clock::now() + std::chrono::seconds(30);
+        clock::time_point signalled{};
+        for (;;) {
+            if (!r.saw_marker && r.o.out.find(marker) != std::string::npos) {
+                r.saw_marker = true;
+                signalled = clock::now();
+                ::kill(pid, SIGINT);
+            }
+            pollfd p{master, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - clock::now()).count();
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+                ADD_FAILURE() << "ddhost did not end; its output:\n" << r.o.out;
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            char buf[4096];
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;  // the terminal closed with the process
+            r.o.out.append(buf, static_cast<std::size_t>(n));
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (r.saw_marker) r.after_signal = clock::now() - signalled;
+        ::close(master);
+        r.o.exited = WIFEXITED(status);
+        r.o.code = r.o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+        r.o.err = read(err_file);
+        return r;
     }
 
     std::string file(const std::string& name, const std::string& content) {
@@ -206,6 +285,53 @@ TEST_F(Cli, LostOutputIsAnError) {
     for (const auto& args : commands) {
         expect_refused(args, "^ddhost: cannot write the output: No space left on device\n$", "/dev/full");
         expect_refused(args, "^ddhost: cannot write the output: Bad file descriptor\n$", "-");
+    }
+}
+
+// The first Ctrl-C aborts a method that resends without limit: the abort check after the next send sees it, the
+// abort methods run and the run ends as an abort does, its output and its trace whole.
+TEST_F(Cli, TheFirstInterruptAbortsAResendLoop) {
+    interrupted_run r = interrupt({"run", "clear_configuration_changed_status_method", "--respond", "38=32", "--trace",
+                                   "--answers", file("ok.answers", "ok\n")},
+                                  "", "> ok\n");
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 0) << r.o.err;
+    EXPECT_TRUE(std::regex_search(r.o.out, std::regex("== trace ==\n(.*\n)*IDDBuiltins\\.send\\(38, DDByteArray\\)\n"
+                                                      "(.*\n)*IDDBuiltins\\.get_Aborted\\(\\)\n(.*\n)*"
+                                                      "== clear_configuration_changed_status_method aborted, ended ==\n$")))
+        << r.o.out.substr(r.o.out.size() > 2000 ? r.o.out.size() - 2000 : 0);
+}
+
+// A Ctrl-C during a delay at the terminal aborts at once, not when the delay ends.
+TEST_F(Cli, AnInterruptEndsADelayAtOnce) {
+    interrupted_run r = interrupt({"run", "device_master_reset"}, "\n\n\n\n", "Please wait...  (6 s)\n");
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 0) << r.o.err;
+    EXPECT_LT(r.after_signal, std::chrono::seconds(6));
+    EXPECT_NE(r.o.out.find("== device_master_reset aborted, ended ==\n"), std::string::npos) << r.o.out;
+}
+
+// With --json and --trace the output is one document, the trace a member of it; the reports listed are those of
+// the computations shown, each once: as many as the trace's ReportError calls.
+TEST_F(Cli, JsonWithTraceIsOneDocumentWhoseReportsMatchTheTrace) {
+    const std::vector<std::string> cases[] = {
+        {"show", "range_refresh", "--set", "primary_variable_code=3", "--json", "--trace"},
+        {"dump", "--set", "primary_variable_code=3", "--json", "--trace"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        outcome o = run(args);
+        ASSERT_EQ(o.code, 0) << o.err;
+        nlohmann::json j = nlohmann::json::parse(o.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << o.out.substr(0, 500);
+        ASSERT_TRUE(j.contains("trace") && j["trace"].is_array());
+        std::size_t reported = 0;
+        for (const auto& line : j["trace"])
+            if (line.get<std::string>().starts_with("IDDErrorReporter.ReportError(")) ++reported;
+        EXPECT_GT(reported, 0u);
+        EXPECT_EQ(j["reports"].size(), reported);
     }
 }
 

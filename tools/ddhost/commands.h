@@ -34,8 +34,10 @@ struct options {
 };
 
 // Whether the library describes the item: a request for it writes anything at all. A registered item whose
-// attribute function is not written has nothing but its name and kind.
+// attribute function is not written has nothing but its name and kind. `described` computes the item first;
+// `has_attributes` looks at what its last request left.
 bool described(host::session& s, host::item& it);
+bool has_attributes(const host::item& it);
 
 int info(const options& opt, std::ostream& out);
 // The tool's version and the identity of the library it loads.

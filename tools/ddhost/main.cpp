@@ -80,15 +80,17 @@ static int run_ddhost(int argc, char** argv) {
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");
 
     auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote");
-    dump->add_flag("--json", opt.json, "a JSON document {identity, items, reports}");
+    dump->add_flag("--json", opt.json, "a JSON document {identity, items, reports[, trace]}");
     dump->add_option("--set", opt.values, "NAME=VALUE: a current value, set before any request")->take_all();
-    dump->add_flag("--trace", opt.trace, "the host calls of the requests, one a line, before the dump");
+    dump->add_flag("--trace", opt.trace,
+                   "the host calls of the requests, one a line, before the dump; with --json a \"trace\" array in the document");
 
     auto* show = app.add_subcommand("show", "one item with its attributes");
     show->add_option("name", opt.name, "the item's name")->required();
-    show->add_flag("--json", opt.json, "as JSON");
+    show->add_flag("--json", opt.json, "as one JSON document (with --trace, its \"trace\" array inside)");
     show->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the request")->take_all();
-    show->add_flag("--trace", opt.trace, "the host calls of the request, one a line, after the item");
+    show->add_flag("--trace", opt.trace,
+                   "the host calls of the request, one a line, after the item; with --json a \"trace\" array in the document");
 
     auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it");
     menu->add_option("name", opt.name, "the menu (root_menu when none)");

@@ -29,7 +29,7 @@ private:
     int fd_;
     bool line_buffered_;
     int error_ = 0;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_;  // the put area; at a terminal, the line so far
 };
 
 // Descriptors 0, 1 and 2 left closed by the caller are opened on /dev/null read-only: a file ddhost opens later

@@ -3,6 +3,7 @@
 // and shows everything as JSON. One session at a time per process (the trace and the hooks are global).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -87,7 +88,8 @@ public:
     void write_identity(json_writer& w) const;
     // {"identity": {...}, "items": [every item in registration order], "reports": [...]}; an item whose last
     // request failed carries "error": "0x80004005".
-    void write_dump(json_writer& w) const;
+    // `more`, when given, writes further members of the document after "reports".
+    void write_dump(json_writer& w, const std::function<void(json_writer&)>& more = nullptr) const;
     // The same as trees (include <nlohmann/json.hpp> to use them).
     nlohmann::ordered_json identity() const;
     nlohmann::ordered_json dump() const;
@@ -152,7 +154,7 @@ private:
     std::unordered_map<const item*, fresh> fresh_;
     std::uint64_t values_generation_ = 0;  // grows with every change of a current value
     bool is_fresh(const item& it) const;
-    void computed_cleanly(const item& it, std::size_t reports_before);
+    void computed_cleanly(const item& it, std::uint64_t reports_before);
     std::map<const item*, comrt::HRESULT> failures_;
     method_operator* user_ = nullptr;
     simulated_device device_;
