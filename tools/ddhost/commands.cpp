@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -199,6 +200,26 @@ void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
 
 }  // namespace
 
+void start_device(host::session& s, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("the simulated device's values " + host::shown(path) + ": " + std::strerror(errno) +
+                                 " (--empty-device starts it without them)");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = host::shown(path) + ":" + std::to_string(number);
+        constexpr std::string_view keyword = "device ";
+        std::size_t space = line.find(' ', keyword.size());
+        if (!line.starts_with(keyword) || space == std::string::npos || space == keyword.size())
+            throw std::runtime_error(where + ": wants \"device NAME VALUE\", not \"" + host::shown(line) + "\"");
+        auto [name, value] = parse_assignment(s, where, line.substr(keyword.size(), space - keyword.size()) + "=" +
+                                                            line.substr(space + 1));
+        s.device().set(comrt::to_utf16(name), value);
+    }
+}
+
 std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
                                                         const std::string& text) {
     auto [name, value] = host::split_assignment(option, text);
@@ -377,6 +398,7 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
         return 2;
     }
     s->language(opt.language);
+    if (!opt.empty_device) start_device(*s, opt.device_file);
     // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
     for (const std::string& v : opt.device_values) {
         auto [name, value] = parse_assignment(*s, "--device", v);

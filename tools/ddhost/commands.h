@@ -27,6 +27,8 @@ struct options {
     bool list = false;
     std::string answers;                     // the answers file; none: the terminal answers
     std::vector<std::string> device_values;  // NAME=VALUE on the simulated device
+    std::string device_file;                 // the device's starting values, "device NAME VALUE" lines
+    bool empty_device = false;               // start the device without them
     std::vector<std::string> responses;      // COMMAND[/TRANSACTION]=CODE[,CODE...]
     std::string language;                    // the language prompts show labels in; "" English
     bool trace = false;                      // show, dump, run: the host call trace after the output
@@ -53,6 +55,10 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
 // as it stands, any other a decimal number (or true/false). Errors name `option` and show the input safely.
 std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
                                                         const std::string& text);
+
+// Gives the simulated device the values of a file of "device NAME VALUE" lines (blank lines and "#" comments
+// skipped), each read as parse_assignment reads it; an error names the file and line.
+void start_device(host::session& s, const std::string& path);
 
 // The JSON of the dump as indented text, one property a line.
 void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent = 0);

@@ -31,6 +31,16 @@ std::string default_library() {
     return (exe.parent_path().parent_path() / DD_INSTALLED_LIBRARY).lexically_normal().string();
 }
 
+// The simulated device's starting values, found as the library is: the source's file for a ddhost in the build
+// tree, the one installed with it for any other.
+std::string default_device_file() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || fs::equivalent(exe, DD_BUILD_EXECUTABLE, ec)) return DD_DEFAULT_DEVICE_FILE;
+    return (exe.parent_path().parent_path() / DD_INSTALLED_DEVICE_FILE).lexically_normal().string();
+}
+
 std::size_t edits(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -104,7 +114,11 @@ static int run_ddhost(int argc, char** argv) {
                     "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
                     "'device NAME VALUE' lines set a device value, both from there on");
     run->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the run")->take_all();
-    run->add_option("--device", opt.device_values, "NAME=VALUE: a value the simulated device holds")->take_all();
+    run->add_option("--device", opt.device_values,
+                    "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
+    opt.device_file = default_device_file();
+    run->add_flag("--empty-device", opt.empty_device,
+                  "the simulated device starts with no values, not with those of " + opt.device_file);
     run->add_option("--respond", opt.responses,
                     "COMMAND[/TRANSACTION]=CODE[,CODE...]: the device's response codes to the sends of a command, "
                     "in turn (the last stands)")
