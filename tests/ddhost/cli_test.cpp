@@ -80,13 +80,15 @@ protected:
 
     // ddhost with its output on a terminal (written line by line, so that the test sees how far it got), its
     // input from `input` and its errors kept in a file; interrupted once with SIGINT as soon as its output shows
-    // `marker`. How long it ran on after the signal is `after_signal`.
+    // `marker` and it has written `then_written` bytes more (to any file: work that shows no output, such as a trace
+    // kept in a temporary file). How long it ran on after the signal is `after_signal`.
     struct interrupted_run {
         outcome o;
         bool saw_marker = false;
         std::chrono::steady_clock::duration after_signal{};
     };
-    interrupted_run interrupt(const std::vector<std::string>& args, const std::string& input, const std::string& marker) {
+    interrupted_run interrupt(const std::vector<std::string>& args, const std::string& input, const std::string& marker,
+                              std::uint64_t then_written = 0) {
         using clock = std::chrono::steady_clock;
         interrupted_run r;
         int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -124,15 +126,24 @@ protected:
         // Reads the output until it ends; a run that does not end within the limit is killed.
         const auto limit = clock::now() + std::chrono::seconds(30);
         clock::time_point signalled{};
+        std::uint64_t written_at_marker = 0;
+        bool sent = false;
         for (;;) {
             if (!r.saw_marker && r.o.out.find(marker) != std::string::npos) {
                 r.saw_marker = true;
+                written_at_marker = written(pid);
+            }
+            if (r.saw_marker && !sent && written(pid) >= written_at_marker + then_written) {
+                sent = true;
                 signalled = clock::now();
                 ::kill(pid, SIGINT);
             }
             pollfd p{master, POLLIN, 0};
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - clock::now()).count();
-            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+            int timeout = r.saw_marker && !sent ? 5 : static_cast<int>(std::max<long long>(left, 0));
+            int ready = left <= 0 ? 0 : ::poll(&p, 1, timeout);
+            if (ready == 0 && left > 0 && r.saw_marker && !sent) continue;
+            if (ready <= 0) {
                 ADD_FAILURE() << "ddhost did not end; its output:\n" << r.o.out;
                 ::kill(pid, SIGKILL);
                 break;
@@ -150,6 +161,17 @@ protected:
         r.o.code = r.o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
         r.o.err = read(err_file);
         return r;
+    }
+
+    // The bytes a process has written so far (0 when the system does not tell).
+    static std::uint64_t written(pid_t pid) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        for (std::string key; io >> key;) {
+            std::uint64_t n = 0;
+            io >> n;
+            if (key == "wchar:") return n;
+        }
+        return 0;
     }
 
     std::string file(const std::string& name, const std::string& content) {
@@ -293,14 +315,20 @@ TEST_F(Cli, LostOutputIsAnError) {
 TEST_F(Cli, TheFirstInterruptAbortsAResendLoop) {
     interrupted_run r = interrupt({"run", "clear_configuration_changed_status_method", "--respond", "38=32", "--trace",
                                    "--answers", file("ok.answers", "ok\n")},
-                                  "", "> ok\n");
+                                  "", "> ok\n", std::uint64_t{1} << 16);
     EXPECT_TRUE(r.saw_marker) << r.o.out;
     EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
     EXPECT_EQ(r.o.code, 0) << r.o.err;
-    EXPECT_TRUE(std::regex_search(r.o.out, std::regex("== trace ==\n(.*\n)*IDDBuiltins\\.send\\(38, DDByteArray\\)\n"
-                                                      "(.*\n)*IDDBuiltins\\.get_Aborted\\(\\)\n(.*\n)*"
-                                                      "== clear_configuration_changed_status_method aborted, ended ==\n$")))
-        << r.o.out.substr(r.o.out.size() > 2000 ? r.o.out.size() - 2000 : 0);
+    // The trace (a std::regex over it would recurse too deep): the command resent, an abort check after a send,
+    // and the end of an aborted run.
+    const std::string& out = r.o.out;
+    std::size_t trace = out.find("== trace ==\n"), send = out.find("IDDBuiltins.send(38, DDByteArray)\n", trace);
+    ASSERT_NE(trace, std::string::npos) << out.substr(0, 2000);
+    ASSERT_NE(send, std::string::npos);
+    EXPECT_NE(out.find("IDDBuiltins.send(38, DDByteArray)\n", send + 1), std::string::npos) << "sent once only";
+    EXPECT_NE(out.find("IDDBuiltins.send(38, DDByteArray)\nIDDBuiltins.get_Aborted()\n", trace), std::string::npos);
+    EXPECT_TRUE(out.ends_with("\n== clear_configuration_changed_status_method aborted, ended ==\n"))
+        << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
 }
 
 // A Ctrl-C during a delay at the terminal aborts at once, not when the delay ends.
