@@ -43,6 +43,27 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // Starts ddhost with `args` as they stand (no shell) and the file actions given, which it takes over; -1 when
+    // it cannot.
+    static pid_t spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions) {
+        std::vector<std::string> all = {DDHOST_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, DDHOST_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0 ? pid : -1;
+    }
+    // Waits for the process and notes how it ended.
+    static void ended(pid_t pid, outcome& o) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        o.exited = WIFEXITED(status);
+        o.code = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
     // Runs ddhost with `args` as they stand (no shell), its input from /dev/null; its output is kept, or goes to
     // `stdout_to` ("-": standard output closed).
     outcome run(const std::vector<std::string>& args, const std::string& stdout_to = "") {
@@ -54,20 +75,10 @@ protected:
         else if (!stdout_to.empty()) posix_spawn_file_actions_addopen(&actions, 1, stdout_to.c_str(), O_WRONLY, 0);
         else posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> all = {DDHOST_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, DDHOST_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = spawn(args, actions);
         outcome o;
-        if (rc != 0) return o;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        o.exited = WIFEXITED(status);
-        o.code = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+        if (pid < 0) return o;
+        ended(pid, o);
         o.out = read(out_file);
         o.err = read(err_file);
         return o;
@@ -109,16 +120,9 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, slave, 1);
         posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addclose(&actions, master);
-        std::vector<std::string> all = {DDHOST_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, DDHOST_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = spawn(args, actions);
         ::close(slave);
-        if (rc != 0) {
+        if (pid < 0) {
             ::close(master);
             ADD_FAILURE() << "cannot start ddhost";
             return r;
@@ -153,12 +157,9 @@ protected:
             if (n <= 0) break;  // the terminal closed with the process
             r.o.out.append(buf, static_cast<std::size_t>(n));
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        ended(pid, r.o);
         if (r.saw_marker) r.after_signal = clock::now() - signalled;
         ::close(master);
-        r.o.exited = WIFEXITED(status);
-        r.o.code = r.o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
         r.o.err = read(err_file);
         return r;
     }

@@ -21,24 +21,15 @@
 
 namespace {
 
-// A ddhost in the build tree takes the library built with it. Any other is an installed one: it takes the
-// library installed beside it and nothing else, so that a missing file is named rather than replaced by another.
-std::string default_library() {
+// A ddhost in the build tree takes the file of the build (`built`). Any other is an installed one: it takes the
+// file installed with it (`installed`, relative to the prefix) and nothing else, so that a missing file is named
+// rather than replaced by another. The library and the simulated device's values are found so.
+std::string found_like_the_library(const char* built, const char* installed) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || fs::equivalent(exe, DD_BUILD_EXECUTABLE, ec)) return DD_DEFAULT_LIBRARY;
-    return (exe.parent_path().parent_path() / DD_INSTALLED_LIBRARY).lexically_normal().string();
-}
-
-// The simulated device's starting values, found as the library is: the source's file for a ddhost in the build
-// tree, the one installed with it for any other.
-std::string default_device_file() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || fs::equivalent(exe, DD_BUILD_EXECUTABLE, ec)) return DD_DEFAULT_DEVICE_FILE;
-    return (exe.parent_path().parent_path() / DD_INSTALLED_DEVICE_FILE).lexically_normal().string();
+    if (ec || fs::equivalent(exe, DD_BUILD_EXECUTABLE, ec)) return built;
+    return (exe.parent_path().parent_path() / installed).lexically_normal().string();
 }
 
 std::size_t edits(std::string_view a, std::string_view b) {
@@ -84,7 +75,7 @@ static int run_ddhost(int argc, char** argv) {
     ddhost::options opt;
     bool version = false;
     app.add_flag("--version", version, "the tool's version and the library's identity (before the command's output)");
-    opt.library = default_library();
+    opt.library = found_like_the_library(DD_DEFAULT_LIBRARY, DD_INSTALLED_LIBRARY);
     app.add_option("--library", opt.library, "the library file to load")->capture_default_str();
 
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");
@@ -116,7 +107,7 @@ static int run_ddhost(int argc, char** argv) {
     run->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the run")->take_all();
     run->add_option("--device", opt.device_values,
                     "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
-    opt.device_file = default_device_file();
+    opt.device_file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
     run->add_flag("--empty-device", opt.empty_device,
                   "the simulated device starts with no values, not with those of " + opt.device_file);
     run->add_option("--respond", opt.responses,
