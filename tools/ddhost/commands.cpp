@@ -203,13 +203,13 @@ void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
 void start_device(host::session& s, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw std::runtime_error("the simulated device's values " + host::shown(path) + ": " + std::strerror(errno) +
+        throw std::runtime_error("the simulated device's values " + host::shown(path, 4096) + ": " + std::strerror(errno) +
                                  " (--empty-device starts it without them)");
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        const std::string where = host::shown(path) + ":" + std::to_string(number);
+        const std::string where = host::shown(path, 4096) + ":" + std::to_string(number);
         constexpr std::string_view keyword = "device ";
         std::size_t space = line.find(' ', keyword.size());
         if (!line.starts_with(keyword) || space == std::string::npos || space == keyword.size())

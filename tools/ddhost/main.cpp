@@ -150,7 +150,8 @@ static int run_ddhost(int argc, char** argv) {
         if (*menu) return ddhost::menu(opt, std::cout);
         if (*run) return ddhost::run(opt, std::cin, std::cout, std::cerr);
     } catch (const host::load_error& e) {
-        std::cerr << "ddhost: cannot load " << host::shown(e.path()) << ": " << host::shown(e.reason(), 1000) << '\n';
+        // The whole path: it is what the person looks for.
+        std::cerr << "ddhost: cannot load " << host::shown(e.path(), 4096) << ": " << host::shown(e.reason(), 1000) << '\n';
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "ddhost: " << e.what() << '\n';
