@@ -64,6 +64,11 @@ HRESULT builtins::display_response_status(SHORT Command, SHORT Code) {
 HRESULT builtins::get_Aborted(VARIANT_BOOL* result) {
     if (auto hr = call("IDDBuiltins.get_Aborted"); failed(hr)) return hr;
     if (!result) return E_POINTER;
+    // A Ctrl-C between prompts aborts here; outside a run nobody answers, and nothing interrupts.
+    if (!aborted_) try {
+            aborted_ = host_.user().interrupted();
+        } catch (...) {
+        }
     *result = aborted_ ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }

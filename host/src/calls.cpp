@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 
 #include "host/objects.h"
 
@@ -13,6 +14,7 @@ struct recorder {
     bool on = false;
     bool nested_lines = true;
     std::vector<std::string> lines;
+    std::function<void(const std::string&)> sink;  // while set, lines go here instead of `lines`
     std::uint64_t calls = 0;
     std::uint64_t fail_at = 0;  // the count at which the armed failure strikes; 0: none
     comrt::HRESULT fail_hr = comrt::S_OK;
@@ -33,6 +35,7 @@ void start_recording() {
 void stop_recording() { state().on = false; }
 bool recording() { return state().on; }
 std::vector<std::string> take_lines() { return std::exchange(state().lines, {}); }
+void send_lines_to(std::function<void(const std::string&)> sink) { state().sink = std::move(sink); }
 void record_nested(bool on) { state().nested_lines = on; }
 
 void fail_call(std::uint64_t k, comrt::HRESULT hr) {
@@ -92,7 +95,8 @@ bool tracing() {
 void record(std::string line) {
     auto& s = state();
     if (s.depth > 0) line.insert(0, std::string(2 * static_cast<std::size_t>(s.depth), ' ') + "> ");
-    s.lines.push_back(std::move(line));
+    if (s.sink) s.sink(line);
+    else s.lines.push_back(std::move(line));
 }
 
 comrt::HRESULT count() {

@@ -128,6 +128,8 @@ void item_table::write_json(json_writer& w) const {
 HRESULT error_reporter::ReportError(BSTR* Message) {
     if (auto hr = call("IDDErrorReporter.ReportError", Message); failed(hr)) return hr;
     if (!Message) return E_POINTER;
+    ++received_;
+    if (depth() > 0) return S_OK;
     return guarded([&] {
         ++changes_;
         messages_.emplace_back(bstr_view(*Message));

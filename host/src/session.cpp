@@ -10,14 +10,21 @@ using namespace hostapi;
 
 namespace {
 
+// A refusal names the library, the call and its result code: a file with the right entry points may still not
+// be this library.
 template <class I>
-com_ptr<I> create_from(module* m, const CLSID& clsid) {
+com_ptr<I> create_from(module* m, const std::string& path, const CLSID& clsid, const char* class_name) {
+    auto refused = [&](const char* call, HRESULT hr) {
+        return load_error(hr, path, std::string(call) + " for " + class_name + " answered " + hresult_text(hr));
+    };
     com_ptr<IClassFactory> factory;
-    check(ModuleGetClassObject(m, clsid, IClassFactory::iid, factory.put_void()));
-    check_pointer(factory.get());
+    if (HRESULT hr = ModuleGetClassObject(m, clsid, IClassFactory::iid, factory.put_void()); failed(hr))
+        throw refused("DllGetClassObject", hr);
+    if (!factory) throw refused("DllGetClassObject", E_POINTER);
     com_ptr<I> object;
-    check(factory->CreateInstance(nullptr, I::iid, object.put_void()));
-    check_pointer(object.get());
+    if (HRESULT hr = factory->CreateInstance(nullptr, I::iid, object.put_void()); failed(hr))
+        throw refused("IClassFactory.CreateInstance", hr);
+    if (!object) throw refused("IClassFactory.CreateInstance", E_POINTER);
     return object;
 }
 
@@ -51,8 +58,8 @@ session::session(const std::string& library_path) {
         std::string reason;
         if (HRESULT hr = LoadModule(library_path.c_str(), &module_, &reason); failed(hr))
             throw load_error(hr, library_path, reason.empty() ? "cannot be loaded" : reason);
-        info_ = create_from<IKernelInformation>(module_, CLSID_KernelInformation);
-        model_ = create_from<IDDDataModel>(module_, CLSID_DDDataModel);
+        info_ = create_from<IKernelInformation>(module_, library_path, CLSID_KernelInformation, "KernelInformation");
+        model_ = create_from<IDDDataModel>(module_, library_path, CLSID_DDDataModel, "DDDataModel");
         items_ = make_object<item_table>();
         reporter_ = make_object<error_reporter>();
         component_model_ = make_object<host::component_model>(items_, reporter_);
@@ -95,14 +102,18 @@ void session::release() noexcept {
 
 HRESULT session::register_all() {
     using init = HRESULT (IDDDataModel::*)(IDDComponentModel*, IDDItemRefList*, IDDItemRefList*);
-    static constexpr init order[] = {&IDDDataModel::InitVariables, &IDDDataModel::InitCommands,
-                                     &IDDDataModel::InitCollections, &IDDDataModel::InitMenus,
-                                     &IDDDataModel::InitEditDisplays, &IDDDataModel::InitMethods,
-                                     &IDDDataModel::InitRelations, &IDDDataModel::InitArrays};
-    for (init op : order)
+    static constexpr std::pair<init, const char*> order[] = {
+        {&IDDDataModel::InitVariables, "InitVariables"},       {&IDDDataModel::InitCommands, "InitCommands"},
+        {&IDDDataModel::InitCollections, "InitCollections"},   {&IDDDataModel::InitMenus, "InitMenus"},
+        {&IDDDataModel::InitEditDisplays, "InitEditDisplays"}, {&IDDDataModel::InitMethods, "InitMethods"},
+        {&IDDDataModel::InitRelations, "InitRelations"},       {&IDDDataModel::InitArrays, "InitArrays"}};
+    failed_registration_ = "";
+    for (auto [op, name] : order)
         if (HRESULT hr = (model_.get()->*op)(component_model_.get(), command_list_.get(), relation_list_.get());
-            failed(hr))
+            failed(hr)) {
+            failed_registration_ = name;
             return hr;
+        }
     commands_known_ = false;
     commands_.clear();
     return S_OK;
@@ -118,7 +129,7 @@ HRESULT session::compute(std::string_view name) {
 HRESULT session::compute(item& it) {
     in_request_ = true;
     computed_ = {&it};
-    std::size_t reports = reporter_->messages().size();
+    std::uint64_t reports = reporter_->received();
     HRESULT hr = ask(it);
     computed_.clear();
     in_request_ = false;
@@ -155,7 +166,7 @@ bool session::is_fresh(const item& it) const {
 
 void session::computed_cleanly(const item& it, std::size_t reports_before) {
     if (!in_pass_) return;
-    if (reporter_->messages().size() != reports_before) {
+    if (reporter_->received() != reports_before) {
         fresh_.erase(&it);
         return;
     }
@@ -189,7 +200,7 @@ void session::ensure_computed(item& it) noexcept {
         nested scope;
         const char* k = names::item_kind(it.kind());
         if (detail::tracing()) note("compute " + std::string(k ? k : "?") + ' ' + to_utf8(it.name_view()));
-        std::size_t reports = reporter_->messages().size();
+        std::uint64_t reports = reporter_->received();
         HRESULT hr = ask(it);
         if (failed(hr) && detail::tracing()) note("compute failed: " + hresult_text(hr));
         else computed_cleanly(it, reports);
@@ -294,7 +305,7 @@ void session::write_identity(json_writer& w) const {
     w.end_object();
 }
 
-void session::write_dump(json_writer& w) const {
+void session::write_dump(json_writer& w, const std::function<void(json_writer&)>& more) const {
     w.begin_object();
     w.key("identity");
     write_identity(w);
@@ -314,6 +325,7 @@ void session::write_dump(json_writer& w) const {
     w.end_array();
     w.key("reports");
     reporter_->write_json(w);
+    if (more) more(w);
     w.end_object();
 }
 

@@ -1,5 +1,7 @@
 // The device that a method run's commands go to: the echo of every command from its description, and the
 // rules of the commands whose meaning goes beyond the echo.
+#include <bit>
+
 #include "host/method_run.h"
 
 namespace host {
@@ -48,11 +50,16 @@ std::vector<wire_item> wire(const object& transaction, std::string_view list_nam
 // The device holds its one-byte values as 4-byte integers (VT_I4), as it always has.
 variant device_byte(std::int64_t v) { return variant(static_cast<LONG>(static_cast<BYTE>(v))); }
 
-// `bits` of `into` replaced by those of `from`; `from` as it stands when either is no number.
-variant merged(const VARIANT& into, const VARIANT& from, std::int32_t bits) {
-    auto a = integer_of(into), b = integer_of(from);
-    if (!bits || !b) return variant(from);
-    std::int64_t r = ((a ? *a : 0) & ~std::int64_t{bits}) | (*b & bits);
+// A masked data item as it crosses the wire: the variable's value shifted under the mask into its byte
+// ((byte & ~mask) | ((value << shift) & mask)), then out of it on the other side ((byte & mask) >> shift), with
+// shift the mask's trailing zero bits. The other bits of the byte belong to the other items that share it. A value
+// that is no number passes as it stands.
+variant through_byte(const VARIANT& from, std::int32_t mask) {
+    auto v = integer_of(from);
+    if (!mask || !v) return variant(from);
+    const int shift = std::countr_zero(static_cast<std::uint32_t>(mask));
+    const std::int64_t byte = (*v << shift) & mask;
+    const std::int64_t r = (byte & mask) >> shift;
     switch (from.vt) {
     case VT_UI1: return device_byte(r);
     case VT_I2: return variant(static_cast<SHORT>(r));
@@ -295,9 +302,7 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
         for (const wire_item& w : wire(*chosen, "Request")) {
             // The rules read the variables of the request in order; constants mean nothing to them.
             if (w.variable.empty()) continue;
-            variant v = host.get(w.variable);
-            if (w.mask) v = merged(value(w.variable), v, w.mask);
-            x.request.push_back({w.variable, std::move(v), w.info});
+            x.request.push_back({w.variable, through_byte(host.get(w.variable), w.mask), w.info});
         }
     const device_rules::rule* rule = device_rules::find(command);
     if (code == 0 && rule && rule->refuse)
@@ -321,7 +326,7 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
             if (w.variable.empty() || w.info) continue;
             auto it = values_.find(w.variable);
             if (it == values_.end()) continue;
-            host.put(w.variable, w.mask ? merged(host.get(w.variable), it->second, w.mask) : it->second);
+            host.put(w.variable, through_byte(it->second, w.mask));
         }
     return code;
 }

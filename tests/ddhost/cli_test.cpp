@@ -2,17 +2,24 @@
 // Every case ends with a clear message and a non-zero exit, never with a signal; messages show bad input cut
 // and escaped.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,8 +34,7 @@ namespace fs = std::filesystem;
 struct outcome {
     bool exited = false;  // false: ended by a signal
     int code = -1;
-    std::string err;
-    std::string out;
+    std::string out, err;
 };
 
 class Cli : public ::testing::Test {
@@ -39,15 +45,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs ddhost with `args` as they stand (no shell), its input from /dev/null.
-    outcome run(const std::vector<std::string>& args) {
-        std::string err_file = (dir_ / "stderr").string();
-        std::string out_file = (dir_ / "stdout").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Starts ddhost with `args` as they stand (no shell) and the file actions given, which it takes over; -1 when
+    // it cannot.
+    static pid_t spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions) {
         std::vector<std::string> all = {DDHOST_PATH};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -56,17 +56,125 @@ protected:
         pid_t pid = 0;
         int rc = posix_spawn(&pid, DDHOST_PATH, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        outcome o;
-        if (rc != 0) return o;
+        return rc == 0 ? pid : -1;
+    }
+    // Waits for the process and notes how it ended.
+    static void ended(pid_t pid, outcome& o) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        ::waitpid(pid, &status, 0);
         o.exited = WIFEXITED(status);
         o.code = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
-        std::ifstream in(err_file, std::ios::binary);
-        o.err.assign(std::istreambuf_iterator<char>(in), {});
-        std::ifstream out(out_file, std::ios::binary);
-        o.out.assign(std::istreambuf_iterator<char>(out), {});
+    }
+
+    // Runs ddhost with `args` as they stand (no shell), its input from /dev/null; its output is kept, or goes to
+    // `stdout_to` ("-": standard output closed).
+    outcome run(const std::vector<std::string>& args, const std::string& stdout_to = "") {
+        std::string out_file = (dir_ / "stdout").string(), err_file = (dir_ / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (stdout_to == "-") posix_spawn_file_actions_addclose(&actions, 1);
+        else if (!stdout_to.empty()) posix_spawn_file_actions_addopen(&actions, 1, stdout_to.c_str(), O_WRONLY, 0);
+        else posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = spawn(args, actions);
+        outcome o;
+        if (pid < 0) return o;
+        ended(pid, o);
+        o.out = read(out_file);
+        o.err = read(err_file);
         return o;
+    }
+
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // ddhost with its output on a terminal (written line by line, so that the test sees how far it got), its
+    // input from `input` and its errors kept in a file; interrupted once with SIGINT as soon as its output shows
+    // `marker` and it has written `then_written` bytes more (to any file: work that shows no output, such as a trace
+    // kept in a temporary file). How long it ran on after the signal is `after_signal`.
+    struct interrupted_run {
+        outcome o;
+        bool saw_marker = false;
+        std::chrono::steady_clock::duration after_signal{};
+    };
+    interrupted_run interrupt(const std::vector<std::string>& args, const std::string& input, const std::string& marker,
+                              std::uint64_t then_written = 0) {
+        using clock = std::chrono::steady_clock;
+        interrupted_run r;
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return r;
+        }
+        std::string slave_name = ::ptsname(master);
+        int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        std::string in_file = file("input", input), err_file = (dir_ / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, slave, 1);
+        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addclose(&actions, master);
+        pid_t pid = spawn(args, actions);
+        ::close(slave);
+        if (pid < 0) {
+            ::close(master);
+            ADD_FAILURE() << "cannot start ddhost";
+            return r;
+        }
+        // Reads the output until it ends; a run that does not end within the limit is killed.
+        const auto limit = clock::now() + std::chrono::seconds(30);
+        clock::time_point signalled{};
+        std::uint64_t written_at_marker = 0;
+        bool sent = false;
+        for (;;) {
+            if (!r.saw_marker && r.o.out.find(marker) != std::string::npos) {
+                r.saw_marker = true;
+                written_at_marker = written(pid);
+            }
+            if (r.saw_marker && !sent && written(pid) >= written_at_marker + then_written) {
+                sent = true;
+                signalled = clock::now();
+                ::kill(pid, SIGINT);
+            }
+            pollfd p{master, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - clock::now()).count();
+            int timeout = r.saw_marker && !sent ? 5 : static_cast<int>(std::max<long long>(left, 0));
+            int ready = left <= 0 ? 0 : ::poll(&p, 1, timeout);
+            if (ready == 0 && left > 0 && r.saw_marker && !sent) continue;
+            if (ready <= 0) {
+                ADD_FAILURE() << "ddhost did not end; its output:\n" << r.o.out;
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            char buf[4096];
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;  // the terminal closed with the process
+            r.o.out.append(buf, static_cast<std::size_t>(n));
+        }
+        ended(pid, r.o);
+        if (r.saw_marker) r.after_signal = clock::now() - signalled;
+        ::close(master);
+        r.o.err = read(err_file);
+        return r;
+    }
+
+    // The bytes a process has written so far (0 when the system does not tell).
+    static std::uint64_t written(pid_t pid) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        for (std::string key; io >> key;) {
+            std::uint64_t n = 0;
+            io >> n;
+            if (key == "wchar:") return n;
+        }
+        return 0;
     }
 
     std::string file(const std::string& name, const std::string& content) {
@@ -76,8 +184,9 @@ protected:
     }
 
     // A clean refusal: an exit (no signal) with a non-zero code and one "ddhost: " line matching `message`.
-    void expect_refused(const std::vector<std::string>& args, const std::string& message) {
-        outcome o = run(args);
+    void expect_refused(const std::vector<std::string>& args, const std::string& message,
+                        const std::string& stdout_to = "") {
+        outcome o = run(args, stdout_to);
         std::string shown_args;
         for (const std::string& a : args) shown_args += " " + a.substr(0, 40);
         EXPECT_TRUE(o.exited) << shown_args << " ended by signal " << -o.code;
@@ -105,6 +214,9 @@ TEST_F(Cli, BadLibraryFilesAreRefusedWithTheirReason) {
         {(dir_ / "missing.so").string(), "^ddhost: cannot load .*missing\\.so: No such file or directory\n$"},
         {DDHOST_PATH, "^ddhost: cannot load .*ddhost: .+\n$"},  // an executable: the loader's own words
         {file("\x1b[2Jname.so", ""), "^ddhost: cannot load .*\\\\x1B\\[2Jname\\.so: is empty\n$"},
+        // The four entry points, but not this library: the refusal names the call and its result code.
+        {LOOKALIKE_LIBRARY_PATH,
+         "^ddhost: cannot load .*lookalike_library\\.so: DllGetClassObject for KernelInformation answered 0x80040111\n$"},
     };
     for (const bad_library& c : cases) expect_refused({"--library", c.path, "info"}, c.message);
     // A bare name is a file in the current folder, not a name on the loader's search path.
@@ -121,6 +233,13 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"bogus"}, "^ddhost: unknown command \"bogus\""},
         {{}, "^ddhost: a command is required"},
         {{"show", "tag", "extra"}, "^ddhost: unexpected \"extra\" after the command"},
+        {{"--libary", "x", "info"}, "^ddhost: unknown option \"--libary\" \\(did you mean --library\\?\\)\n$"},
+        {{"--verison"}, "^ddhost: unknown option \"--verison\" \\(did you mean --version\\?\\)\n$"},
+        {{"-v"}, "^ddhost: unknown option \"-v\" \\(did you mean --version\\?\\)\n$"},
+        {{"show", "tag", "--jsn"}, "^ddhost: unknown option \"--jsn\" \\(did you mean --json\\?\\)\n$"},
+        {{"run", "--lst"}, "^ddhost: unknown option \"--lst\" \\(did you mean --list\\?\\)\n$"},
+        {{"info", "--qqqqqqqq"}, "^ddhost: unknown option \"--qqqqqqqq\"\n$"},
+        {{"--json", "dump"}, "^ddhost: \"--json\" is an option of the command: it goes after \"dump\"\n$"},
         {{"show", "nosuch"}, "^ddhost: no item is named \"nosuch\""},
         {{"menu", "nosuch"}, "^ddhost: no menu is named \"nosuch\""},
         {{"menu", "tag"}, "^ddhost: no menu is named \"tag\""},
@@ -147,6 +266,20 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
     for (const bad_options& c : cases) expect_refused(c.args, c.message);
 }
 
+// The tool's own options are taken before and after the command; --version shows the version before the output.
+TEST_F(Cli, ToolOptionsAreTakenBeforeAndAfterTheCommand) {
+    const std::vector<std::string> cases[] = {
+        {"--version", "info"}, {"info", "--version"}, {"--library", DD_LIBRARY_PATH, "--version", "info"},
+        {"info", "--library", DD_LIBRARY_PATH, "--version"},
+    };
+    for (const auto& args : cases) {
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 0) << args.front() << " " << args.back() << ": " << o.err;
+        EXPECT_TRUE(std::regex_search(o.out, std::regex("^ddhost [0-9.]+\nlibrary: [^\n]*\n(.*\n)*ManufacturerName: ")))
+            << args.front() << " " << args.back() << ":\n" << o.out;
+    }
+}
+
 TEST_F(Cli, TextVariablesKeepTextThatLooksLikeANumber) {
     outcome o = run({"show", "tag", "--set", "tag=0x6", "--set", "message=123"});
     EXPECT_TRUE(o.exited);
@@ -166,6 +299,82 @@ TEST_F(Cli, AbortWordsAtTheTerminalInAnyCase) {
         EXPECT_NE(out.find("a/abort/q/quit: abort"), std::string::npos) << out;
         EXPECT_NE(out.find("== return_to_auto aborted, ended =="), std::string::npos) << word << "\n" << out;
     }
+}
+
+// Output that cannot be written is an error: a full device, or no standard output at all.
+TEST_F(Cli, LostOutputIsAnError) {
+    const std::vector<std::string> commands[] = {
+        {"info"}, {"--version"}, {"show", "tag"}, {"dump"}, {"dump", "--json"}, {"menu"}, {"run", "--list"},
+        {"run", "return_to_auto", "--answers", file("ok.answers", "ok\n")},
+    };
+    for (const auto& args : commands) {
+        expect_refused(args, "^ddhost: cannot write the output: No space left on device\n$", "/dev/full");
+        expect_refused(args, "^ddhost: cannot write the output: Bad file descriptor\n$", "-");
+    }
+}
+
+// The first Ctrl-C aborts a method that resends without limit: the abort check after the next send sees it, the
+// abort methods run and the run ends as an abort does, its output and its trace whole.
+TEST_F(Cli, TheFirstInterruptAbortsAResendLoop) {
+    interrupted_run r = interrupt({"run", "clear_configuration_changed_status_method", "--respond", "38=32", "--trace",
+                                   "--answers", file("ok.answers", "ok\n")},
+                                  "", "> ok\n", std::uint64_t{1} << 16);
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 0) << r.o.err;
+    // The trace (a std::regex over it would recurse too deep): the command resent, an abort check after a send,
+    // and the end of an aborted run.
+    const std::string& out = r.o.out;
+    std::size_t trace = out.find("== trace ==\n"), send = out.find("IDDBuiltins.send(38, DDByteArray)\n", trace);
+    ASSERT_NE(trace, std::string::npos) << out.substr(0, 2000);
+    ASSERT_NE(send, std::string::npos);
+    EXPECT_NE(out.find("IDDBuiltins.send(38, DDByteArray)\n", send + 1), std::string::npos) << "sent once only";
+    EXPECT_NE(out.find("IDDBuiltins.send(38, DDByteArray)\nIDDBuiltins.get_Aborted()\n", trace), std::string::npos);
+    EXPECT_TRUE(out.ends_with("\n== clear_configuration_changed_status_method aborted, ended ==\n"))
+        << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+}
+
+// A Ctrl-C during a delay at the terminal aborts at once, not when the delay ends.
+TEST_F(Cli, AnInterruptEndsADelayAtOnce) {
+    interrupted_run r = interrupt({"run", "device_master_reset"}, "\n\n\n\n", "Please wait...  (6 s)\n");
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 0) << r.o.err;
+    EXPECT_LT(r.after_signal, std::chrono::seconds(6));
+    EXPECT_NE(r.o.out.find("== device_master_reset aborted, ended ==\n"), std::string::npos) << r.o.out;
+}
+
+// With --json and --trace the output is one document, the trace a member of it; the reports listed are those of
+// the computations shown, each once: as many as the trace's ReportError calls.
+TEST_F(Cli, JsonWithTraceIsOneDocumentWhoseReportsMatchTheTrace) {
+    const std::vector<std::string> cases[] = {
+        {"show", "range_refresh", "--set", "primary_variable_code=3", "--json", "--trace"},
+        {"dump", "--set", "primary_variable_code=3", "--json", "--trace"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        outcome o = run(args);
+        ASSERT_EQ(o.code, 0) << o.err;
+        nlohmann::json j = nlohmann::json::parse(o.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << o.out.substr(0, 500);
+        ASSERT_TRUE(j.contains("trace") && j["trace"].is_array());
+        std::size_t reported = 0;
+        for (const auto& line : j["trace"])
+            if (line.get<std::string>().starts_with("IDDErrorReporter.ReportError(")) ++reported;
+        EXPECT_GT(reported, 0u);
+        EXPECT_EQ(j["reports"].size(), reported);
+    }
+}
+
+TEST_F(Cli, InfoShowsEachPropertyOnce) {
+    outcome o = run({"info"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::map<std::string, int> seen;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != ' ') ++seen[line.substr(0, line.find(':'))];
+    EXPECT_EQ(seen.count("StdMenuEntry"), 1u);
+    for (auto& [key, count] : seen) EXPECT_EQ(count, 1) << key;
 }
 
 TEST_F(Cli, AnswersFilesOfRandomBytesEndCleanly) {
@@ -232,7 +441,7 @@ TEST_F(Cli, DeviceValuesAreReadByTheVariablesTypeOnEveryPath) {
 
 // --device-after names a variable before the run and shows the device's value as its type says.
 TEST_F(Cli, DeviceValuesAfterTheRunShowAsTheirType) {
-    outcome o = run({"run", "method_complete", "--device", "tag=HELLO", "--device", "final_assembly_number=12345678",
+    outcome o = run({"run", "method_complete", "--empty-device", "--device", "tag=HELLO", "--device", "final_assembly_number=12345678",
                      "--device-after", "tag", "--device-after", "final_assembly_number", "--device-after", "loopCurrent"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.out.find("device tag: HELLO\ndevice final_assembly_number: 12345678\ndevice loopCurrent: (no value)\n"),

@@ -121,6 +121,36 @@ TEST_F(Device, AWriteFollowedByAReadGivesBackWhatWasWritten) {
     EXPECT_EQ(device.performed(), (std::vector<std::int32_t>{6, 7}));
 }
 
+// Two masked items sharing a byte: each value is shifted under its mask on the way in and out of the byte, so
+// what a write carries is what the device holds and what the next read gives back.
+TEST_F(Device, MaskedItemsRoundTripThroughTheirByte) {
+    struct field {
+        const char16_t* item;  // "name&mask"
+        const char16_t* name;
+        BYTE value;
+    };
+    const std::pair<field, field> rows[] = {
+        {{u"high&192", u"high", 2}, {u"low&48", u"low", 1}},   {{u"high&192", u"high", 3}, {u"low&48", u"low", 3}},
+        {{u"high&248", u"high", 21}, {u"low&7", u"low", 5}},   {{u"high&248", u"high", 31}, {u"low&7", u"low", 7}},
+        {{u"high&128", u"high", 1}, {u"low&15", u"low", 9}},   {{u"high&128", u"high", 1}, {u"low&15", u"low", 15}},
+    };
+    for (const auto& [a, b] : rows) {
+        SCOPED_TRACE(to_utf8(a.item) + " " + std::to_string(a.value) + ", " + to_utf8(b.item) + " " +
+                     std::to_string(b.value));
+        device.clear();
+        auto* write = command(200, {{0, {a.item, b.item}, {}}});
+        auto* read = command(201, {{0, {}, {a.item, b.item}}});
+        host_values.map = {{a.name, variant(a.value)}, {b.name, variant(b.value)}};
+        ASSERT_EQ(device.perform(200, write, std::nullopt, host_values), 0);
+        EXPECT_EQ(host::number_in(device.value(a.name)), a.value);
+        EXPECT_EQ(host::number_in(device.value(b.name)), b.value);
+        host_values.map = {{a.name, variant(BYTE{0})}, {b.name, variant(BYTE{0})}};
+        ASSERT_EQ(device.perform(201, read, std::nullopt, host_values), 0);
+        EXPECT_EQ(host::number_in(host_values.map[a.name]), a.value);
+        EXPECT_EQ(host::number_in(host_values.map[b.name]), b.value);
+    }
+}
+
 TEST_F(Device, ATransactionIsChosenByItsNumberTheFirstWhenNoneIsGiven) {
     auto* c = command(179, {{0, {u"a"}, {}}, {1, {u"b"}, {}}});
     host_values.map[u"a"] = variant(SHORT{1});
@@ -232,10 +262,10 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
           u"pressure_data_quality&192"},
          {u"pressure_value", u"pressure_data_quality"},
          {{u"device_variable_code", i2(0)}, {u"pressure_write_dev_var_code", i2(1)}, {u"pressure_value", variant(7.5f)},
-          {u"pressure_data_quality", u1(0x80)}},
-         {{u"pressure_value", variant(3.0f)}, {u"pressure_data_quality", u1(0xC5)}}, 0,
-         {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(0x85)}},
-         {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(0x85)}}, false, 1},
+          {u"pressure_data_quality", u1(2)}},
+         {{u"pressure_value", variant(3.0f)}, {u"pressure_data_quality", u1(3)}}, 0,
+         {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(2)}},
+         {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(2)}}, false, 1},
         {"a busy answer performs nothing", 71, {u"lock_device_code"}, {u"lock_device_code"},
          {{u"lock_device_code", i2(1)}}, {}, 32, {{u"lock_device_code", i2(1)}},
          {{u"lock_device_status_code", variant()}, {u"lock_device_code", variant()}}},

@@ -9,7 +9,8 @@ foreach(step
     "${CMAKE_COMMAND};-S;${SOURCE_DIR};-B;${work};-G;${GENERATOR};-DCMAKE_PREFIX_PATH=${prefix};-DCMAKE_CXX_FLAGS=${CONSUMER_FLAGS};-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_FLAGS}"
     "${CMAKE_COMMAND};--build;${work}"
     "${work}/consumer"
-    "${prefix}/bin/ddhost;info")
+    "${prefix}/bin/ddhost;info"
+    "${prefix}/bin/ddhost;run;refresh_alerts")  # with the simulated device's values installed beside it
   execute_process(COMMAND ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${step} failed (${rc}):\n${out}\n${err}")

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,7 +30,8 @@ namespace {
 
 std::unique_ptr<host::session> open(const options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
-    comrt::check(s->register_all());
+    if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
+        throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " + host::hresult_text(hr));
     for (const std::string& v : opt.values) {
         auto [name, value] = parse_assignment(*s, "--set", v);
         s->set_value(name, value);
@@ -42,16 +49,10 @@ void leave_to_exit(std::unique_ptr<host::session> s) {
     left_to_exit = s.release();
 }
 
-std::string hex(comrt::HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
-}
-
-// The host call trace of what follows, written out when it ends (with --trace).
+// The host call trace of what follows, kept in `lines` when it ends (with --trace).
 class traced {
 public:
-    traced(bool on, std::ostream& out) : on_(on), out_(out) {
+    traced(bool on, std::vector<std::string>& lines) : on_(on), lines_(lines) {
         if (!on_) return;
         host::reset();
         host::record_nested(false);
@@ -60,8 +61,7 @@ public:
     ~traced() {
         if (!on_) return;
         host::stop_recording();
-        out_ << "== trace ==\n";
-        for (const std::string& line : host::take_lines()) out_ << line << '\n';
+        lines_ = host::take_lines();
         host::reset();
     }
     traced(const traced&) = delete;
@@ -69,15 +69,27 @@ public:
 
 private:
     bool on_;
-    std::ostream& out_;
+    std::vector<std::string>& lines_;
 };
 
-// Ctrl-C during a run: the first aborts the method as a host's abort does (at the prompt it interrupts, or the
-// next one), the second ends ddhost.
+void print_trace(const std::vector<std::string>& lines, std::ostream& out) {
+    out << "== trace ==\n";
+    for (const std::string& line : lines) out << line << '\n';
+}
+
+// Ctrl-C during a run: the first aborts the method as a host's abort does (the prompt it interrupts, or else
+// the next abort check, sees it), the second ends ddhost. A delay at the terminal wakes on it: the handler writes
+// to a pipe the delay waits on.
 volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t wake_fd = -1;
 
 extern "C" void on_interrupt(int) {
     interrupts = interrupts + 1;
+    if (wake_fd >= 0) {
+        int saved = errno;
+        [[maybe_unused]] ssize_t n = ::write(wake_fd, "!", 1);
+        errno = saved;
+    }
     if (interrupts >= 2) {
         std::signal(SIGINT, SIG_DFL);
         std::raise(SIGINT);
@@ -86,33 +98,102 @@ extern "C" void on_interrupt(int) {
 
 class interruptible final : public host::method_operator {
 public:
-    interruptible(host::method_operator& user, std::istream& in) : user_(user), in_(in) {
+    // `wait`: delays are waited for here (at the terminal), the user's operator only shows them.
+    interruptible(host::method_operator& user, std::istream& in, bool wait) : user_(user), in_(in), wait_(wait) {
+        if (wait_ && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::runtime_error(std::string("cannot wait for delays: ") + std::strerror(errno));
+        wake_fd = wake_[1];
         struct sigaction a{};
         a.sa_handler = on_interrupt;  // no SA_RESTART: a read waiting for the user returns
         sigemptyset(&a.sa_mask);
         sigaction(SIGINT, &a, &before_);
     }
-    ~interruptible() override { sigaction(SIGINT, &before_, nullptr); }
+    ~interruptible() override {
+        sigaction(SIGINT, &before_, nullptr);
+        wake_fd = -1;
+        for (int fd : wake_)
+            if (fd >= 0) ::close(fd);
+    }
     interruptible(const interruptible&) = delete;
     interruptible& operator=(const interruptible&) = delete;
 
     host::answer ask(const host::prompt& p) override {
-        if (!taken_ && interrupts > 0) return interrupted();
+        if (interrupted()) return {.abort = true};
         host::answer a = user_.ask(p);
-        if (!taken_ && interrupts > 0) return interrupted();
+        if (wait_ && p.what == host::prompt::kind::delay) wait(p.seconds);
+        if (interrupted()) return {.abort = true};
         return a;
     }
 
-private:
-    host::answer interrupted() {
+    // A Ctrl-C not yet taken: the abort it asks for, once.
+    bool interrupted() override {
+        if (taken_ || interrupts == 0) return false;
         taken_ = true;
         in_.clear();  // the interrupted read left the stream failed; the abort methods may ask again
-        return {.abort = true};
+        return true;
     }
+
+private:
+    void wait(int seconds) {
+        using clock = std::chrono::steady_clock;
+        const auto end = clock::now() + std::chrono::seconds(seconds);
+        while (taken_ || interrupts == 0) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now()).count();
+            if (left <= 0) return;
+            pollfd p{wake_[0], POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+            char drained[16];
+            while (::read(wake_[0], drained, sizeof drained) > 0) {
+            }
+        }
+    }
+
     host::method_operator& user_;
     std::istream& in_;
+    bool wait_;
+    int wake_[2] = {-1, -1};
     struct sigaction before_{};
     bool taken_ = false;
+};
+
+// The run's trace, written to a temporary file as it goes (a run that loops would otherwise hold it in memory
+// without bound) and copied to the output when the run ends.
+class trace_file {
+public:
+    explicit trace_file(bool on) {
+        if (!on) return;
+        file_ = std::tmpfile();
+        if (!file_) throw std::runtime_error(std::string("--trace: no temporary file for the trace: ") + std::strerror(errno));
+        host::reset();
+        host::record_nested(false);
+        host::send_lines_to([f = file_](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fputc('\n', f);
+        });
+        host::start_recording();
+    }
+    ~trace_file() {
+        if (!file_) return;
+        host::reset();
+        std::fclose(file_);
+    }
+    trace_file(const trace_file&) = delete;
+    trace_file& operator=(const trace_file&) = delete;
+
+    // Ends the trace and copies it out.
+    void write_to(std::ostream& out) {
+        if (!file_) return;
+        host::stop_recording();
+        host::send_lines_to(nullptr);
+        out << "== trace ==\n";
+        std::rewind(file_);
+        char buf[1 << 14];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, file_)) out.write(buf, static_cast<std::streamsize>(n));
+        if (std::ferror(file_)) throw std::runtime_error("--trace: the trace could not be kept in its temporary file");
+    }
+
+private:
+    std::FILE* file_ = nullptr;
 };
 
 void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
@@ -135,6 +216,26 @@ comrt::variant read_value(host::session& s, const std::string& where, const std:
     if (!e.value)
         throw std::invalid_argument(where + name + " cannot hold \"" + host::shown(value) + "\": " + e.refusal);
     return std::move(*e.value);
+}
+
+void start_device(host::session& s, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("the simulated device's values " + host::shown(path, 4096) + ": " + std::strerror(errno) +
+                                 " (--empty-device starts it without them)");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = host::shown(path, 4096) + ":" + std::to_string(number);
+        constexpr std::string_view keyword = "device ";
+        std::size_t space = line.find(' ', keyword.size());
+        if (!line.starts_with(keyword) || space == std::string::npos || space == keyword.size())
+            throw std::runtime_error(where + ": wants \"device NAME VALUE\", not \"" + host::shown(line) + "\"");
+        auto [name, value] = parse_assignment(s, where, line.substr(keyword.size(), space - keyword.size()) + "=" +
+                                                            line.substr(space + 1));
+        s.device().set(comrt::to_utf16(name), value);
+    }
 }
 
 std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
@@ -168,11 +269,15 @@ std::string chosen_language(host::session& s, const std::string& code) {
     throw std::invalid_argument("--language " + host::shown(code) + ": the description has the languages " + listed);
 }
 
-bool described(host::session& s, host::item& it) {
-    s.compute(it);
+bool has_attributes(const host::item& it) {
     for (const std::string& name : it.props().names())
         if (name != "ItemRef") return true;
     return false;
+}
+
+bool described(host::session& s, host::item& it) {
+    s.compute(it);
+    return has_attributes(it);
 }
 
 void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent) {
@@ -211,13 +316,6 @@ int info(const options& opt, std::ostream& out) {
     host::session s(opt.library);
     nlohmann::ordered_json j = s.identity();
     print_text(j, out);
-    // The standard menu entries 1 to 12, in order.
-    out << "StdMenuEntry:\n";
-    for (comrt::LONG id = 1; id <= 12; ++id) {
-        comrt::bstr name;
-        comrt::HRESULT hr = s.kernel_information()->get_StdMenuEntry(id, name.put());
-        out << "  " << id << ": " << (comrt::failed(hr) ? "error " + hex(hr) : name.utf8()) << '\n';
-    }
     // The version block, as the runtime reads it from the library's resources.
     const comrt::resource* r = nullptr;
     if (comrt::succeeded(comrt::FindModuleResource(comrt::ModuleAddress(s.library()), comrt::RT_VERSION, 1, &r))) {
@@ -247,22 +345,30 @@ int version(const options& opt, std::ostream& out) {
 int dump(const options& opt, std::ostream& out) {
     auto s = open(opt);
     comrt::HRESULT hr = comrt::S_OK;
+    std::vector<std::string> trace;
     {
-        traced t(opt.trace, out);
+        traced t(opt.trace, trace);
         hr = s->compute_all();
     }
-    // The trace came first (it was written when the requests ended); the dump follows.
     if (opt.json) {
-        // Written out in pieces as it goes: a whole dump is about a megabyte, never held at once.
+        // Written out in pieces as it goes: a whole dump is about a megabyte, never held at once. The trace is a
+        // member of the document, so that it stays one document.
         constexpr std::size_t chunk = std::size_t{1} << 16;
         std::string text;
         text.reserve(2 * chunk);
         host::json_writer w(text, [&](std::string& t) { out.write(t.data(), static_cast<std::streamsize>(t.size())); },
                             chunk);
-        s->write_dump(w);
+        s->write_dump(w, [&](host::json_writer& w) {
+            if (!opt.trace) return;
+            w.key("trace");
+            w.begin_array();
+            for (const std::string& line : trace) w.string(std::string_view(line));
+            w.end_array();
+        });
         text += '\n';
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
+        if (opt.trace) print_trace(trace, out);  // before the dump: it is what made it
         print_text(s->dump(), out);
     }
     out.flush();
@@ -274,19 +380,23 @@ int show(const options& opt, std::ostream& out) {
     auto s = open(opt);
     host::item* it = s->find(opt.name);
     if (!it) throw std::invalid_argument("no item is named \"" + host::shown(opt.name) + "\"");
-    std::ostringstream trace;
+    std::vector<std::string> trace;
     comrt::HRESULT hr = comrt::S_OK;
     {
         traced t(opt.trace, trace);
         hr = s->compute(*it);
     }
     nlohmann::ordered_json j = it->to_json();
-    if (comrt::failed(hr)) j["error"] = hex(hr);
-    else if (!described(*s, *it)) j["note"] = "not described";
+    if (comrt::failed(hr)) j["error"] = host::hresult_text(hr);
+    else if (!has_attributes(*it)) j["note"] = "not described";
     j["reports"] = s->reports();
-    if (opt.json) out << j.dump(2) << '\n';
-    else print_text(j, out);
-    out << trace.str();
+    if (opt.json) {
+        if (opt.trace) j["trace"] = trace;
+        out << j.dump(2) << '\n';
+    } else {
+        print_text(j, out);
+        if (opt.trace) print_trace(trace, out);
+    }
     return comrt::failed(hr) ? 2 : 0;
 }
 
@@ -323,6 +433,7 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
         if (!s->items().find(comrt::to_utf16(v), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
             throw std::invalid_argument("--device-after " + host::shown(v) + ": no variable is named \"" +
                                         host::shown(v) + "\"");
+    if (!opt.empty_device) start_device(*s, opt.device_file);
     // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
     for (const std::string& v : opt.device_values) {
         auto [name, value] = parse_assignment(*s, "--device", v);
@@ -346,7 +457,7 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     host::terminal_operator* terminal_user = nullptr;
     if (opt.answers.empty()) {
         bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
-        auto t = std::make_unique<host::terminal_operator>(in, out, true, !terminal);
+        auto t = std::make_unique<host::terminal_operator>(in, out, false, !terminal);  // the delays wait below
         terminal_user = t.get();
         user = std::move(t);
     } else {
@@ -363,16 +474,14 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
         user = std::move(scripted);
     }
 
+    interruptible at_terminal(*user, in, opt.answers.empty());
     out << "== " << opt.name << " ==\n";
-    interruptible at_terminal(*user, in);
-    comrt::HRESULT hr = comrt::S_OK;
-    {
-        traced t(opt.trace, out);
-        hr = s->run_method(opt.name, at_terminal);
-    }
+    trace_file trace(opt.trace);
+    comrt::HRESULT hr = s->run_method(opt.name, at_terminal);
+    trace.write_to(out);
     if (comrt::failed(hr)) {
         out.flush();
-        err << "ddhost: " << opt.name << " failed with " << hex(hr) << '\n';
+        err << "ddhost: " << opt.name << " failed with " << host::hresult_text(hr) << '\n';
         return 2;
     }
     bool aborted = !s->method_runs().empty() && s->method_runs().front()->aborted();

@@ -27,6 +27,8 @@ struct options {
     bool list = false;
     std::string answers;                     // the answers file; none: the terminal answers
     std::vector<std::string> device_values;  // NAME=VALUE on the simulated device
+    std::string device_file;                 // the device's starting values, "device NAME VALUE" lines
+    bool empty_device = false;               // start the device without them
     std::vector<std::string> responses;      // COMMAND[/TRANSACTION]=CODE[,CODE...]
     std::string language;                    // run, menu: the language texts are shown in; "" English
     bool trace = false;                      // show, dump, run: the host call trace after the output
@@ -34,8 +36,10 @@ struct options {
 };
 
 // Whether the library describes the item: a request for it writes anything at all. A registered item whose
-// attribute function is not written has nothing but its name and kind.
+// attribute function is not written has nothing but its name and kind. `described` computes the item first;
+// `has_attributes` looks at what its last request left.
 bool described(host::session& s, host::item& it);
+bool has_attributes(const host::item& it);
 
 int info(const options& opt, std::ostream& out);
 // The tool's version and the identity of the library it loads.
@@ -55,6 +59,10 @@ std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::s
 // The language code as the session shows texts in it: lower case, "" for English; std::invalid_argument
 // listing the codes the description has when it has none of that code.
 std::string chosen_language(host::session& s, const std::string& code);
+
+// Gives the simulated device the values of a file of "device NAME VALUE" lines (blank lines and "#" comments
+// skipped), each read as parse_assignment reads it; an error names the file and line.
+void start_device(host::session& s, const std::string& path);
 
 // The JSON of the dump as indented text, one property a line.
 void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent = 0);

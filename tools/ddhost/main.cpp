@@ -3,53 +3,95 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "commands.h"
+#include "output.h"
 #include "host/session.h"
 #include "host/text_input.h"
 
 namespace {
 
-// An installed ddhost takes the library installed with it; one in the build tree, the library built with it.
-std::string default_library() {
+// A ddhost in the build tree takes the file of the build (`built`). Any other is an installed one: it takes the
+// file installed with it (`installed`, relative to the prefix) and nothing else, so that a missing file is named
+// rather than replaced by another. The library and the simulated device's values are found so.
+std::string found_like_the_library(const char* built, const char* installed) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto installed = exe.parent_path().parent_path() / DD_INSTALLED_LIBRARY;
-        if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || fs::equivalent(exe, DD_BUILD_EXECUTABLE, ec)) return built;
+    return (exe.parent_path().parent_path() / installed).lexically_normal().string();
+}
+
+std::size_t edits(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            diagonal = std::exchange(row[j], std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])}));
     }
-    return DD_DEFAULT_LIBRARY;
+    return row[b.size()];
+}
+
+// The known option nearest to a mistyped one: one whose name it begins ("-v" for --version), else the fewest
+// edits away; "" when none is near.
+std::string nearest_option(std::string_view word, const std::vector<const CLI::App*>& apps) {
+    std::string_view bare = word.substr(word.find_first_not_of('-') == std::string_view::npos ? word.size()
+                                                                                             : word.find_first_not_of('-'));
+    std::string best;
+    std::size_t best_edits = 3;
+    for (const CLI::App* a : apps)
+        for (const CLI::Option* o : a->get_options())
+            for (const std::string& name : o->get_lnames()) {
+                if (!bare.empty() && name.starts_with(bare)) return "--" + name;
+                if (std::size_t e = edits(bare, name); e < best_edits) {
+                    best_edits = e;
+                    best = "--" + name;
+                }
+            }
+    return best;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_ddhost(int argc, char** argv) {
     CLI::App app{"ddhost: loads the T88 device description library and shows what a host sees"};
-    // The subcommand is checked below, so that a word that names none is named in the error.
+    // The command and anything left over are checked below, so that each is named in the error. The tool's own
+    // options are taken before and after the command.
     app.require_subcommand(0, 1);
     app.allow_extras();
+    app.fallthrough();
     ddhost::options opt;
     bool version = false;
-    app.add_flag("--version", version, "the tool's version and the library's identity");
-    opt.library = default_library();
+    app.add_flag("--version", version, "the tool's version and the library's identity (before the command's output)");
+    opt.library = found_like_the_library(DD_DEFAULT_LIBRARY, DD_INSTALLED_LIBRARY);
     app.add_option("--library", opt.library, "the library file to load")->capture_default_str();
 
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");
 
     auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote");
-    dump->add_flag("--json", opt.json, "a JSON document {identity, items, reports}");
+    dump->add_flag("--json", opt.json, "a JSON document {identity, items, reports[, trace]}");
     dump->add_option("--set", opt.values, "NAME=VALUE: a current value, set before any request")->take_all();
-    dump->add_flag("--trace", opt.trace, "the host calls of the requests, one a line, before the dump");
+    dump->add_flag("--trace", opt.trace,
+                   "the host calls of the requests, one a line, before the dump; with --json a \"trace\" array in the document");
 
     auto* show = app.add_subcommand("show", "one item with its attributes");
     show->add_option("name", opt.name, "the item's name")->required();
-    show->add_flag("--json", opt.json, "as JSON");
+    show->add_flag("--json", opt.json, "as one JSON document (with --trace, its \"trace\" array inside)");
     show->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the request")->take_all();
-    show->add_flag("--trace", opt.trace, "the host calls of the request, one a line, after the item");
+    show->add_flag("--trace", opt.trace,
+                   "the host calls of the request, one a line, after the item; with --json a \"trace\" array in the document");
 
     auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it");
     menu->add_option("name", opt.name, "the menu (root_menu when none)");
@@ -64,7 +106,11 @@ int main(int argc, char** argv) {
                     "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
                     "'device NAME VALUE' lines set a device value, both from there on");
     run->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the run")->take_all();
-    run->add_option("--device", opt.device_values, "NAME=VALUE: a value the simulated device holds")->take_all();
+    run->add_option("--device", opt.device_values,
+                    "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
+    opt.device_file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
+    run->add_flag("--empty-device", opt.empty_device,
+                  "the simulated device starts with no values, not with those of " + opt.device_file);
     run->add_option("--respond", opt.responses,
                     "COMMAND[/TRANSACTION]=CODE[,CODE...]: the device's response codes to the sends of a command, "
                     "in turn (the last stands)")
@@ -77,26 +123,55 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
-        if (app.get_subcommands().empty()) {
-            if (version) return ddhost::version(opt, std::cout);
-            if (!app.remaining().empty())
-                throw std::invalid_argument("unknown command \"" + host::shown(app.remaining().front()) +
+        CLI::App* command = app.get_subcommands().empty() ? nullptr : app.get_subcommands().front();
+        const std::vector<std::string> extra = app.remaining(true);
+        for (const std::string& word : extra)
+            if (word.size() > 1 && word[0] == '-') {
+                std::vector<const CLI::App*> apps = {&app};
+                if (command) apps.push_back(command);
+                std::string near = nearest_option(word, apps);
+                if (near == word)
+                    throw std::invalid_argument("\"" + near + "\" is an option of the command: it goes after \"" +
+                                                command->get_name() + "\"");
+                throw std::invalid_argument("unknown option \"" + host::shown(word) + "\"" +
+                                            (near.empty() ? "" : " (did you mean " + near + "?)"));
+            }
+        if (!command) {
+            if (!extra.empty())
+                throw std::invalid_argument("unknown command \"" + host::shown(extra.front()) +
                                             "\" (info, dump, show, menu or run)");
+            if (version) return ddhost::version(opt, std::cout);
             throw std::invalid_argument("a command is required: info, dump, show, menu or run (--help says more)");
         }
-        if (auto extra = app.remaining(true); !extra.empty())
+        if (!extra.empty())
             throw std::invalid_argument("unexpected \"" + host::shown(extra.front()) + "\" after the command");
+        if (version) ddhost::version(opt, std::cout);
         if (*info) return ddhost::info(opt, std::cout);
         if (*dump) return ddhost::dump(opt, std::cout);
         if (*show) return ddhost::show(opt, std::cout);
         if (*menu) return ddhost::menu(opt, std::cout);
         if (*run) return ddhost::run(opt, std::cin, std::cout, std::cerr);
     } catch (const host::load_error& e) {
-        std::cerr << "ddhost: cannot load " << host::shown(e.path()) << ": " << host::shown(e.reason(), 1000) << '\n';
+        // The whole path: it is what the person looks for.
+        std::cerr << "ddhost: cannot load " << host::shown(e.path(), 4096) << ": " << host::shown(e.reason(), 1000) << '\n';
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "ddhost: " << e.what() << '\n';
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    ddhost::keep_standard_descriptors();
+    ddhost::checked_output out(STDOUT_FILENO);
+    std::streambuf* before = std::cout.rdbuf(&out);
+    int rc = run_ddhost(argc, argv);
+    std::cout.flush();
+    std::cout.rdbuf(before);
+    if (int e = out.error()) {
+        std::cerr << "ddhost: cannot write the output: " << std::strerror(e) << '\n';
+        if (rc == 0) rc = 1;
+    }
+    return rc;
 }

@@ -13,6 +13,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,9 @@ void stop_recording();
 bool recording();
 // The lines recorded so far; the trace is empty afterwards.
 std::vector<std::string> take_lines();
+// Hands each line to `sink` as it is recorded instead of keeping it (a long run's trace is never held at once);
+// an empty function (or reset()) keeps lines again.
+void send_lines_to(std::function<void(const std::string&)> sink);
 // Whether calls at depth > 0 are recorded (with their marker). On by default and after reset().
 void record_nested(bool on);
 

@@ -61,6 +61,8 @@ class method_operator {
 public:
     virtual ~method_operator() = default;
     virtual answer ask(const prompt& p) = 0;
+    // Whether the person asked to abort between prompts (Ctrl-C); each abort check asks. True once per request.
+    virtual bool interrupted() { return false; }
 };
 
 class simulated_device;

@@ -381,7 +381,11 @@ public:
 
     comrt::HRESULT ReportError(comrt::BSTR* Message) override;
 
+    // What the library reported in the requests themselves; reports made while the host computed an item of its
+    // own accord (nested work) are not the request's and are left out.
     const std::vector<std::u16string>& messages() const { return messages_; }
+    // Every report received, the host's own work included.
+    std::uint64_t received() const { return received_; }
     void clear() {
         ++changes_;
         messages_.clear();
@@ -392,6 +396,7 @@ private:
     friend class snapshot;
     std::vector<std::u16string> messages_;
     std::uint64_t changes_ = 0;
+    std::uint64_t received_ = 0;
 };
 
 // CommandList and RelationList.

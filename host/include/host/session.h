@@ -3,6 +3,7 @@
 // and shows everything as JSON. One session at a time per process (the trace and the hooks are global).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +45,8 @@ public:
     // The eight Init operations in the order InitVariables, InitCommands, InitCollections, InitMenus,
     // InitEditDisplays, InitMethods, InitRelations, InitArrays; stops at the first failure and returns it.
     comrt::HRESULT register_all();
+    // The operation whose failure ended the last register_all ("" when none failed).
+    const char* failed_registration() const noexcept { return failed_registration_; }
 
     // One attribute request for the registered item of that name (the latest registered, of any kind), by
     // the operation of its kind (ComputeVarAttrs, ComputeCmdAttrs, ...). A command's transaction list is
@@ -85,7 +88,8 @@ public:
     void write_identity(json_writer& w) const;
     // {"identity": {...}, "items": [every item in registration order], "reports": [...]}; an item whose last
     // request failed carries "error": "0x80004005".
-    void write_dump(json_writer& w) const;
+    // `more`, when given, writes further members of the document after "reports".
+    void write_dump(json_writer& w, const std::function<void(json_writer&)>& more = nullptr) const;
     // The same as trees (include <nlohmann/json.hpp> to use them).
     nlohmann::ordered_json identity() const;
     nlohmann::ordered_json dump() const;
@@ -139,6 +143,7 @@ private:
     std::map<std::u16string, comrt::variant, std::less<>> values_;
     bool in_request_ = false;
     bool on_demand_ = true;
+    const char* failed_registration_ = "";
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
     // What the current compute_all pass has computed cleanly: the item's count of changes and the values'
     // generation right after. Empty outside a pass.
@@ -150,7 +155,7 @@ private:
     std::unordered_map<const item*, fresh> fresh_;
     std::uint64_t values_generation_ = 0;  // grows with every change of a current value
     bool is_fresh(const item& it) const;
-    void computed_cleanly(const item& it, std::size_t reports_before);
+    void computed_cleanly(const item& it, std::uint64_t reports_before);
     std::map<const item*, comrt::HRESULT> failures_;
     method_operator* user_ = nullptr;
     simulated_device device_;

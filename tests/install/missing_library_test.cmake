@@ -1,0 +1,20 @@
+# An installed ddhost whose library was removed: it looks beside itself only, names the file it looked for, and
+# its --help shows that file as the default. Called with BUILD_DIR and LIBRARY (the library's path below the
+# prefix).
+set(prefix ${BUILD_DIR}/install-missing-library/prefix)
+file(REMOVE_RECURSE ${BUILD_DIR}/install-missing-library)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installing failed (${rc})")
+endif()
+file(REMOVE ${prefix}/${LIBRARY})
+execute_process(COMMAND ${prefix}/bin/ddhost --help RESULT_VARIABLE rc OUTPUT_VARIABLE help ERROR_VARIABLE err)
+string(FIND "${help}" "${prefix}/${LIBRARY}" at)
+if(NOT rc EQUAL 0 OR at EQUAL -1)
+  message(FATAL_ERROR "--help (${rc}) does not show ${prefix}/${LIBRARY}:\n${help}${err}")
+endif()
+execute_process(COMMAND ${prefix}/bin/ddhost info RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err STREQUAL "ddhost: cannot load ${prefix}/${LIBRARY}: No such file or directory\n")
+  message(FATAL_ERROR "info without the library (${rc}):\n${out}${err}")
+endif()
+message("refused: ${err}")

@@ -1,0 +1,98 @@
+// The values ddhost's simulated T88 starts with, against the description: each is a value its variable can hold
+// (a listed enumeration value, a number its size and limits admit, a text of its type and length), and together
+// they are one consistent transmitter.
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+using item_testing::json;
+
+class SimulatedT88 : public item_testing::ItemTest {
+protected:
+    // NAME -> VALUE of the file's "device NAME VALUE" lines.
+    static std::map<std::string, std::string> values() {
+        std::map<std::string, std::string> v;
+        std::ifstream in(DD_DEVICE_FILE);
+        EXPECT_TRUE(in) << DD_DEVICE_FILE;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            EXPECT_TRUE(line.starts_with("device ")) << line;
+            std::size_t space = line.find(' ', 7);
+            EXPECT_NE(space, std::string::npos) << line;
+            EXPECT_TRUE(v.emplace(line.substr(7, space - 7), line.substr(space + 1)).second) << "twice: " << line;
+        }
+        return v;
+    }
+    static double number(const std::map<std::string, std::string>& v, const std::string& name) {
+        auto it = v.find(name);
+        EXPECT_NE(it, v.end()) << name;
+        return it == v.end() ? std::nan("") : std::stod(it->second);
+    }
+};
+
+TEST_F(SimulatedT88, EveryValueIsOneItsVariableCanHold) {
+    for (const auto& [name, text] : values()) {
+        SCOPED_TRACE(name + " " + text);
+        json a = attributes(name);
+        ASSERT_TRUE(a.contains("TypeInfo"));
+        const json& t = a["TypeInfo"];
+        const std::string type = t["Type"];
+        ASSERT_TRUE(type == "FLOAT" || t.contains("Size")) << t.dump();
+        if (type == "ASCII" || type == "PACKED_ASCII") {
+            EXPECT_LE(text.size(), t["Size"].get<std::size_t>());
+            if (type == "PACKED_ASCII") {
+                for (char c : text) EXPECT_TRUE(c >= 0x20 && c <= 0x5F) << "not in the packed set: " << c;
+            }
+            continue;
+        }
+        double n = std::stod(text);
+        EXPECT_TRUE(std::isfinite(n));
+        if (type == "FLOAT") continue;
+        EXPECT_EQ(n, std::floor(n));
+        if (type == "ENUMERATED") {
+            bool listed = false;
+            for (const json& e : t["EnumValues"]) listed = listed || e["key"] == n;
+            EXPECT_TRUE(listed) << "no enumeration value " << n;
+            continue;
+        }
+        EXPECT_GE(n, 0);
+        EXPECT_LT(n, std::pow(256.0, t["Size"].get<double>()));
+        // A limit is a value object of one member, its type and number ({"I4": 16777215}).
+        for (const json& limit : t.value("MaxValue", json::array())) EXPECT_LE(n, limit["value"].front().get<double>());
+        for (const json& limit : t.value("MinValue", json::array())) EXPECT_GE(n, limit["value"].front().get<double>());
+    }
+}
+
+TEST_F(SimulatedT88, TheValuesAreOneConsistentTransmitter) {
+    auto v = values();
+    auto n = [&](const char* name) { return number(v, name); };
+    // The range lies within the sensor limits and spans at least the minimum span.
+    EXPECT_LE(n("pressure_lsl"), n("lowerRange_value"));
+    EXPECT_LT(n("lowerRange_value"), n("upperRange_value"));
+    EXPECT_LE(n("upperRange_value"), n("pressure_usl"));
+    EXPECT_GE(n("upperRange_value") - n("lowerRange_value"), n("pressure_minSpan"));
+    EXPECT_LE(n("pressure_lsl"), n("pressure_value"));
+    EXPECT_LE(n("pressure_value"), n("pressure_usl"));
+    EXPECT_LE(n("sensor_temperature_lsl"), n("temperature_value"));
+    EXPECT_LE(n("temperature_value"), n("sensor_temperature_usl"));
+    // The loop shows the pressure within the range: percent of range and its 4 to 20 mA current.
+    double percent = 100 * (n("pressure_value") - n("lowerRange_value")) / (n("upperRange_value") - n("lowerRange_value"));
+    EXPECT_NEAR(n("percentRange"), percent, 1e-4);
+    EXPECT_NEAR(n("loopCurrent"), 4 + 16 * percent / 100, 1e-4);
+    // Alarm beyond saturation beyond the 4 to 20 mA span, on both sides.
+    EXPECT_LT(n("low_alarm_level"), n("low_saturation_level"));
+    EXPECT_LT(n("low_saturation_level"), 4);
+    EXPECT_GT(n("high_saturation_level"), 20);
+    EXPECT_LT(n("high_saturation_level"), n("high_alarm_level"));
+    // Every unit of the pressure is the same, and so of the temperature.
+    EXPECT_EQ(n("pressure_alert_units"), n("pressure_units"));
+    EXPECT_EQ(n("pressure_trim_units"), n("pressure_units"));
+    EXPECT_EQ(n("temperature_alert_units"), n("temperature_units"));
+}
+
+}  // namespace
