@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     comrt::module* m = nullptr;
-    if (comrt::failed(comrt::LoadModule(argv[1], &m))) return 1;
+    if (comrt::failed(comrt::LoadModule(argv[1], &m))) {
+        std::fprintf(stderr, "consumer: cannot load %s\n", argv[1]);
+        return 1;
+    }
     int rc = 1;
     {
         comrt::com_ptr<comrt::IClassFactory> factory;
