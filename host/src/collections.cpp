@@ -11,7 +11,6 @@ namespace {
 
 class collection_member final : public com_object<collection_member, object, IDDCollectionMember> {
 public:
-    static constexpr const char* interface_name = "IDDCollectionMember";
     const char* class_name() const override { return "DDCollectionMember"; }
 
     HRESULT put_Name(BSTR Name) override {
@@ -68,7 +67,6 @@ public:
 
 class array_element final : public com_object<array_element, object, IDDArrayElement> {
 public:
-    static constexpr const char* interface_name = "IDDArrayElement";
     const char* class_name() const override { return "DDArrayElement"; }
 
     // Never set: 0.

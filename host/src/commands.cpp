@@ -10,7 +10,6 @@ namespace {
 
 class data_item final : public com_object<data_item, object, IDDDataItem> {
 public:
-    static constexpr const char* interface_name = "IDDDataItem";
     const char* class_name() const override { return "DDDataItem"; }
 
     HRESULT put_Kind(LONG* Kind) override {
@@ -52,7 +51,6 @@ public:
 
 class transaction final : public com_object<transaction, object, IDDTransaction> {
 public:
-    static constexpr const char* interface_name = "IDDTransaction";
     const char* class_name() const override { return "DDTransaction"; }
 
     HRESULT put_Number(SHORT Number) override {
@@ -91,7 +89,6 @@ public:
 
 class response_code final : public com_object<response_code, object, IDDResponseCode> {
 public:
-    static constexpr const char* interface_name = "IDDResponseCode";
     const char* class_name() const override { return "DDResponseCode"; }
 
     HRESULT put_Value(SHORT Value) override {

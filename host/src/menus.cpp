@@ -10,7 +10,6 @@ namespace {
 
 class menu_item final : public com_object<menu_item, object, IDDMenuItem> {
 public:
-    static constexpr const char* interface_name = "IDDMenuItem";
     const char* class_name() const override { return "DDMenuItem"; }
 
     HRESULT putref_Reference(IDDItemRef* Ref) override {

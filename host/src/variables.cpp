@@ -22,7 +22,6 @@ public:
 
 class output_class final : public com_object<output_class, object, IDDOutputClass> {
 public:
-    static constexpr const char* interface_name = "IDDOutputClass";
     const char* class_name() const override { return "DDOutputClass"; }
 
     HRESULT put_Flag(LONG* Flag, VARIANT_BOOL Value) override {
@@ -48,7 +47,6 @@ public:
 
 class status_class final : public com_object<status_class, object, IDDStatusClass> {
 public:
-    static constexpr const char* interface_name = "IDDStatusClass";
     const char* class_name() const override { return "DDStatusClass"; }
 
     HRESULT get_OutputClasses(IDDOutputClassList** result) override {
@@ -68,7 +66,6 @@ public:
 // The thirteen class flags of a variable (or of a bit); they show as {"DEVICE": true, ...}.
 class class_flags final : public com_object<class_flags, object, IDDClassFlags> {
 public:
-    static constexpr const char* interface_name = "IDDClassFlags";
     const char* class_name() const override { return "ClassFlags"; }
 
     HRESULT put_Flag(LONG* Flag, VARIANT_BOOL Value) override {
@@ -84,7 +81,6 @@ public:
 
 class enum_value final : public com_object<enum_value, object, IDDEnumValue> {
 public:
-    static constexpr const char* interface_name = "IDDEnumValue";
     const char* class_name() const override { return "DDEnumValue"; }
 
     HRESULT put_Value(LONG Value) override {
@@ -107,7 +103,6 @@ public:
 
 class bit_enum_value final : public com_object<bit_enum_value, object, IDDBitEnumValue> {
 public:
-    static constexpr const char* interface_name = "IDDBitEnumValue";
     const char* class_name() const override { return "DDBitEnumValue"; }
 
     HRESULT put_Value(LONG Mask) override {
@@ -142,7 +137,6 @@ public:
 
 class type_info final : public com_object<type_info, object, IDDTypeInfo> {
 public:
-    static constexpr const char* interface_name = "IDDTypeInfo";
     const char* class_name() const override { return "DDTypeInfo"; }
 
     HRESULT put_Type(LONG* Type) override {

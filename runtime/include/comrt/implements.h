@@ -35,10 +35,35 @@ void* find_interface(Self* self, REFIID riid) {
         return nullptr;
     }
 }
+
+// The interfaces as bases, with IDispatch's members where one of them is a dispatch interface (so that they
+// are declared as overrides, and only where there is something to override).
+template <bool Dispatch, class... I>
+class interface_bases : public I... {};
+
+template <class... I>
+class interface_bases<true, I...> : public I... {
+public:
+    // Callers of this component bind to the slots directly; late binding is not served, except where a
+    // class overrides Invoke (the collections' enumerator).
+    HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
+        if (!pctinfo) return E_POINTER;
+        *pctinfo = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo** ppTInfo) override {
+        if (ppTInfo) *ppTInfo = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, std::uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, std::uint32_t*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
 }  // namespace detail
 
 template <class D, class... I>
-class implements : public I... {
+class implements : public detail::interface_bases<(std::is_base_of_v<IDispatch, I> || ...), I...> {
 public:
     implements() { detail::object_created(); }
     implements(const implements&) = delete;
@@ -56,22 +81,6 @@ public:
         ULONG n = --refs_;
         if (n == 0) delete static_cast<D*>(this);
         return n;
-    }
-
-    // IDispatch: callers of this component bind to the slots directly; late binding is not served,
-    // except where a class overrides Invoke (the collections' enumerator).
-    HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) {
-        if (!pctinfo) return E_POINTER;
-        *pctinfo = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo** ppTInfo) {
-        if (ppTInfo) *ppTInfo = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID, OLECHAR**, std::uint32_t, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, std::uint32_t*) {
-        return DISP_E_MEMBERNOTFOUND;
     }
 
     // The object's first interface, with a reference of its own.
