@@ -233,6 +233,9 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"bogus"}, "^ddhost: unknown command \"bogus\""},
         {{}, "^ddhost: a command is required"},
         {{"show", "tag", "extra"}, "^ddhost: unexpected \"extra\" after the command"},
+        // What the option reader itself refuses is worded as the rest, under the command it belongs to.
+        {{"show"}, "^ddhost: show: name is required \\(--help says more\\)\n$"},
+        {{"run", "return_to_auto", "--answers"}, "^ddhost: run: --answers: [^\n]*missing"},
         {{"--libary", "x", "info"}, "^ddhost: unknown option \"--libary\" \\(did you mean --library\\?\\)\n$"},
         {{"--verison"}, "^ddhost: unknown option \"--verison\" \\(did you mean --version\\?\\)\n$"},
         {{"-v"}, "^ddhost: unknown option \"-v\" \\(did you mean --version\\?\\)\n$"},
