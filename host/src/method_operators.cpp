@@ -235,10 +235,12 @@ answer terminal_operator::ask(const prompt& p) {
     if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, " << abort_hint(p) << "] ";
     out_.flush();
     std::string line;
-    // The end of the input is the user walking away: abort.
+    // The end of the input is the user walking away: abort. A read cut short by a signal (Ctrl-C) aborts too,
+    // but the input has not ended: that abort is the interrupt's.
+    errno = 0;
     if (!std::getline(in_, line)) {
         out_ << '\n';
-        if (ended_.empty()) ended_ = what_is_asked(p);
+        if (errno != EINTR && ended_.empty()) ended_ = what_is_asked(p);
         return {.abort = true};
     }
     line = trimmed(line);
