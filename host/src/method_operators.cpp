@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -178,8 +179,11 @@ std::vector<std::string> scripted_operator::read_lines(const std::string& path) 
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw std::runtime_error("the answers file " + host::shown(path) + " is a directory");
+    errno = 0;
     std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read the answers file " + host::shown(path));
+    if (!in)
+        throw std::runtime_error("cannot read the answers file " + host::shown(path) +
+                                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;

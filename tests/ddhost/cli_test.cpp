@@ -269,6 +269,8 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"run", "--list", "extra"}, "^ddhost: run --list names every method; it takes no name"},
         {{"run", "nosuch"}, "^ddhost: no method is named \"nosuch\""},
         {{"run", "return_to_auto", "--answers", dir}, "^ddhost: the answers file .* is a directory"},
+        {{"run", "return_to_auto", "--answers", dir + "/missing"},
+         "^ddhost: cannot read the answers file .*missing: No such file or directory\n$"},
         {{"run", "return_to_auto", "--respond", "99999999999=1"}, "^ddhost: --respond 99999999999=1: wants"},
         {{"run", "return_to_auto", "--respond", "65536=1"}, "^ddhost: --respond 65536=1: wants"},
         {{"run", "return_to_auto", "--respond", "76=256"}, "^ddhost: --respond 76=256: wants"},
