@@ -124,7 +124,8 @@ protected:
         posix_spawn_file_actions_init(&actions);
         int typing[2] = {-1, -1};
         if (!typed_later) posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
-        else if (::pipe2(typing, O_CLOEXEC) == 0 && ::write(typing[1], input.data(), input.size()) == ssize_t(input.size()))
+        else if (::pipe2(typing, O_CLOEXEC) == 0 &&
+                 ::write(typing[1], input.data(), input.size()) == ssize_t(input.size()))
             posix_spawn_file_actions_adddup2(&actions, typing[0], 0);
         else ADD_FAILURE() << "no input pipe";
         posix_spawn_file_actions_adddup2(&actions, slave, 1);
@@ -379,7 +380,8 @@ TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
     EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
     EXPECT_EQ(r.o.code, 0) << r.o.err;
     EXPECT_EQ(r.o.err, "");
-    EXPECT_TRUE(std::regex_search(r.o.out, std::regex("  \\(1 s\\)\n[\\s\\S]*\n== transmitter_loop_test aborted, ended ==\n$")))
+    EXPECT_TRUE(
+        std::regex_search(r.o.out, std::regex("  \\(1 s\\)\n[\\s\\S]*\n== transmitter_loop_test aborted, ended ==\n$")))
         << r.o.out;
 }
 
