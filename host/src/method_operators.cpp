@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -178,8 +179,11 @@ std::vector<std::string> scripted_operator::read_lines(const std::string& path) 
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw std::runtime_error("the answers file " + host::shown(path) + " is a directory");
+    errno = 0;
     std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read the answers file " + host::shown(path));
+    if (!in)
+        throw std::runtime_error("cannot read the answers file " + host::shown(path) +
+                                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
@@ -235,10 +239,12 @@ answer terminal_operator::ask(const prompt& p) {
     if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, " << abort_hint(p) << "] ";
     out_.flush();
     std::string line;
-    // The end of the input is the user walking away: abort.
+    // The end of the input is the user walking away: abort. A read cut short by a signal (Ctrl-C) aborts too,
+    // but the input has not ended: that abort is the interrupt's.
+    errno = 0;
     if (!std::getline(in_, line)) {
         out_ << '\n';
-        if (ended_.empty()) ended_ = what_is_asked(p);
+        if (errno != EINTR && ended_.empty()) ended_ = what_is_asked(p);
         return {.abort = true};
     }
     line = trimmed(line);

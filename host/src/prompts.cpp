@@ -27,6 +27,9 @@ std::vector<std::string> split_options(std::u16string_view options) {
 // The answer quoted as a refusal shows it, then why.
 std::string refusal(const std::string& answer, const std::string& why) { return "\"" + shown(answer) + "\": " + why; }
 
+// Enter at the terminal, "ok" from a file: the answer that keeps, refused where there is nothing to keep.
+std::string keep_refused(const std::string& why) { return "Enter (ok): " + why; }
+
 bool confirms(const host::answer& a) {
     std::string lower;
     for (char c : a.value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -151,7 +154,12 @@ HRESULT builtins::get_dev_var_value(BSTR Prompt, VARIANT* Ids, BSTR VariableName
                 *result = aborted_here;
                 return;
             }
-            if (a.keep || (a.value.empty() && p.options.empty())) break;
+            // Keeping needs a value to keep: the library would send the variable without one.
+            if (a.keep || (a.value.empty() && p.options.empty())) {
+                if (current.vt != VT_EMPTY) break;
+                p.refused = keep_refused("there is no current value to keep; type one");
+                continue;
+            }
             if (!p.options.empty()) {
                 if (a.choice < 0 || static_cast<std::size_t>(a.choice) >= p.options.size()) {
                     p.refused = refusal(a.value, "not one of 0 to " + std::to_string(p.options.size() - 1));
@@ -216,11 +224,14 @@ HRESULT builtins::select_from_list(BSTR Prompt, VARIANT* Ids, BSTR Options, LONG
                 *result = aborted_here;
                 return;
             }
-            if (a.choice >= 0 && static_cast<std::size_t>(a.choice) < p.options.size()) {
+            // A list has no current choice: Enter picks none.
+            if (!a.keep && a.choice >= 0 && static_cast<std::size_t>(a.choice) < p.options.size()) {
                 *result = a.choice;
                 return;
             }
-            p.refused = refusal(a.value, "not one of 0 to " + std::to_string(p.options.size() - 1));
+            const std::string range = "0 to " + std::to_string(p.options.size() - 1);
+            p.refused = a.keep ? keep_refused("a list has no current choice; type one of " + range)
+                               : refusal(a.value, "not one of " + range);
         }
     });
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -94,14 +95,17 @@ protected:
     // ddhost with its output on a terminal (written line by line, so that the test sees how far it got), its
     // input from `input` and its errors kept in a file; interrupted once with SIGINT as soon as its output shows
     // `marker` and it has written `then_written` bytes more (to any file: work that shows no output, such as a trace
-    // kept in a temporary file). How long it ran on after the signal is `after_signal`.
+    // kept in a temporary file). How long it ran on after the signal is `after_signal`. With `typed_later` (a
+    // marker and a text), the input is a pipe, as a person's typing is: a read past `input` waits, and the text
+    // comes once the output shows the marker after the signal, then the input ends.
     struct interrupted_run {
         outcome o;
         bool saw_marker = false;
         std::chrono::steady_clock::duration after_signal{};
     };
     interrupted_run interrupt(const std::vector<std::string>& args, const std::string& input, const std::string& marker,
-                              std::uint64_t then_written = 0) {
+                              std::uint64_t then_written = 0,
+                              std::optional<std::pair<std::string, std::string>> typed_later = {}) {
         using clock = std::chrono::steady_clock;
         interrupted_run r;
         int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -118,13 +122,27 @@ protected:
         std::string in_file = file("input", input), err_file = (dir_ / "stderr").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
+        int typing[2] = {-1, -1};
+        if (!typed_later) posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
+        else if (::pipe2(typing, O_CLOEXEC) == 0 &&
+                 ::write(typing[1], input.data(), input.size()) == ssize_t(input.size()))
+            posix_spawn_file_actions_adddup2(&actions, typing[0], 0);
+        else ADD_FAILURE() << "no input pipe";
         posix_spawn_file_actions_adddup2(&actions, slave, 1);
         posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addclose(&actions, master);
         pid_t pid = spawn(args, actions);
         ::close(slave);
+        if (typing[0] >= 0) ::close(typing[0]);
+        auto type_the_rest = [&] {
+            if (typing[1] < 0) return;
+            const std::string& text = typed_later->second;
+            EXPECT_EQ(::write(typing[1], text.data(), text.size()), ssize_t(text.size()));
+            ::close(typing[1]);
+            typing[1] = -1;
+        };
         if (pid < 0) {
+            type_the_rest();
             ::close(master);
             ADD_FAILURE() << "cannot start ddhost";
             return r;
@@ -144,6 +162,8 @@ protected:
                 signalled = clock::now();
                 ::kill(pid, SIGINT);
             }
+            if (sent && typing[1] >= 0 && r.o.out.find(typed_later->first, r.o.out.find(marker)) != std::string::npos)
+                type_the_rest();
             pollfd p{master, POLLIN, 0};
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - clock::now()).count();
             int timeout = r.saw_marker && !sent ? 5 : static_cast<int>(std::max<long long>(left, 0));
@@ -159,6 +179,7 @@ protected:
             if (n <= 0) break;  // the terminal closed with the process
             r.o.out.append(buf, static_cast<std::size_t>(n));
         }
+        type_the_rest();
         ended(pid, r.o);
         if (r.saw_marker) r.after_signal = clock::now() - signalled;
         ::close(master);
@@ -233,6 +254,9 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"bogus"}, "^ddhost: unknown command \"bogus\""},
         {{}, "^ddhost: a command is required"},
         {{"show", "tag", "extra"}, "^ddhost: unexpected \"extra\" after the command"},
+        // What the option reader itself refuses is worded as the rest, under the command it belongs to.
+        {{"show"}, "^ddhost: show: name is required \\(--help says more\\)\n$"},
+        {{"run", "return_to_auto", "--answers"}, "^ddhost: run: --answers: [^\n]*missing"},
         {{"--libary", "x", "info"}, "^ddhost: unknown option \"--libary\" \\(did you mean --library\\?\\)\n$"},
         {{"--verison"}, "^ddhost: unknown option \"--verison\" \\(did you mean --version\\?\\)\n$"},
         {{"-v"}, "^ddhost: unknown option \"-v\" \\(did you mean --version\\?\\)\n$"},
@@ -246,6 +270,8 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"run", "--list", "extra"}, "^ddhost: run --list names every method; it takes no name"},
         {{"run", "nosuch"}, "^ddhost: no method is named \"nosuch\""},
         {{"run", "return_to_auto", "--answers", dir}, "^ddhost: the answers file .* is a directory"},
+        {{"run", "return_to_auto", "--answers", dir + "/missing"},
+         "^ddhost: cannot read the answers file .*missing: No such file or directory\n$"},
         {{"run", "return_to_auto", "--respond", "99999999999=1"}, "^ddhost: --respond 99999999999=1: wants"},
         {{"run", "return_to_auto", "--respond", "65536=1"}, "^ddhost: --respond 65536=1: wants"},
         {{"run", "return_to_auto", "--respond", "76=256"}, "^ddhost: --respond 76=256: wants"},
@@ -342,6 +368,21 @@ TEST_F(Cli, AnInterruptEndsADelayAtOnce) {
     EXPECT_EQ(r.o.code, 0) << r.o.err;
     EXPECT_LT(r.after_signal, std::chrono::seconds(6));
     EXPECT_NE(r.o.out.find("== device_master_reset aborted, ended ==\n"), std::string::npos) << r.o.out;
+}
+
+// A Ctrl-C while a prompt waits for the person aborts there, as an abort word would: the abort method gives the
+// loop back (its delay shows) and asks its own confirmation; the input has not ended, so ddhost says nothing of
+// it and exits 0.
+TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
+    interrupted_run r = interrupt({"run", "transmitter_loop_test"}, "\n0\n", "fixed at 4.000mA\n", 0,
+                                  std::pair<std::string, std::string>{"  (1 s)\n", "\n"});
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 0) << r.o.err;
+    EXPECT_EQ(r.o.err, "");
+    EXPECT_TRUE(
+        std::regex_search(r.o.out, std::regex("  \\(1 s\\)\n[\\s\\S]*\n== transmitter_loop_test aborted, ended ==\n$")))
+        << r.o.out;
 }
 
 // With --json and --trace the output is one document, the trace a member of it; the reports listed are those of

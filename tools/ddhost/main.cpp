@@ -121,7 +121,16 @@ static int run_ddhost(int argc, char** argv) {
     run->add_option("--device-after", opt.device_after, "NAME: a value the simulated device holds, shown after the run")
         ->take_all();
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        // Worded as every other refusal, naming the command it belongs to.
+        std::string where;
+        for (const CLI::App* c : app.get_subcommands()) where += c->get_name() + ": ";
+        std::cerr << "ddhost: " << where << host::shown(e.what(), 1000) << " (--help says more)\n";
+        return 1;
+    }
     try {
         CLI::App* command = app.get_subcommands().empty() ? nullptr : app.get_subcommands().front();
         const std::vector<std::string> extra = app.remaining(true);

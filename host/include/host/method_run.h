@@ -114,8 +114,9 @@ private:
 };
 
 // The user at a terminal: prompts written to `out`, answers read from `in` a line each (answer_from); the end
-// of the input aborts, and ended() then tells where. Delays wait their seconds when `wait` is set. With
-// `echo`, each line read is written back (input that is not a terminal shows nothing by itself).
+// of the input aborts, and ended() then tells where (a read a signal cuts short aborts without ending it).
+// Delays wait their seconds when `wait` is set. With `echo`, each line read is written back (input that is not
+// a terminal shows nothing by itself).
 class terminal_operator final : public method_operator {
 public:
     terminal_operator(std::istream& in, std::ostream& out, bool wait = true, bool echo = false)
