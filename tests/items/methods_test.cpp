@@ -316,6 +316,10 @@ TEST_F(Prompts, PlaceholdersShowVariablesAsAHostShowsThem) {
          label("lock_device_status_code", "BitEnumValues", 1) + ", " +
              label("lock_device_status_code", "BitEnumValues", 2)},
         {"text as it stands", "tag", comrt::variant(std::u16string_view(u"PT-101")), u"<%{0}>", "<PT-101>"},
+        // The default general format asks for no digits: all ten of a 4-byte value show, not "4.29497E+09".
+        {"whole number under the default general format", "dummy_variable_time_int", comrt::variant(comrt::ULONG{4294967295u}),
+         u"%{0}", "4294967295"},
+        {"float under the default general format", "temperature_damping", comrt::variant(1234567.f), u"%{0}", "1234567"},
         {"no such variable", "!none!", comrt::variant(), u"%{0} stays", "%{0} stays"},
     };
     for (const row& r : rows) {
