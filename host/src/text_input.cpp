@@ -23,13 +23,18 @@ std::string_view unsigned_part(std::string_view s) {
     return s;
 }
 
-// The length of a valid UTF-8 sequence starting at s[i], or 0.
+// The length of a valid UTF-8 sequence starting at s[i], or 0. The second byte's range rules out overlong
+// forms, encoded surrogates and code points past U+10FFFF, which a terminal could show as another character.
 std::size_t utf8_length(std::string_view s, std::size_t i) {
     auto c = static_cast<unsigned char>(s[i]);
     std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return 0;
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    auto second = static_cast<unsigned char>(s[i + 1]);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second > 0x8F))
+        return 0;
     return n;
 }
 

@@ -86,6 +86,14 @@ std::optional<char> conversion_of(std::string_view f) {
     return f[i];
 }
 
+// A general conversion ("%G", the default every numeric variable gets) without a precision of its own: it asks
+// for no particular digits, so the value shows in its shortest form rather than cut to six digits.
+bool general_without_precision(std::string_view format) {
+    if (format.starts_with('%')) format.remove_prefix(1);
+    auto c = conversion_of(format);
+    return c && (*c == 'g' || *c == 'G') && format.find('.') == std::string_view::npos;
+}
+
 // The number by the format, read as the conversion wants it: integer conversions take it as a 64-bit integer.
 std::optional<std::string> printf_text(std::string_view format, double n) {
     std::string f(format);
@@ -333,6 +341,7 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
         if (!labels.empty()) return labels;
     }
     if (format.empty()) format = display_format_;
+    if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
         if (auto s = printf_text(format, *n)) return *s;
     return bare(r.v);

@@ -521,11 +521,21 @@ TEST_F(Cli, MenusShowValuesAsAHostShowsThem) {
     label = label.substr(0, label.find('|'));
     char shown[64];
     std::snprintf(shown, sizeof shown, ("%" + p.at("TypeInfo").at("DisplayFormat").get<std::string>()).c_str(), 3.5);
-    outcome o = run({"menu", "--set", "scaled_transfer_function=1", "--set", "tag=ABC", "--set", "pressure_value=3.5"});
+    outcome o = run({"menu", "--set", "scaled_transfer_function=1", "--set", "tag=ABC", "--set", "pressure_value=3.5",
+                     "--set", "final_assembly_number=12345678"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_TRUE(std::regex_search(o.out, std::regex("\\[scaled_transfer_function\\] \\(.*\\) = " + label + "\n"))) << o.out;
     EXPECT_TRUE(std::regex_search(o.out, std::regex("\\[tag\\] \\(.*\\) = ABC\n"))) << o.out;
+    // Under the default general format every digit of a whole number shows.
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("\\[final_assembly_number\\] \\(.*\\) = 12345678\n"))) << o.out;
     EXPECT_NE(o.out.find("[pressure_value] (DISPLAY_VALUE, READ_ONLY) = " + std::string(shown) + "\n"), std::string::npos) << o.out;
+}
+
+// show lists a value as the value layer shows it: a 4-byte float by its own digits, not the double's.
+TEST_F(Cli, ShowListsAFloatByItsOwnDigits) {
+    outcome o = run({"show", "pressure_value", "--set", "pressure_value=0.1"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("\nValue:\n  R4: 0.1\n"), std::string::npos) << o.out;
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ TEST(TextInput, BadInputIsShownEscapedAndCut) {
     EXPECT_EQ(host::shown("back\\slash"), "back\\\\slash");
     EXPECT_EQ(host::shown("caf\xc3\xa9 \xe9"), "caf\xc3\xa9 \\xE9");  // UTF-8 stays, a stray byte is escaped
     EXPECT_EQ(host::shown("\x7f"), "\\x7F");
+    // Overlong, surrogate and past-U+10FFFF forms are escaped byte by byte, never passed on as a character.
+    EXPECT_EQ(host::shown("\xE0\x80\xAF"), "\\xE0\\x80\\xAF");
+    EXPECT_EQ(host::shown("\xED\xA0\xBD"), "\\xED\\xA0\\xBD");
+    EXPECT_EQ(host::shown("\xF0\x80\x80\xAF"), "\\xF0\\x80\\x80\\xAF");
+    EXPECT_EQ(host::shown("\xF4\x90\x80\x80"), "\\xF4\\x90\\x80\\x80");
+    EXPECT_EQ(host::shown("\xE0\xA0\x80\xF4\x8F\xBF\xBF"), "\xE0\xA0\x80\xF4\x8F\xBF\xBF");  // the edges stay
     EXPECT_EQ(host::shown("\xEF\xBB\xBFok\xE2\x80\x8B\xC2\x85"), "\\uFEFFok\\u200B\\u0085");  // invisible ones named
     std::string line(5'000'000, 'x');
     EXPECT_EQ(host::shown(line), std::string(80, 'x') + "...");

@@ -223,6 +223,42 @@ TEST_F(SessionBuiltins, ACommandBringsBackTheDevicesValuesOfItsReplyItems) {
     EXPECT_EQ(session().value("time_stamp_int").iVal, 5);
 }
 
+// Masked items through the library's own commands: what command 79 writes under 0xC0, 0x30 and 0x0F is what
+// the device holds and what command 9 reads back; what the device holds under 0xF8 and 0x07 comes back by
+// command 0.
+TEST_F(SessionBuiltins, MaskedItemsOfTheCommandsRoundTripThroughTheDevice) {
+    auto b = builtins();
+    auto send = [&](comrt::SHORT command) {
+        auto status = status_buffer();
+        IDDByteArray* raw = status.get();
+        comrt::LONG result = -1;
+        ASSERT_EQ(b->send(command, &raw, &result), comrt::S_OK);
+    };
+    struct row {
+        const char* variable;
+        comrt::SHORT value;
+    };
+    const row written[] = {{"pressure_data_quality", 2}, {"pressure_limit_status", 3}, {"pressure_family_status", 9}};
+    for (const row& r : written) set(r.variable, comrt::variant(r.value));
+    send(79);
+    for (const row& r : written) {
+        EXPECT_EQ(host::number_in(session().device().value(comrt::to_utf16(r.variable))), r.value) << r.variable;
+        set(r.variable, comrt::variant(comrt::SHORT{0}));
+    }
+    send(9);
+    for (const row& r : written) EXPECT_EQ(host::number_in(session().value(r.variable)), r.value) << r.variable;
+
+    const row held[] = {{"pressure_data_quality", 3}, {"temperature_data_quality", 2}, {"hardware_revision", 21},
+                        {"physical_signaling_code", 5}};
+    for (const row& r : held) {
+        session().device().set(comrt::to_utf16(r.variable), comrt::variant(r.value));
+        set(r.variable, comrt::variant(comrt::SHORT{0}));
+    }
+    send(9);
+    send(0);
+    for (const row& r : held) EXPECT_EQ(host::number_in(session().value(r.variable)), r.value) << r.variable;
+}
+
 TEST_F(SessionBuiltins, VariablesAreReadAndWrittenInTheSessionsCurrentValues) {
     auto b = builtins();
     set("write_protect", comrt::SHORT{1});
@@ -316,6 +352,10 @@ TEST_F(Prompts, PlaceholdersShowVariablesAsAHostShowsThem) {
          label("lock_device_status_code", "BitEnumValues", 1) + ", " +
              label("lock_device_status_code", "BitEnumValues", 2)},
         {"text as it stands", "tag", comrt::variant(std::u16string_view(u"PT-101")), u"<%{0}>", "<PT-101>"},
+        // The default general format asks for no digits: all ten of a 4-byte value show, not "4.29497E+09".
+        {"whole number under the default general format", "dummy_variable_time_int", comrt::variant(comrt::ULONG{4294967295u}),
+         u"%{0}", "4294967295"},
+        {"float under the default general format", "temperature_damping", comrt::variant(1234567.f), u"%{0}", "1234567"},
         {"no such variable", "!none!", comrt::variant(), u"%{0} stays", "%{0} stays"},
     };
     for (const row& r : rows) {

@@ -196,8 +196,13 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-void print_scalar(const nlohmann::ordered_json& j, std::ostream& out) {
+// A number read as the value layer shows it: a 4-byte float (under "R4") by its own shortest digits, not those
+// of the double the JSON form carries it as.
+void print_scalar(const nlohmann::ordered_json& j, std::ostream& out, bool single = false) {
+    const host::value_type as_it_looks(nullptr);
     if (j.is_string()) out << j.get<std::string>();
+    else if (j.is_number_float() && single) out << as_it_looks.bare(comrt::variant(j.get<float>()));
+    else if (j.is_number_float()) out << as_it_looks.bare(comrt::variant(j.get<double>()));
     else out << j.dump();
 }
 
@@ -290,7 +295,7 @@ void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent) 
                 print_text(v, out, indent + 2);
             } else {
                 out << ' ';
-                print_scalar(v, out);
+                print_scalar(v, out, k == "R4");
                 out << '\n';
             }
         }

@@ -61,7 +61,8 @@ public:
 
     // The value as a host shows it: an enumeration (or INDEX) by its label, a bit enumeration by the labels of
     // its bits set, a text as itself, a number by `format` (a printf conversion such as "5.2f" or "%d",
-    // applied by the value's own type) or else the variable's display format, else in its shortest form.
+    // applied by the value's own type) or else the variable's display format, else in its shortest form. A general
+    // conversion without a precision ("%G", every numeric variable's default) shows the shortest form too.
     std::string show(const comrt::VARIANT& v, std::string_view format = {}) const;
     // The value by its type alone, as a device holds it: a whole number whole, a floating value in its
     // shortest form, a text as itself; no labels, no display format.
