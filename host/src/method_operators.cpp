@@ -241,6 +241,10 @@ answer terminal_operator::ask(const prompt& p) {
     std::string line;
     // The end of the input is the user walking away: abort. A read cut short by a signal (Ctrl-C) aborts too,
     // but the input has not ended: that abort is the interrupt's.
+    if (ready_ && !ready_()) {
+        out_ << '\n';
+        return {.abort = true};
+    }
     errno = 0;
     if (!std::getline(in_, line)) {
         out_ << '\n';

@@ -133,7 +133,27 @@ public:
         return true;
     }
 
+    // Before a read of the terminal: waits for input or a Ctrl-C, whichever comes first. The wake pipe sees a
+    // Ctrl-C that came before the wait began, so none is lost between the check and the read. Input already in
+    // the stream's buffer is read at once.
+    bool input_or_interrupt() {
+        for (;;) {
+            if (!taken_ && interrupts > 0) return false;
+            if (in_.rdbuf()->in_avail() > 0) return true;
+            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0 && errno != EINTR) return true;  // let the read say what is wrong
+            drain();
+            if (p[0].revents && (taken_ || interrupts == 0)) return true;
+        }
+    }
+
 private:
+    void drain() {
+        char drained[16];
+        while (::read(wake_[0], drained, sizeof drained) > 0) {
+        }
+    }
+
     void wait(int seconds) {
         using clock = std::chrono::steady_clock;
         const auto end = clock::now() + std::chrono::seconds(seconds);
@@ -142,9 +162,7 @@ private:
             if (left <= 0) return;
             pollfd p{wake_[0], POLLIN, 0};
             ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
-            char drained[16];
-            while (::read(wake_[0], drained, sizeof drained) > 0) {
-            }
+            drain();
         }
     }
 
@@ -480,6 +498,8 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
     }
 
     interruptible at_terminal(*user, in, opt.answers.empty());
+    // Standard input is read through the stream's own buffer (see main), so what it holds is known before a wait.
+    if (terminal_user && &in == &std::cin) terminal_user->before_read([&] { return at_terminal.input_or_interrupt(); });
     out << "== " << opt.name << " ==\n";
     trace_file trace(opt.trace);
     comrt::HRESULT hr = s->run_method(opt.name, at_terminal);

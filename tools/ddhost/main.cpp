@@ -173,6 +173,9 @@ static int run_ddhost(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     ddhost::keep_standard_descriptors();
+    // Standard input through the stream's own buffer, not stdio's: a prompt can then tell input already read
+    // from input still to come, and wait for the latter or a Ctrl-C (commands.cpp, input_or_interrupt).
+    std::ios::sync_with_stdio(false);
     ddhost::checked_output out(STDOUT_FILENO);
     std::streambuf* before = std::cout.rdbuf(&out);
     int rc = run_ddhost(argc, argv);

@@ -123,6 +123,9 @@ public:
         : in_(in), out_(out), wait_(wait), echo_(echo) {}
     answer ask(const prompt& p) override;
     const std::string& ended() const { return ended_; }
+    // Called before each read: waits until the input can be read and answers true, or answers false when the
+    // read must not be made (a Ctrl-C that came before the read began would otherwise leave it waiting).
+    void before_read(std::function<bool()> ready) { ready_ = std::move(ready); }
 
 private:
     std::istream& in_;
@@ -130,6 +133,7 @@ private:
     bool wait_;
     bool echo_;
     std::string ended_;
+    std::function<bool()> ready_;
 };
 
 // ---- the device at the other end -----------------------------------------------------------------------------
