@@ -281,6 +281,9 @@ value_type::entry value_type::parse(std::string_view text) const {
     if (!d) return {std::nullopt, "no finite decimal number"};
     if (whole_ && std::trunc(*d) != *d) return {std::nullopt, "not a whole number"};
     if (!inside(*d)) return {std::nullopt, "outside " + ranges_text()};
+    // A number too small for a 4-byte float would reach the device as 0.
+    if (!whole_ && size_ == 4 && *d != 0 && static_cast<float>(*d) == 0)
+        return {std::nullopt, "too small for a 4-byte float: it would be 0"};
     if (whole_) return {whole_value(*d), {}};
     if (size_ == 8) return {variant(*d), {}};
     double clamped = std::clamp(*d, -static_cast<double>(std::numeric_limits<float>::max()),

@@ -480,6 +480,8 @@ TEST_F(Prompts, EachTypeTakesOnlyWhatItsVariableCanHold) {
         {"loopCurrent", "2.5", comrt::variant(2.5f)},
         {"loopCurrent", "3.4028235e38", comrt::variant(std::numeric_limits<float>::max())},
         {"loopCurrent", "1e39", {}, "outside -3.4028235e38 to 3.4028235e38"},
+        {"loopCurrent", "1e-50", {}, "too small for a 4-byte float"},
+        {"loopCurrent", "1e-45", comrt::variant(std::numeric_limits<float>::denorm_min())},  // the smallest float
         {"loopCurrent", "nan", {}, "no finite decimal number"},
         {"loopCurrent", "inf", {}, "no finite decimal number"},
         {"loopCurrent", "0x1p5", {}, "no finite decimal number"},
