@@ -66,22 +66,9 @@ std::string_view key_of(std::string_view line) {
     return tab == std::string_view::npos ? std::string_view{} : line.substr(0, tab);
 }
 
-// Text the registry can hold: UTF-8 (binary content is refused, not rewritten).
-bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80                ? 0
-                        : c >= 0xC2 && c <= 0xDF ? 1
-                        : c >= 0xE0 && c <= 0xEF ? 2
-                        : c >= 0xF0 && c <= 0xF4 ? 3
-                                                 : SIZE_MAX;
-        if (n == SIZE_MAX || n >= s.size() - i) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
-}
+// Text the registry can hold: UTF-8 as the runtime's strict reading takes it (no overlong forms, surrogates or
+// code points past U+10FFFF); binary content is refused, not rewritten.
+bool valid_utf8(std::string_view s) { return to_utf16_strict(s).has_value(); }
 
 // Text a registry line can hold as a key or a value: UTF-8 without control characters. A line feed or a tab
 // would cut the line or add others; a carriage return or another control would not read back as written.

@@ -208,6 +208,7 @@ TEST_F(Registry, AFolderNameTheRegistryCannotHoldIsRefused) {
         {"line\nfeed", REGDB_E_INVALIDVALUE},        {"tab\there", REGDB_E_INVALIDVALUE},
         {"carriage\rreturn", REGDB_E_INVALIDVALUE},  {"escape\x1b", REGDB_E_INVALIDVALUE},
         {"next line \xC2\x85", REGDB_E_INVALIDVALUE}, {"latin1 caf\xE9", REGDB_E_INVALIDVALUE},
+        {"overlong \xE0\x80\xAF", REGDB_E_INVALIDVALUE},  {"surrogate \xED\xA0\x80", REGDB_E_INVALIDVALUE},
         {"caf\xC3\xA9 \xE2\x82\xAC", S_OK},  // UTF-8 beyond ASCII is text
     };
     for (const folder& f : folders) {
