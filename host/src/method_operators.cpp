@@ -28,6 +28,18 @@ bool skipped(const std::string& line) { return line.empty() || line.front() == '
 
 std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
 
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> device_line(const std::string& line) {
+    if (!line.starts_with("device ")) return std::nullopt;
+    std::string rest = trimmed(line.substr(7));
+    std::size_t gap = rest.find_first_of(" \t");
+    if (gap == std::string::npos) throw std::runtime_error("\"" + shown(line) + "\": device wants NAME VALUE");
+    return std::pair{rest.substr(0, gap), trimmed(rest.substr(gap))};
+}
+
+namespace {
+
 // A line that scripts the device rather than answering a prompt.
 struct directive_line {
     enum class kind : std::uint8_t { respond, device } what;
@@ -51,14 +63,10 @@ std::optional<directive_line> directive(const std::string& line, const scripted_
         }
         return w;
     };
-    if (line.starts_with("device ")) {
-        std::string rest = trimmed(line.substr(7));
-        std::size_t gap = rest.find_first_of(" \t");
-        if (gap == std::string::npos) throw std::runtime_error("\"" + shown(line) + "\": device wants NAME VALUE");
+    if (auto device = device_line(line)) {
         directive_line d{directive_line::kind::device};
-        d.name = rest.substr(0, gap);
-        std::string value = trimmed(rest.substr(gap));
-        d.value = reader ? reader(d.name, value) : value_from_text(value);
+        d.name = std::move(device->first);
+        d.value = reader ? reader(d.name, device->second) : value_from_text(device->second);
         return d;
     }
     if (!line.starts_with("respond ")) return std::nullopt;

@@ -251,13 +251,14 @@ void start_device(host::session& s, const std::string& path) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         const std::string where = host::shown(path, 4096) + ":" + std::to_string(number);
-        constexpr std::string_view keyword = "device ";
-        std::size_t space = line.find(' ', keyword.size());
-        if (!line.starts_with(keyword) || space == std::string::npos || space == keyword.size())
+        std::optional<std::pair<std::string, std::string>> device;
+        try {
+            device = host::device_line(line);
+        } catch (const std::runtime_error&) {
+        }
+        if (!device || device->first.empty())
             throw std::runtime_error(where + ": wants \"device NAME VALUE\", not \"" + host::shown(line) + "\"");
-        auto [name, value] = parse_assignment(s, where, line.substr(keyword.size(), space - keyword.size()) + "=" +
-                                                            line.substr(space + 1));
-        s.device().set(comrt::to_utf16(name), value);
+        s.device().set(comrt::to_utf16(device->first), read_value(s, where + ": ", device->first, device->second));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,11 @@ private:
 // of the input aborts, and ended() then tells where (a read a signal cuts short aborts without ending it).
 // Delays wait their seconds when `wait` is set. With `echo`, each line read is written back (input that is not
 // a terminal shows nothing by itself).
+// "device NAME VALUE" (blanks or tabs between): the name and the value's text, as an answers file and the
+// simulated device's starting values write them; nothing for another line; std::runtime_error when the value
+// is missing.
+std::optional<std::pair<std::string, std::string>> device_line(const std::string& line);
+
 class terminal_operator final : public method_operator {
 public:
     terminal_operator(std::istream& in, std::ostream& out, bool wait = true, bool echo = false)
