@@ -8,7 +8,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "host/method_run.h"
 #include "host/objects.h"
 #include "host/text_input.h"
 

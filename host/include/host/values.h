@@ -24,6 +24,9 @@ std::string in_language(std::u16string_view text, std::string_view language);
 // The language codes of the pieces a text carries after its English one, in order ("fr", "de", ...).
 std::vector<std::string> language_codes(std::u16string_view text);
 
+// The number a VARIANT holds (by reference too); nothing for EMPTY, text and objects.
+std::optional<double> number_in(const comrt::VARIANT& v);
+
 class value_type {
 public:
     // The variable as the library describes it now; null (or without a type): a value is read as it looks
