@@ -607,7 +607,7 @@ TEST_F(BurstMethods, EveryHostCallOfAWorkingCopyFailsCleanly) {
 // The answers file that ddhost runs configure_message_2_method with leaves the device with the chosen slots and
 // a 2 s update period, which command 105 reads back.
 TEST_F(BurstMethods, TheDdhostAnswersFileLeavesTheChosenSlotsAndATwoSecondPeriod) {
-    auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "ddhost" / "configure_message_2.answers";
+    auto path = std::filesystem::path(DD_LIBRARY_SOURCE_DIR).parent_path() / "tests" / "ddhost" / "configure_message_2.answers";
     host::scripted_operator user(host::scripted_operator::read_lines(path.string()), &session().device());
     ASSERT_EQ(session().run_method("configure_message_2_method", user), comrt::S_OK);
     EXPECT_EQ(user.left(), 0u);
