@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/calls.h"
-#include "host/method_run.h"
+#include "host/method_operators.h"
 #include "host/session.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/method_run.h"
+#include "host/builtins.h"
+#include "host/byte_array.h"
 #include "host/values.h"
 
 namespace host {

@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/method_run.h"
+#include "host/method_operators.h"
+#include "host/values.h"
+#include "host/simulated_device.h"
 
 namespace host {
 

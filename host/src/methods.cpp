@@ -1,6 +1,6 @@
 // Methods: the item, and the status buffer of a method run.
 #include "classes.h"
-#include "host/method_run.h"
+#include "host/byte_array.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The objects the host hands the library: item table, error reporter, item reference lists, component
 // model and kernel; the class table of the host classes; the session hooks.
 #include "classes.h"
-#include "host/method_run.h"
+#include "host/builtins.h"
 
 #include <algorithm>
 

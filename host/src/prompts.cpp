@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/method_run.h"
+#include "host/builtins.h"
 #include "host/values.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 // rules of the commands whose meaning goes beyond the echo.
 #include <bit>
 
-#include "host/method_run.h"
+#include "host/simulated_device.h"
 #include "host/values.h"
 
 namespace host {

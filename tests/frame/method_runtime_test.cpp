@@ -14,7 +14,8 @@
 
 #include "fault_harness.h"
 #include "frame/method_runtime.h"
-#include "host/method_run.h"
+#include "host/builtins.h"
+#include "host/byte_array.h"
 #include "host_fixture.h"
 #include "method_steps.h"
 

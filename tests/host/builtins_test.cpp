@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/method_run.h"
+#include "host/builtins.h"
+#include "host/byte_array.h"
 #include "host_fixture.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/method_run.h"
+#include "host/method_operators.h"
+#include "host/simulated_device.h"
+#include "host/values.h"
 #include "host_fixture.h"
 
 namespace {

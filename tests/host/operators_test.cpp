@@ -3,7 +3,8 @@
 
 #include <sstream>
 
-#include "host/method_run.h"
+#include "host/method_operators.h"
+#include "host/simulated_device.h"
 
 namespace {
 

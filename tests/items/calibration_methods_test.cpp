@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "host/values.h"
 #include "method_runs.h"
 #include "method_steps.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "host/method_run.h"
+#include "host/values.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "host/method_run.h"
+#include "host/method_operators.h"
 
 namespace {
 

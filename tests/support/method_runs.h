@@ -12,7 +12,7 @@
 #include "comrt/comrt.h"
 #include "fault_harness.h"
 #include "host/calls.h"
-#include "host/method_run.h"
+#include "host/method_operators.h"
 #include "host/session.h"
 
 namespace item_testing {

@@ -19,7 +19,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "host/method_run.h"
+#include "host/method_operators.h"
 #include "host/session.h"
 #include "host/values.h"
 #include "menu_tree.h"

@@ -13,7 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "host/method_run.h"
+#include "host/builtins.h"
+#include "host/simulated_device.h"
 #include "host/objects.h"
 #include "host/values.h"
 

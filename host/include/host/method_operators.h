@@ -1,0 +1,128 @@
+// The user of a method run: the prompts the run shows, the answers taken, and the two users the host has, one
+// answering from lines of text (answers files, tests) and a person at a terminal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/text_input.h"
+
+namespace host {
+
+class simulated_device;
+
+struct prompt {
+    enum class kind : std::uint8_t { acknowledge, delay, device_value, local_value, select, status };
+    kind what = kind::acknowledge;
+    std::string text;                  // placeholders filled in, UTF-8
+    std::int32_t seconds = 0;          // delay
+    std::string variable;              // device_value: the variable's item name
+    std::string label;                 // device_value: the variable's label in the user's language (else its name)
+    std::string unit;                  // device_value: the unit of its value, "" when it has none
+    std::string current;               // device_value, local_value: the value before the prompt
+    bool numeric = true;               // device_value, local_value: the value wanted is a number
+    bool text_entry = false;           // device_value: the value wanted is text (abort words are text there)
+    // select: the options as they stand between the ";"; device_value: the labels of an enumeration or the
+    // elements of an INDEX, one of which is chosen (answered like a select)
+    std::vector<std::string> options;
+    std::string limits;                // device_value, local_value: what is taken ("a whole number 0 to 63")
+    std::string refused;               // the answer before and why it was not taken; it is asked again
+};
+// "acknowledge", "delay", ...
+const char* kind_name(prompt::kind k);
+
+struct answer {
+    bool abort = false;       // the user aborts the run here
+    std::string value;        // the line entered (acknowledge, device_value, local_value, select)
+    std::int32_t choice = 0;  // select, and device_value with options: the 0-based option, -1 when no number
+    bool keep = false;        // device_value, local_value: the value stays as it is
+};
+
+// How a line answers a prompt, the same for the terminal and answers files: an abort word (a, abort, q, quit
+// in any case) aborts, except at a text prompt, where every line is the text; "\a" (or "\abort", ...)
+// aborts at every prompt, and a leading backslash is otherwise dropped, so that any text can be typed. An
+// empty line, and "ok" from a script, keeps a value (confirms an acknowledge).
+answer answer_from(const prompt& p, const std::string& line, bool from_script);
+
+// The user at the host. Every prompt of a run reaches ask(), status texts and delays included (their answer
+// counts only when it aborts). An operator that cannot answer throws comrt::hresult_error; the builtin then
+// fails with that code.
+class method_operator {
+public:
+    virtual ~method_operator() = default;
+    virtual answer ask(const prompt& p) = 0;
+    // Whether the person asked to abort between prompts (Ctrl-C); each abort check asks. True once per request.
+    virtual bool interrupted() { return false; }
+};
+
+// Answers from lines of text, one for each prompt that waits for the user (acknowledge, device_value,
+// local_value, select), read as answer_from says. Delays and status texts take no line. Blank lines and lines
+// starting with "#" are skipped, and a leading UTF-8 byte-order mark. Two kinds of line script the device
+// from that point of the run on (each is applied as soon as the answer before it has been given):
+// "respond COMMAND[/TRANSACTION] CODE..." answers the next sends of the command (of that transaction only,
+// when given) with the codes in turn, the last standing from then on; "device NAME VALUE" sets the device's
+// value of a variable, read by `reader` (the variable's own type) when given, else as the text looks. Script
+// lines that do not parse throw std::runtime_error from the constructor, naming the line. When a prompt finds
+// no line left, the answers have run out: the prompt is aborted, as a person's cancel, and ran_out() tells
+// where. With `echo`, every prompt, refusal and answer taken is written there as a terminal would show it.
+class scripted_operator final : public method_operator {
+public:
+    using value_reader = std::function<comrt::variant(const std::string& name, const std::string& value)>;
+    explicit scripted_operator(std::vector<std::string> lines, simulated_device* device = nullptr,
+                               std::ostream* echo = nullptr, value_reader reader = {});
+    ~scripted_operator() override;
+    scripted_operator(const scripted_operator&) = delete;
+    scripted_operator& operator=(const scripted_operator&) = delete;
+    // The lines of a file; throws std::runtime_error when it cannot be read.
+    static std::vector<std::string> read_lines(const std::string& path);
+
+    answer ask(const prompt& p) override;
+
+    const std::vector<prompt>& shown() const { return shown_; }
+    // "" while answers remain; else the prompt that found none ("the acknowledge \"Go on?\"").
+    const std::string& ran_out() const { return ran_out_; }
+    // The variables its "device NAME VALUE" lines name, in order.
+    std::vector<std::string> device_names() const;
+    // Answers not used yet.
+    std::size_t left() const;
+
+private:
+    struct line;
+    void apply_directives();
+
+    std::vector<line> lines_;
+    std::size_t next_ = 0;
+    simulated_device* device_;
+    std::ostream* echo_;
+    std::vector<prompt> shown_;
+    std::string ran_out_;
+};
+
+// The user at a terminal: prompts written to `out`, answers read from `in` a line each (answer_from); the end
+// of the input aborts, and ended() then tells where (a read a signal cuts short aborts without ending it).
+// Delays wait their seconds when `wait` is set. With `echo`, each line read is written back (input that is not
+// a terminal shows nothing by itself).
+class terminal_operator final : public method_operator {
+public:
+    terminal_operator(std::istream& in, std::ostream& out, bool wait = true, bool echo = false)
+        : in_(in), out_(out), wait_(wait), echo_(echo) {}
+    answer ask(const prompt& p) override;
+    const std::string& ended() const { return ended_; }
+    // Called before each read: waits until the input can be read and answers true, or answers false when the
+    // read must not be made (a Ctrl-C that came before the read began would otherwise leave it waiting).
+    void before_read(std::function<bool()> ready) { ready_ = std::move(ready); }
+
+private:
+    std::istream& in_;
+    std::ostream& out_;
+    bool wait_;
+    bool echo_;
+    std::string ended_;
+    std::function<bool()> ready_;
+};
+
+}  // namespace host

@@ -1,0 +1,110 @@
+// The simulated device that a method run's commands go to, and the lines that script it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/objects.h"
+
+namespace host {
+
+// "device NAME VALUE" (blanks or tabs between): the name and the value's text, as an answers file and the
+// simulated device's starting values write them; nothing for another line; std::runtime_error when the value
+// is missing.
+std::optional<std::pair<std::string, std::string>> device_line(const std::string& line);
+
+// The transmitter at the other end of the wire. It answers every command from the command's attributes as the
+// library describes them at that moment:
+//   - the request carries the host's current values of its reference items (a masked item only its bits, a
+//     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
+//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current, reset,
+//     configuration-changed flag, simulation, trims, polling address, burst messages) act on the request;
+//   - the reply brings the device's values of its reference items back into the host's variables (a masked
+//     item only its bits; INFO items and variables the device has no value for are left alone); the variable
+//     `response_code` of a reply carries the code answered.
+// A command answered with an error code (a code the command types as an error, or any code it does not
+// describe but the warnings of the protocol) is not performed: no rule acts, nothing is kept, no reply data.
+// Response codes are 0 unless scripted: a sequence per command (or per command and transaction) answers the
+// sends one after another, and its last code stands from then on.
+class simulated_device {
+public:
+    void set(std::u16string_view variable, const comrt::VARIANT& v);
+    void forget(std::u16string_view variable);
+    comrt::variant value(std::u16string_view variable) const;  // EMPTY when the device has none
+
+    // The codes of the next sends of the command (of that transaction only, when given), counted from now.
+    void respond(std::int32_t command, std::vector<comrt::BYTE> codes,
+                 std::optional<std::int32_t> transaction = std::nullopt);
+    void respond(std::int32_t command, comrt::BYTE code) { respond(command, std::vector<comrt::BYTE>{code}); }
+    // The code the next send would get, unless a device rule refuses it.
+    comrt::BYTE response_code(std::int32_t command, std::optional<std::int32_t> transaction = std::nullopt) const;
+
+    // Reading and writing the host's current values, and the host's view of the description.
+    class values {
+    public:
+        virtual comrt::variant get(std::u16string_view variable) = 0;
+        virtual void put(std::u16string_view variable, const comrt::VARIANT& v) = 0;
+        // The variable that member `member` of element `index` of reference array `array` names; "" when none.
+        virtual std::u16string member_of(std::u16string_view /*array*/, const comrt::VARIANT& /*index*/,
+                                         std::u16string_view /*member*/) {
+            return {};
+        }
+
+    protected:
+        ~values() = default;
+    };
+    // One transaction of the command (`transaction` by its number; the first when none is given; none at all
+    // when the command holds no such transaction). Returns the response code.
+    comrt::BYTE perform(std::int32_t command, const item* attributes, std::optional<std::int32_t> transaction,
+                        values& host);
+
+    // What the device rules keep.
+    struct simulation {
+        std::u16string value_variable, quality_variable;  // the device variable's value and quality
+        comrt::variant value_before, quality_before;      // what the device had before the simulation
+    };
+    struct trim {
+        std::int32_t command;     // 43, 45, 46, 82 or 83
+        comrt::variant point;     // the trim point code (82), the device variable code (83), or EMPTY
+        comrt::variant value;     // the value the trim was made at, or EMPTY
+    };
+    bool current_fixed() const { return current_fixed_; }
+    // Simulated device variables by device variable code.
+    const std::map<std::int32_t, simulation>& simulations() const { return simulations_; }
+    const std::vector<trim>& trims() const { return trims_; }
+
+    // The command numbers performed, in order (answered with an error or not).
+    const std::vector<std::int32_t>& performed() const { return performed_; }
+    void clear();
+
+    // For the device rules.
+    struct sent_item {
+        std::u16string variable;  // "" for a constant or a reference that named nothing
+        comrt::variant value;
+        bool info = false;
+    };
+    struct exchange;
+
+private:
+    friend struct device_rules;
+    comrt::BYTE next_code(std::int32_t command, std::optional<std::int32_t> transaction);
+
+    struct script {
+        std::vector<comrt::BYTE> codes;
+        std::size_t used = 0;
+    };
+    std::map<std::u16string, comrt::variant, std::less<>> values_;
+    std::map<std::pair<std::int32_t, std::int32_t>, script> codes_;  // transaction -1: any
+    std::vector<std::int32_t> performed_;
+    bool current_fixed_ = false;
+    std::map<std::int32_t, simulation> simulations_;
+    std::vector<trim> trims_;
+    std::map<std::u16string, comrt::variant, std::less<>> before_;  // during one exchange: values it replaced
+};
+
+}  // namespace host
