@@ -29,73 +29,6 @@ bool skipped(const std::string& line) { return line.empty() || line.front() == '
 
 std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
 
-}  // namespace
-
-std::optional<std::pair<std::string, std::string>> device_line(const std::string& line) {
-    if (!line.starts_with("device ")) return std::nullopt;
-    std::string rest = trimmed(line.substr(7));
-    std::size_t gap = rest.find_first_of(" \t");
-    if (gap == std::string::npos) throw std::runtime_error("\"" + shown(line) + "\": device wants NAME VALUE");
-    return std::pair{rest.substr(0, gap), trimmed(rest.substr(gap))};
-}
-
-namespace {
-
-// A line that scripts the device rather than answering a prompt.
-struct directive_line {
-    enum class kind : std::uint8_t { respond, device } what;
-    std::int32_t command = 0;
-    std::optional<std::int32_t> transaction;
-    std::vector<comrt::BYTE> codes;
-    std::string name;
-    comrt::variant value;
-};
-
-// "respond COMMAND[/TRANSACTION] CODE..." or "device NAME VALUE"; nothing for any other line. A device value is
-// read by `reader` when given (its refusal thrown as std::invalid_argument).
-std::optional<directive_line> directive(const std::string& line, const scripted_operator::value_reader& reader) {
-    auto words_of = [](const std::string& rest) {
-        std::vector<std::string> w;
-        std::size_t i = 0;
-        while ((i = rest.find_first_not_of(" \t", i)) != std::string::npos) {
-            std::size_t end = rest.find_first_of(" \t", i);
-            w.push_back(rest.substr(i, end == std::string::npos ? end : end - i));
-            i = end;
-        }
-        return w;
-    };
-    if (auto device = device_line(line)) {
-        directive_line d{directive_line::kind::device};
-        d.name = std::move(device->first);
-        d.value = reader ? reader(d.name, device->second) : value_from_text(device->second);
-        return d;
-    }
-    if (!line.starts_with("respond ")) return std::nullopt;
-    auto w = words_of(line.substr(8));
-    auto bad = [&] {
-        return std::runtime_error("\"" + shown(line) +
-                                  "\": respond wants COMMAND[/TRANSACTION] and one or more codes from 0 to 255");
-    };
-    if (w.size() < 2) throw bad();
-    directive_line d{directive_line::kind::respond};
-    std::string target = w[0];
-    std::size_t slash = target.find('/');
-    auto command = integer_of(target.substr(0, slash));
-    if (!command || *command < 0 || *command > 65535) throw bad();
-    d.command = static_cast<std::int32_t>(*command);
-    if (slash != std::string::npos) {
-        auto t = integer_of(target.substr(slash + 1));
-        if (!t || *t < 0 || *t > 32767) throw bad();
-        d.transaction = static_cast<std::int32_t>(*t);
-    }
-    for (std::size_t i = 1; i < w.size(); ++i) {
-        auto code = integer_of(w[i]);
-        if (!code || *code < 0 || *code > 255) throw bad();
-        d.codes.push_back(static_cast<comrt::BYTE>(*code));
-    }
-    return d;
-}
-
 // How to abort at the prompt, for its hint.
 std::string abort_hint(const prompt& p) {
     return p.text_entry ? "\\a: abort" : std::string(abort_words) + ": abort";
@@ -160,7 +93,7 @@ answer answer_from(const prompt& p, const std::string& line, bool from_script) {
 
 struct scripted_operator::line {
     std::string text;
-    std::optional<directive_line> directive;
+    std::optional<device_directive> directive;
     bool answers() const { return !skipped(text) && !directive; }
 };
 
@@ -171,7 +104,7 @@ scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_d
         line l{trimmed(lines[i]), std::nullopt};
         if (i == 0 && l.text.starts_with("\xEF\xBB\xBF")) l.text = trimmed(l.text.substr(3));
         try {
-            l.directive = directive(l.text, reader);
+            l.directive = device_directive::read(l.text, reader);
         } catch (const std::exception& e) {
             throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": " + e.what());
         }
@@ -203,16 +136,14 @@ void scripted_operator::apply_directives() {
         const line& l = lines_[next_];
         if (skipped(l.text)) continue;
         if (!l.directive) return;
-        const directive_line& d = *l.directive;
-        if (d.what == directive_line::kind::respond) device_->respond(d.command, d.codes, d.transaction);
-        else device_->set(comrt::to_utf16(d.name), d.value);
+        l.directive->apply_to(*device_);
     }
 }
 
 std::vector<std::string> scripted_operator::device_names() const {
     std::vector<std::string> names;
     for (const line& l : lines_)
-        if (l.directive && l.directive->what == directive_line::kind::device) names.push_back(l.directive->name);
+        if (l.directive && l.directive->what == device_directive::kind::device) names.push_back(l.directive->name);
     return names;
 }
 

@@ -407,13 +407,8 @@ BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transact
 
 // The text of the command's response code, with all its language pieces.
 std::u16string session::response_text(std::int32_t command, std::int32_t code) {
-    const item* c = command_numbered(command);
-    auto* codes = c ? object_as<list_base>(c->props().object("ResponseCodes")) : nullptr;
-    for (std::size_t i = 0; codes && i < codes->size(); ++i) {
-        const object* rc = codes->element(i);
-        if (!rc || rc->props().integer("Value") != code) continue;
+    if (const object* rc = described_code(command_numbered(command), code))
         if (const std::u16string* text = rc->props().text("Description")) return *text;
-    }
     return to_utf16("command " + std::to_string(command) + ": response code " + std::to_string(code));
 }
 

@@ -251,14 +251,15 @@ void start_device(host::session& s, const std::string& path) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         const std::string where = host::shown(path, 4096) + ":" + std::to_string(number);
-        std::optional<std::pair<std::string, std::string>> device;
+        std::optional<host::device_directive> device;
         try {
-            device = host::device_line(line);
+            device = host::device_directive::read(
+                line, [&](const std::string& name, const std::string& text) { return read_value(s, where + ": ", name, text); });
         } catch (const std::runtime_error&) {
         }
-        if (!device || device->first.empty())
+        if (!device || device->what != host::device_directive::kind::device)
             throw std::runtime_error(where + ": wants \"device NAME VALUE\", not \"" + host::shown(line) + "\"");
-        s.device().set(comrt::to_utf16(device->first), read_value(s, where + ": ", device->first, device->second));
+        device->apply_to(s.device());
     }
 }
 

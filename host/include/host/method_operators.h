@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "host/simulated_device.h"
 #include "host/text_input.h"
 
 namespace host {
-
-class simulated_device;
 
 struct prompt {
     enum class kind : std::uint8_t { acknowledge, delay, device_value, local_value, select, status };
@@ -61,17 +60,15 @@ public:
 
 // Answers from lines of text, one for each prompt that waits for the user (acknowledge, device_value,
 // local_value, select), read as answer_from says. Delays and status texts take no line. Blank lines and lines
-// starting with "#" are skipped, and a leading UTF-8 byte-order mark. Two kinds of line script the device
-// from that point of the run on (each is applied as soon as the answer before it has been given):
-// "respond COMMAND[/TRANSACTION] CODE..." answers the next sends of the command (of that transaction only,
-// when given) with the codes in turn, the last standing from then on; "device NAME VALUE" sets the device's
-// value of a variable, read by `reader` (the variable's own type) when given, else as the text looks. Script
-// lines that do not parse throw std::runtime_error from the constructor, naming the line. When a prompt finds
+// starting with "#" are skipped, and a leading UTF-8 byte-order mark. The lines of a device_directive script
+// the device from that point of the run on (each is applied as soon as the answer before it has been given),
+// a device value read by `reader` (the variable's own type) when given, else as the text looks. Script lines
+// that do not parse throw std::runtime_error from the constructor, naming the line. When a prompt finds
 // no line left, the answers have run out: the prompt is aborted, as a person's cancel, and ran_out() tells
 // where. With `echo`, every prompt, refusal and answer taken is written there as a terminal would show it.
 class scripted_operator final : public method_operator {
 public:
-    using value_reader = std::function<comrt::variant(const std::string& name, const std::string& value)>;
+    using value_reader = device_directive::value_reader;
     explicit scripted_operator(std::vector<std::string> lines, simulated_device* device = nullptr,
                                std::ostream* echo = nullptr, value_reader reader = {});
     ~scripted_operator() override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,10 +14,40 @@
 
 namespace host {
 
-// "device NAME VALUE" (blanks or tabs between): the name and the value's text, as an answers file and the
-// simulated device's starting values write them; nothing for another line; std::runtime_error when the value
-// is missing.
-std::optional<std::pair<std::string, std::string>> device_line(const std::string& line);
+class simulated_device;
+
+// What a line scripts the simulated device with, read the same way for answers files, the device's starting
+// values and the options that set them:
+//   "device NAME VALUE" (blanks or tabs between): the device's value of a variable;
+//   "respond COMMAND[/TRANSACTION] CODE...": the codes of the next sends of the command (of that transaction
+//   only, when given), answered in turn, the last standing from then on.
+struct device_directive {
+    // How the text of a device value becomes a value: by the variable's own type, as the caller knows it;
+    // none: as the text looks (value_from_text). A refusal is thrown as std::invalid_argument.
+    using value_reader = std::function<comrt::variant(const std::string& name, const std::string& text)>;
+
+    enum class kind : std::uint8_t { device, respond };
+    kind what = kind::device;
+    std::string name;      // device
+    comrt::variant value;  // device
+    std::int32_t command = 0;                // respond
+    std::optional<std::int32_t> transaction;  // respond
+    std::vector<comrt::BYTE> codes;          // respond
+
+    // The directive of a line; nothing for a line that is neither kind. std::runtime_error names what a line
+    // of either kind wants when it does not parse.
+    static std::optional<device_directive> read(const std::string& line, const value_reader& reader = {});
+    // The same from the parts of a line: the name and the value's text; the target COMMAND[/TRANSACTION] and
+    // the codes, each a whole number from 0 to 255.
+    static device_directive device(std::string name, const std::string& text, const value_reader& reader = {});
+    static device_directive respond(const std::string& target, const std::vector<std::string>& codes);
+
+    void apply_to(simulated_device& d) const;
+};
+
+// The command's own description of a response code (its ResponseCodes element of that value); null when the
+// command has none for it. The device asks it whether a code is an error, the session for its text.
+const object* described_code(const item* command, std::int32_t code);
 
 // The transmitter at the other end of the wire. It answers every command from the command's attributes as the
 // library describes them at that moment:
@@ -33,9 +64,10 @@ std::optional<std::pair<std::string, std::string>> device_line(const std::string
 // sends one after another, and its last code stands from then on.
 class simulated_device {
 public:
-    void set(std::u16string_view variable, const comrt::VARIANT& v);
-    void forget(std::u16string_view variable);
-    comrt::variant value(std::u16string_view variable) const;  // EMPTY when the device has none
+    void set(std::u16string_view variable, const comrt::VARIANT& v) { state_.set(variable, v); }
+    void forget(std::u16string_view variable) { state_.forget(variable); }
+    // EMPTY when the device has none.
+    comrt::variant value(std::u16string_view variable) const { return state_.value(variable); }
 
     // The codes of the next sends of the command (of that transaction only, when given), counted from now.
     void respond(std::int32_t command, std::vector<comrt::BYTE> codes,
@@ -73,38 +105,41 @@ public:
         comrt::variant point;     // the trim point code (82), the device variable code (83), or EMPTY
         comrt::variant value;     // the value the trim was made at, or EMPTY
     };
-    bool current_fixed() const { return current_fixed_; }
+    bool current_fixed() const { return state_.fixed.current; }
     // Simulated device variables by device variable code.
-    const std::map<std::int32_t, simulation>& simulations() const { return simulations_; }
-    const std::vector<trim>& trims() const { return trims_; }
+    const std::map<std::int32_t, simulation>& simulations() const { return state_.fixed.simulations; }
+    const std::vector<trim>& trims() const { return state_.trims; }
 
     // The command numbers performed, in order (answered with an error or not).
-    const std::vector<std::int32_t>& performed() const { return performed_; }
-    void clear();
+    const std::vector<std::int32_t>& performed() const { return state_.performed; }
+    // The device as it was made: no values, no codes scripted, nothing performed.
+    void clear() { state_ = {}; }
 
-    // For the device rules.
-    struct sent_item {
-        std::u16string variable;  // "" for a constant or a reference that named nothing
-        comrt::variant value;
-        bool info = false;
-    };
+    // What a device rule acts on (simulated_device.cpp).
     struct exchange;
 
 private:
-    friend struct device_rules;
     comrt::BYTE next_code(std::int32_t command, std::optional<std::int32_t> transaction);
 
     struct script {
         std::vector<comrt::BYTE> codes;
         std::size_t used = 0;
     };
-    std::map<std::u16string, comrt::variant, std::less<>> values_;
-    std::map<std::pair<std::int32_t, std::int32_t>, script> codes_;  // transaction -1: any
-    std::vector<std::int32_t> performed_;
-    bool current_fixed_ = false;
-    std::map<std::int32_t, simulation> simulations_;
-    std::vector<trim> trims_;
-    std::map<std::u16string, comrt::variant, std::less<>> before_;  // during one exchange: values it replaced
+    struct state {
+        void set(std::u16string_view variable, const comrt::VARIANT& v);
+        void forget(std::u16string_view variable);
+        comrt::variant value(std::u16string_view variable) const;
+
+        std::map<std::u16string, comrt::variant, std::less<>> values;
+        std::map<std::pair<std::int32_t, std::int32_t>, script> codes;  // transaction -1: any
+        std::vector<std::int32_t> performed;
+        std::vector<trim> trims;
+        // What holds until it is released or the device is reset (command 42).
+        struct held {
+            bool current = false;  // the loop current is fixed
+            std::map<std::int32_t, simulation> simulations;
+        } fixed;
+    } state_;
 };
 
 }  // namespace host
