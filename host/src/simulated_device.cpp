@@ -1,5 +1,6 @@
 // The device that a method run's commands go to: the echo of every command from its description, and the
 // rules of the commands whose meaning goes beyond the echo.
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -200,6 +201,8 @@ struct simulated_device::exchange {
     state& device;
     values& host;
     std::map<std::u16string, variant, std::less<>> before;  // what the device held before the request's echo
+    // What the reply carries in place of the device's own value (a value the device echoes but does not keep).
+    std::map<std::u16string, variant, std::less<>> answered;
 
     variant value(std::u16string_view v) const { return device.value(v); }
     void set(std::u16string_view v, const VARIANT& x) { device.set(v, x); }
@@ -228,6 +231,7 @@ struct simulated_device::exchange {
 namespace {
 
 using exchange = simulated_device::exchange;
+using sent_item = exchange::sent_item;
 
 // The value and quality a simulation replaced come back.
 void release(exchange& x, const simulated_device::simulation& s) {
@@ -250,12 +254,48 @@ std::optional<BYTE> polling_address(exchange& x) {
 // 38: clears the configuration-changed bit.
 void configuration_changed(exchange& x) { x.status(0, configuration_changed_bit); }
 
-// 40: a level other than 0 fixes the loop current there, 0 gives it back to the process.
+// The device variable that the primary variable is mapped to (the device's primary_variable_code), its member
+// `member`; "" when the device holds no mapping.
+std::u16string primary(exchange& x, std::u16string_view member) {
+    auto code = integer_of(x.value(u"primary_variable_code"));
+    return code ? x.device_variable(*code, member) : std::u16string();
+}
+
+// The output follows the process: the percent of range that the primary variable's value makes, and the loop
+// current of that percent (4 + 16 x percent / 100 mA, held within the saturation levels the device holds) unless
+// the current is fixed. Nothing changes while the device lacks the value or a range.
+void follow_process(exchange& x) {
+    std::u16string pv = primary(x, u"DIGITAL_VALUE");
+    auto value = pv.empty() ? std::nullopt : number_in(x.value(pv));
+    auto upper = number_in(x.value(u"upperRange_value"));
+    auto lower = number_in(x.value(u"lowerRange_value"));
+    if (!value || !upper || !lower || *upper == *lower) return;
+    const double percent = (*value - *lower) / (*upper - *lower) * 100;
+    x.set(u"percentRange", variant(static_cast<float>(percent)));
+    if (x.device.fixed.current) return;
+    double current = 4 + 16 * percent / 100;
+    if (auto low = number_in(x.value(u"low_saturation_level"))) current = std::max(current, *low);
+    if (auto high = number_in(x.value(u"high_saturation_level"))) current = std::min(current, *high);
+    x.set(u"loopCurrent", variant(static_cast<float>(current)));
+}
+
+// 36, 37: the upper (36) or lower (37) range value becomes the value the primary variable reads now. The range is
+// in the primary variable's units (its unit relation says so), the same as the value: it is taken as it stands.
+void range_from_process(exchange& x) {
+    std::u16string pv = primary(x, u"DIGITAL_VALUE");
+    variant value = pv.empty() ? variant() : x.value(pv);
+    if (value.vt == VT_EMPTY) return;
+    x.set(x.command == 36 ? u"upperRange_value" : u"lowerRange_value", value);
+    follow_process(x);
+}
+
+// 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
 void fixed_current(exchange& x) {
     auto level = x.request.empty() ? std::nullopt : number_in(x.request[0].value);
     bool fixed = level && *level != 0.0;
     x.device.fixed.current = fixed;
     x.status(fixed ? current_fixed_bit : 0, fixed ? 0 : current_fixed_bit);
+    if (!fixed) follow_process(x);
 }
 
 // 42: a reset ends fixed current and every simulation; the status byte then shows only the cold start.
@@ -271,15 +311,23 @@ void output_trim(exchange& x) {
 }
 
 // 82: the trim point (1 lower, 2 upper) of the device variable becomes the value the request carries, which the
-// device then reports as that trim point (command 80).
+// device then reports as that trim point (command 80). The value is given in the trim's own units and is no
+// reading of the process: the device variable keeps its value, and the reply echoes the trim point.
 void trim_point(exchange& x) {
     if (x.request.size() < 4) return;
     auto code = x.number(0);
     auto point = x.number(1);
-    x.device.trims.push_back({82, x.request[1].value, x.request[3].value});
+    const sent_item& trimmed = x.request[3];
+    x.device.trims.push_back({82, x.request[1].value, trimmed.value});
+    if (!trimmed.info) {
+        x.answered.insert_or_assign(trimmed.variable, trimmed.value);
+        variant was = x.value_before(trimmed.variable);
+        if (was.vt == VT_EMPTY) x.forget(trimmed.variable);
+        else x.set(trimmed.variable, was);
+    }
     if (!code || !point || (*point != 1 && *point != 2)) return;
     std::u16string v = x.device_variable(*code, *point == 1 ? u"LOWER_TRIM_POINT" : u"UPPER_TRIM_POINT");
-    if (!v.empty()) x.set(v, x.request[3].value);
+    if (!v.empty()) x.set(v, trimmed.value);
 }
 
 // 83: the trim of the device variable back to the factory's: its trim points are no longer the user's.
@@ -331,6 +379,13 @@ void simulate(exchange& x) {
     sims.emplace(static_cast<std::int32_t>(*code), std::move(s));
 }
 
+// 180: the device keeps the user's unit text in its long form too (command 179 reads either back): the long
+// text is the short one it is given.
+void unit_text(exchange& x) {
+    variant text = x.value(u"scaled_units_string_short");
+    if (text.vt != VT_EMPTY) x.set(u"scaled_units_string_long", text);
+}
+
 // Every command the description calls a write: the configuration has changed.
 void written(exchange& x) { x.status(configuration_changed_bit, 0); }
 
@@ -346,10 +401,11 @@ struct rule {
 // Commands 103 to 109 (burst messages) keep each message's settings by the echo alone: their items reach the
 // message's own variables through the message number.
 constexpr rule rules[] = {
-    {6, polling_address, nullptr},       {38, nullptr, configuration_changed}, {40, nullptr, fixed_current},
-    {42, nullptr, reset},                {43, nullptr, output_trim},           {45, nullptr, output_trim},
-    {46, nullptr, output_trim},          {71, nullptr, lock},                  {76, nullptr, lock_state},
-    {79, nullptr, simulate},             {82, nullptr, trim_point},            {83, nullptr, reset_trim},
+    {6, polling_address, nullptr},   {36, nullptr, range_from_process}, {37, nullptr, range_from_process},
+    {38, nullptr, configuration_changed}, {40, nullptr, fixed_current},  {42, nullptr, reset},
+    {43, nullptr, output_trim},      {45, nullptr, output_trim},        {46, nullptr, output_trim},
+    {71, nullptr, lock},             {76, nullptr, lock_state},         {79, nullptr, simulate},
+    {82, nullptr, trim_point},       {83, nullptr, reset_trim},         {180, nullptr, unit_text},
     {every_write, nullptr, written},
 };
 
@@ -435,9 +491,10 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
     if (chosen)
         for (const wire_item& w : wire(*chosen, "Reply")) {
             if (w.variable.empty() || w.info) continue;
-            auto it = state_.values.find(w.variable);
-            if (it == state_.values.end()) continue;
-            host.put(w.variable, through_byte(it->second, w.mask));
+            auto answered = x.answered.find(w.variable);
+            variant v = answered != x.answered.end() ? answered->second : state_.value(w.variable);
+            if (v.vt == VT_EMPTY) continue;
+            host.put(w.variable, through_byte(v, w.mask));
         }
     return code;
 }

@@ -233,6 +233,15 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
     };
     auto i2 = [](int v) { return variant(static_cast<SHORT>(v)); };
     auto u1 = [](int v) { return variant(static_cast<BYTE>(v)); };
+    auto r4 = [](float v) { return variant(v); };
+    auto text = [](const char16_t* v) { return variant(std::u16string_view(v)); };
+    // A transmitter reading 42.5 on a range of 0 to 250, its primary variable the pressure (device variable 0).
+    const values process = {{u"primary_variable_code", i2(0)}, {u"pressure_value", r4(42.5f)},
+                            {u"upperRange_value", r4(250)}, {u"lowerRange_value", r4(0)}};
+    auto with = [](values v, const values& more) {
+        for (auto& [name, x] : more) v.insert_or_assign(name, x);
+        return v;
+    };
     const row rows[] = {
         {"71 locks permanently", 71, {u"lock_device_code"}, {u"lock_device_code"}, {{u"lock_device_code", i2(2)}},
          {}, 0, {{u"lock_device_code", i2(2)}}, {{u"lock_device_status_code", u1(0x03)}}},
@@ -268,6 +277,35 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
          {{u"pressure_value", variant(3.0f)}, {u"pressure_data_quality", u1(3)}}, 0,
          {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(2)}},
          {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(2)}}, false, 1},
+        {"37 takes the lower range value from the pressure read; the output follows", 37, {}, {}, {}, process, 0, {},
+         {{u"lowerRange_value", r4(42.5f)}, {u"upperRange_value", r4(250)}, {u"percentRange", r4(0)},
+          {u"loopCurrent", r4(4)}}},
+        {"36 takes the upper range value from the pressure read", 36, {}, {}, {}, process, 0, {},
+         {{u"upperRange_value", r4(42.5f)}, {u"lowerRange_value", r4(0)}, {u"percentRange", r4(100)},
+          {u"loopCurrent", r4(20)}}},
+        {"36 of a device that maps no primary variable changes nothing", 36, {}, {}, {},
+         {{u"pressure_value", r4(42.5f)}, {u"upperRange_value", r4(250)}}, 0, {},
+         {{u"upperRange_value", r4(250)}, {u"percentRange", variant()}}},
+        {"40 with 0 gives back the current the pressure makes", 40, {u"loopCurrent"}, {u"loopCurrent"},
+         {{u"loopCurrent", r4(0)}}, process, 0, {{u"loopCurrent", r4(6.72f)}},
+         {{u"loopCurrent", r4(6.72f)}, {u"percentRange", r4(17)}}},
+        {"40 with 0 gives back no more than the saturation level", 40, {u"loopCurrent"}, {u"loopCurrent"},
+         {{u"loopCurrent", r4(0)}}, with(process, {{u"pressure_value", r4(500)}, {u"high_saturation_level", r4(20.8f)}}),
+         0, {{u"loopCurrent", r4(20.8f)}}, {{u"percentRange", r4(200)}}},
+        {"40 fixing the current keeps it where it is fixed", 40, {u"loopCurrent"}, {u"loopCurrent"},
+         {{u"loopCurrent", r4(12)}}, process, 0, {{u"loopCurrent", r4(12)}}, {{u"loopCurrent", r4(12)}}, true},
+        {"82 in its own units keeps the process value; the reply echoes the trim point", 82,
+         {u"device_variable_trim_code+info", u"pressure_trim_support+info", u"pressure_trim_units", u"pressure_value"},
+         {u"pressure_trim_units", u"pressure_value"},
+         {{u"device_variable_trim_code", i2(0)}, {u"pressure_trim_support", i2(1)}, {u"pressure_trim_units", i2(8)},
+          {u"pressure_value", r4(12.5f)}},
+         {{u"pressure_value", r4(42.5f)}, {u"pressure_units", i2(12)}}, 0,
+         {{u"pressure_value", r4(12.5f)}, {u"pressure_trim_units", i2(8)}},
+         {{u"pressure_value", r4(42.5f)}, {u"pressure_units", i2(12)}, {u"pressure_trim_units", i2(8)},
+          {u"pressure_lower_trim_point", r4(12.5f)}}},
+        {"180 gives the device its long unit text too", 180, {u"scaled_units_string_short"}, {},
+         {{u"scaled_units_string_short", text(u"kPa")}}, {{u"scaled_units_string_long", text(u"gal/m")}}, 0, {},
+         {{u"scaled_units_string_long", text(u"kPa")}}},
         {"a busy answer performs nothing", 71, {u"lock_device_code"}, {u"lock_device_code"},
          {{u"lock_device_code", i2(1)}}, {}, 32, {{u"lock_device_code", i2(1)}},
          {{u"lock_device_status_code", variant()}, {u"lock_device_code", variant()}}},

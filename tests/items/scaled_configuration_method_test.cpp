@@ -513,7 +513,8 @@ TEST_F(ScaledConfiguration, TheCutoffLimitsAreHalfTheLargerMagnitudeAndZero) {
         outcome o = run({"ok", "kPa", "1", "50", "25", "1", "2.5", "ok", "1", "ok", "ok"},
                         {{u"scaled_usl", number_value(r.usl)}, {u"scaled_lsl", number_value(r.lsl)}}, {{185, {10, 0}}});
         ASSERT_EQ(o.hr, comrt::S_OK);
-        const std::string units = comrt::to_utf8(scaled_units);
+        // The units entered: the device derives its long text, which the limits show, from the short one.
+        const std::string units = "kPa";
         const std::string limits = "\r\nUpper: " + text_of(comrt::variant(r.upper)) + " " + units +
                                    "\r\nLower: " + text_of(comrt::variant(0.0f)) + " " + units;
         int shown = 0;
