@@ -141,11 +141,11 @@ private:
         std::optional<std::u16string> key;
     };
 
-    // An argument left out: none given, EMPTY, or the error value a caller passes for a missing one.
+    // An argument left out: none given, EMPTY, or the error value a caller passes for a missing one; directly
+    // or through one reference (a deeper one is no argument left out, and VariantCopyInd refuses it).
     static bool omitted(const VARIANT* v) {
-        if (!v) return true;
-        if (v->vt == (VT_BYREF | VT_VARIANT)) return !v->pvarVal || omitted(v->pvarVal);
-        return v->vt == VT_EMPTY || v->vt == VT_ERROR;
+        if (v && v->vt == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
+        return !v || v->vt == VT_EMPTY || v->vt == VT_ERROR;
     }
 
     // Index by 1-based position (any number; a fraction rounds half to even) or by key (a string, in any case).

@@ -5,12 +5,10 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -242,6 +240,15 @@ struct image_layout {
             if (address >= l.p_vaddr && inside(address - l.p_vaddr, size, l.p_memsz)) return &l;
         return nullptr;
     }
+    // The load whose mapped pages hold the pages [start, end): the loader maps whole pages, from the one a
+    // load starts in to the one its memory ends in.
+    const ElfW(Phdr)* in_pages(std::uint64_t start, std::uint64_t end, std::uint64_t page) const {
+        for (const ElfW(Phdr)& l : loads) {
+            const std::uint64_t last = l.p_vaddr + l.p_memsz;
+            if (start >= l.p_vaddr / page * page && end <= last + (page - last % page) % page) return &l;
+        }
+        return nullptr;
+    }
     // The part [offset, offset + size) of the file is mapped where `address` says, by one load.
     bool maps(std::uint64_t offset, std::uint64_t address, std::uint64_t size) const {
         const ElfW(Phdr)* l = in_memory(address, size);
@@ -273,17 +280,23 @@ const char* check_loads(const std::vector<ElfW(Phdr)>& segments, std::uint64_t f
 }
 
 // What the loader reads in the image once it is mapped must be there: the program headers, the dynamic
-// table, the parts made read-only after relocation, the unwinding table and the thread-local data.
+// table, the unwinding table and the thread-local data's initial image; and what it makes read-only after
+// relocation must be writable data, not code.
 const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(Phdr)>& segments,
                                const image_layout& image, const ElfW(Phdr)** dynamic) {
     *dynamic = nullptr;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const std::uint64_t headers_size = std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
     const ElfW(Phdr)& first = image.loads.front();
-    if (header.e_phoff < first.p_offset ||
-        !image.maps(header.e_phoff, first.p_vaddr + (header.e_phoff - first.p_offset), headers_size))
+    const std::uint64_t headers_address = first.p_vaddr + (header.e_phoff - first.p_offset);
+    if (header.e_phoff < first.p_offset || !image.maps(header.e_phoff, headers_address, headers_size))
         return "is damaged: its program headers are not in its first loadable segment";
     for (const ElfW(Phdr)& seg : segments) {
         switch (seg.p_type) {
+        case PT_PHDR:  // where the loader reads the program headers once the image is mapped
+            if (seg.p_vaddr != headers_address)
+                return "is damaged: its program headers are not in its first loadable segment";
+            break;
         case PT_DYNAMIC:
             if (*dynamic) return "is damaged: it has two dynamic segments";
             *dynamic = &seg;
@@ -292,14 +305,25 @@ const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(
                 return "is damaged: its dynamic segment is not inside a loadable segment";
             break;
         case PT_GNU_RELRO: {
-            const ElfW(Phdr)* l = image.in_memory(seg.p_vaddr, seg.p_memsz);
+            // The loader protects the whole pages from the one this part starts in up to the one its end falls
+            // in, and nothing when that is none; some linkers round its end up to a page end, past the end of
+            // its segment in memory but inside that segment's last page.
+            const bool wraps = seg.p_vaddr + seg.p_memsz < seg.p_vaddr;
+            const std::uint64_t start = seg.p_vaddr / page * page, end = (seg.p_vaddr + seg.p_memsz) / page * page;
+            if (!wraps && start == end) break;
+            const ElfW(Phdr)* l = wraps ? nullptr : image.in_pages(start, end, page);
             if (!l || !(l->p_flags & PF_W))
                 return "is damaged: its part made read-only after relocation is not inside a writable segment";
             break;
         }
         case PT_GNU_EH_FRAME:
-        case PT_TLS:
             if (!image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz) || !image.in_memory(seg.p_vaddr, seg.p_memsz))
+                return "is damaged: a segment the loader reads is not inside a loadable segment";
+            break;
+        case PT_TLS:
+            // Only the initial image is read from the file; each thread's block, p_memsz long, is the
+            // loader's own memory, not the image's (linkers leave the zeroed rest past the segments' end).
+            if (!image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz))
                 return "is damaged: a segment the loader reads is not inside a loadable segment";
             break;
         default: break;
@@ -351,7 +375,8 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
 }
 
 // The dynamic loader maps a file as its headers describe it, trusting them: a truncated or damaged file then
-// faults on first touch. So the headers are read and checked first.
+// faults on first touch. So the headers are read and checked first. What lies behind them (code, data,
+// relocations) is the loader's to trust, as for any library: a file damaged there can still fault.
 HRESULT check_library_file(const std::string& path, std::string* reason) {
     file_descriptor f;
     // Non-blocking, so that a FIFO named as a library cannot stall the open.
@@ -393,45 +418,6 @@ HRESULT check_library_file(const std::string& path, std::string* reason) {
     return why ? refuse(MODULE_E_BADFORMAT, reason, why) : S_OK;
 }
 
-// The checks above cover the headers; what lies behind them (relocations, symbol tables, the library's own
-// initialisation) can still take the loader down. So a file not loaded yet is loaded in a child process
-// first, and refused if that child dies.
-HRESULT try_in_child(const std::string& path, std::string* reason) {
-    // Already loaded (the loader compares the file's device and inode without mapping anything): nothing to try.
-    if (void* loaded = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
-        ::dlclose(loaded);
-        return S_OK;
-    }
-    pid_t child = ::fork();
-    if (child < 0)
-        return refuse(E_FAIL, reason, std::string("cannot be tried in a trial process: ") + std::strerror(errno));
-    if (child == 0) {
-        // A fault ends the child by its signal, whatever handlers the host or a sanitizer set; their reports
-        // and the loader's complaints stay out of the host's output (the parent says why in its own words).
-        for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) std::signal(sig, SIG_DFL);
-        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) ::dup2(null, STDERR_FILENO);
-        // Unloaded too: the library's finalisation runs from its image as well. Loaded or not, the parent's
-        // own load tells why not; the child runs none of the host's destructors.
-        if (void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) ::dlclose(h);
-        ::_exit(0);
-    }
-    int status = 0;
-    pid_t done;
-    while ((done = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-    }
-    // A host that has its children reaped for it (SIGCHLD ignored) cannot learn how the child ended: the
-    // header checks are all there is then.
-    if (done < 0) return S_OK;
-    if (WIFSIGNALED(status))
-        return refuse(MODULE_E_BADFORMAT, reason,
-                      std::string("loading it killed a trial process (") + ::strsignal(WTERMSIG(status)) + ")");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return refuse(MODULE_E_BADFORMAT, reason,
-                      "loading it stopped a trial process (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
-    return S_OK;
-}
-
 constexpr const char* component_entry_points[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
                                                   "DllUnregisterServer"};
 
@@ -445,7 +431,6 @@ HRESULT LoadModule(const char* path, module** result, std::string* reason) {
     // A bare name is a file here, not a name for the loader to look up on its search path.
     std::string file = std::strchr(path, '/') ? std::string(path) : "./" + std::string(path);
     if (HRESULT hr = check_library_file(file, reason); failed(hr)) return hr;
-    if (HRESULT hr = try_in_child(file, reason); failed(hr)) return hr;
 
     void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {

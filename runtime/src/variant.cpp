@@ -83,7 +83,10 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
     if (!(src->vt & VT_BYREF)) return VariantCopy(dest, src);
     if (!src->byref) return E_INVALIDARG;
     VARTYPE base = static_cast<VARTYPE>(src->vt & ~VT_BYREF);
-    if (base == VT_VARIANT) return VariantCopyInd(dest, src->pvarVal);
+    // A reference to a VARIANT reaches one value, not a further reference to a VARIANT: following such a
+    // chain could go on forever (one that refers to itself).
+    if (base == VT_VARIANT)
+        return src->pvarVal->vt == (VT_BYREF | VT_VARIANT) ? DISP_E_TYPEMISMATCH : VariantCopyInd(dest, src->pvarVal);
     VARIANT direct;
     VariantInit(&direct);
     direct.vt = base;

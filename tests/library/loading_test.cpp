@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "library_fixture.h"
 
@@ -72,8 +75,8 @@ protected:
         return {hr, reason};
     }
 
-    // How a load in a child process went: the child's wait status, and the load's code and reason if the
-    // child lived to report them. A crash of the load fails one case, not the whole test program.
+    // How loading in a child process went: the child's wait status, and the code and reason if the child
+    // lived to report them. A crash of the load fails one case, not the whole test program; so does a hang.
     struct outcome {
         bool reported = false;
         int status = 0;
@@ -81,25 +84,37 @@ protected:
         std::string reason;
     };
     outcome load_in_child(const std::string& path) {
+        return in_child([&] { return load(path); });
+    }
+    outcome in_child(const std::function<std::pair<HRESULT, std::string>()>& work, unsigned seconds = 60) {
         outcome o;
         int report[2];
         if (::pipe(report) != 0) return o;
         pid_t child = ::fork();
         if (child == 0) {
+            ::setpgid(0, 0);  // a group of its own, so that what it leaves behind can be ended with it
             ::close(report[0]);
-            ::alarm(60);  // a hang fails the case too
-            auto [hr, reason] = load(path);
+            ::alarm(seconds);
+            auto [hr, reason] = work();
             std::string message(reinterpret_cast<const char*>(&hr), sizeof hr);
             message += reason;
             bool sent = ::write(report[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
             ::_exit(sent ? 0 : 1);
         }
         ::close(report[1]);
+        siginfo_t ended{};
+        if (child < 0 || ::waitid(P_PID, child, &ended, WEXITED | WNOWAIT) != 0) {
+            ::close(report[0]);
+            return o;
+        }
+        // A process the child started and left waiting would keep the report open: it goes with the child's
+        // group, whose number stays the child's own until the child is reaped.
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &o.status, 0);
         std::string message;
         char buffer[256];
         for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
         ::close(report[0]);
-        if (child < 0 || ::waitpid(child, &o.status, 0) != child) return o;
         o.reported = WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0 && message.size() >= sizeof o.hr;
         if (o.reported) {
             std::memcpy(&o.hr, message.data(), sizeof o.hr);
@@ -108,31 +123,41 @@ protected:
         return o;
     }
 
-    // The library's loadable part with one program header changed: the `nth` of those of `type`.
-    std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) const {
-        std::string image = library_.substr(0, segments_end_);
+    // `image` with one of the library's program headers changed: the `nth` of those of `type`.
+    void change_segment(std::string& image, ElfW(Word) type, int nth,
+                        const std::function<void(ElfW(Phdr)&)>& change) const {
         for (auto [at, ph] : program_headers()) {
             if (ph.p_type == type && nth-- == 0) {
                 change(ph);
                 std::memcpy(image.data() + at, &ph, sizeof ph);
-                return image;
+                return;
             }
         }
         ADD_FAILURE() << "the library has no such segment: type " << type;
+    }
+    // The library's loadable part with one program header changed.
+    std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) const {
+        std::string image = library_.substr(0, segments_end_);
+        change_segment(image, type, nth, change);
         return image;
+    }
+    // Which of the loadable segments (counted from 0) holds the image's address `address`; -1: none.
+    int load_holding(std::uint64_t address) const {
+        int nth = 0;
+        for (auto [at, l] : program_headers()) {
+            if (l.p_type != PT_LOAD) continue;
+            if (address >= l.p_vaddr && address - l.p_vaddr < l.p_memsz) return nth;
+            ++nth;
+        }
+        return -1;
     }
     ElfW(Phdr) segment(ElfW(Word) type, int nth = 0) const {
         ElfW(Phdr) found{};
         with_segment(type, nth, [&](ElfW(Phdr)& ph) { found = ph; });
         return found;
     }
-    // Where the loadable part holds the image's address `address`.
-    std::size_t file_offset(std::uint64_t address) const {
-        for (auto [at, l] : program_headers())
-            if (l.p_type == PT_LOAD && address >= l.p_vaddr && address - l.p_vaddr < l.p_filesz)
-                return l.p_offset + (address - l.p_vaddr);
-        return std::string::npos;
-    }
+    // The end of the last page a loadable segment's memory reaches.
+    std::uint64_t page_end(const ElfW(Phdr)& l) const { return (l.p_vaddr + l.p_memsz + page - 1) / page * page; }
     // The library's loadable part with the first entry of its dynamic table with `tag` changed.
     std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
         std::string image = library_.substr(0, segments_end_);
@@ -150,12 +175,8 @@ protected:
         ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
         return image;
     }
-    std::uint64_t dynamic_value(ElfW(Sxword) tag) {
-        std::uint64_t value = 0;
-        with_dynamic_entry(tag, [&](ElfW(Dyn)& d) { value = d.d_un.d_val; });
-        return value;
-    }
 
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     fs::path dir_;
     std::string library_;
     std::size_t segments_end_ = 0;
@@ -191,8 +212,10 @@ TEST_F(Loading, BadFilesAreRefusedWithTheirReason) {
 
 // Headers that would make the loader map a broken image, or read outside it, each refused by what it breaks.
 TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
-    const ElfW(Phdr) text = segment(PT_LOAD, 1), rodata = segment(PT_LOAD, 2), data = segment(PT_LOAD, 3);
+    const ElfW(Phdr) headers = segment(PT_LOAD, 0), text = segment(PT_LOAD, 1), data = segment(PT_LOAD, 3);
     ASSERT_TRUE(text.p_flags & PF_X) << "the second loadable segment is the code";
+    ASSERT_EQ(headers.p_flags, ElfW(Word){PF_R}) << "the first loadable segment is read-only data";
+    ASSERT_TRUE(data.p_flags & PF_W) << "the fourth loadable segment is the data";
     struct damaged {
         const char* name;
         std::string content;
@@ -215,20 +238,25 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
         {"headers-unmapped", with_segment(PT_LOAD, 0, [](auto& p) {
              p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000, p.p_memsz -= 0x1000;
          }), "is damaged: its program headers are not in its first loadable segment"},
+        {"headers-elsewhere", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_PHDR; }),
+         "is damaged: its program headers are not in its first loadable segment"},
         {"dynamic-moved", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_vaddr += 0x100000000; }),
          "is damaged: its dynamic segment is not inside a loadable segment"},
         {"dynamic-file-and-memory-disagree", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_offset += 8; }),
          "is damaged: its dynamic segment is not inside a loadable segment"},
-        {"dynamic-unmapped", with_segment(PT_LOAD, 3, [](auto& p) { p.p_type = PT_NULL; }),
+        {"dynamic-unmapped",
+         with_segment(PT_LOAD, load_holding(segment(PT_DYNAMIC).p_vaddr), [](auto& p) { p.p_type = PT_NULL; }),
          "is damaged: its dynamic segment is not inside a loadable segment"},
         {"two-dynamic", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_DYNAMIC; }),
          "is damaged: it has two dynamic segments"},
         {"no-dynamic", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_type = PT_NULL; }), "has no dynamic segment"},
+        // The loader protects whole pages: a page past the writable segment's last page, or a page of
+        // read-only data.
         {"relro-beyond",
-         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = data.p_vaddr + data.p_memsz - p.p_vaddr + 1; }),
+         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = page_end(data) + page - p.p_vaddr; }),
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
         {"relro-read-only",
-         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = rodata.p_vaddr, p.p_memsz = 0x10; }),
+         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = headers.p_vaddr, p.p_memsz = 2 * page; }),
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
         {"unwinding-unmapped", with_segment(PT_GNU_EH_FRAME, 0, [](auto& p) { p.p_vaddr += 0x1000000; }),
          "is damaged: a segment the loader reads is not inside a loadable segment"},
@@ -251,48 +279,83 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
     }
 }
 
-// Behind sound headers, a damaged relocation can take the loader down while it loads the library (a write
-// outside the image) or while it unloads it (a finalisation function that is no code): the trial load and
-// unload in a child process finds either, and the file is refused.
-TEST_F(Loading, ADamagedRelocationIsRefusedNotACrash) {
-    const std::uint64_t relocations = dynamic_value(DT_RELA), relocations_size = dynamic_value(DT_RELASZ),
-                        finalisation = dynamic_value(DT_FINI_ARRAY);
-    const std::size_t first = file_offset(relocations);
-    ASSERT_NE(first, std::string::npos);
-    struct damage {
-        const char* name;
-        std::function<bool(const ElfW(Rela)&)> which;
-        std::function<void(ElfW(Rela)&)> change;
-    };
-    const damage cases[] = {
-        {"write-outside", [](const ElfW(Rela)&) { return true; },
-         [](ElfW(Rela)& r) { r.r_offset = std::uint64_t{1} << 63; }},  // no address a process can write to
-        {"finalisation-no-code", [&](const ElfW(Rela)& r) { return r.r_offset == finalisation; },
-         [](ElfW(Rela)& r) { r.r_addend = 0x10; }},  // inside the ELF header: readable, not executable
-    };
-    for (const damage& c : cases) {
-        std::string content = library_.substr(0, segments_end_);
-        bool found = false;
-        for (std::size_t at = first; !found && at + sizeof(ElfW(Rela)) <= first + relocations_size;
-             at += sizeof(ElfW(Rela))) {
-            ElfW(Rela) r;
-            std::memcpy(&r, content.data() + at, sizeof r);
-            if ((found = c.which(r))) {
-                c.change(r);
-                std::memcpy(content.data() + at, &r, sizeof r);
-            }
-        }
-        ASSERT_TRUE(found) << c.name;
-        outcome o = load_in_child(file(std::string(c.name) + ".so", content));
-        ASSERT_TRUE(o.reported) << c.name << ": the load died, status " << o.status;
-        EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << c.name;
-        EXPECT_EQ(o.reason, std::string("loading it killed a trial process (") + ::strsignal(SIGSEGV) + ")") << c.name;
+// Layouts the system loader takes and linkers write load: the part made read-only after relocation ending past
+// its segment's memory but inside that segment's last page (as lld writes it), and thread-local data whose
+// zeroed rest reaches past the image (as any linker writes it for a large zeroed thread-local variable).
+TEST_F(Loading, LayoutsOtherLinkersWriteLoad) {
+    const ElfW(Phdr) relro = segment(PT_GNU_RELRO);
+    const int nth = load_holding(relro.p_vaddr);
+    const ElfW(Phdr) writable = segment(PT_LOAD, nth);
+    const std::uint64_t relro_end = relro.p_vaddr + relro.p_memsz;
+    std::string relro_past_its_segment = library_.substr(0, segments_end_);
+    if (relro_end <= writable.p_vaddr + writable.p_memsz) {
+        // Linked by ld or gold: the segment is cut 16 bytes short of that part's end, and one more loadable
+        // segment (in place of the note, which follows it) goes on from there.
+        const auto headers = program_headers();
+        ASSERT_EQ(std::count_if(headers.begin(), headers.end(), [](auto& h) { return h.second.p_type == PT_LOAD; }),
+                  nth + 1) << "the writable segment is the last";
+        const std::uint64_t cut = relro_end - 0x10 - writable.p_vaddr;
+        change_segment(relro_past_its_segment, PT_LOAD, nth, [&](auto& p) { p.p_filesz = p.p_memsz = cut; });
+        change_segment(relro_past_its_segment, PT_NOTE, 0, [&](auto& p) {
+            p = writable;
+            p.p_offset += cut, p.p_vaddr += cut, p.p_paddr += cut, p.p_filesz -= cut, p.p_memsz -= cut;
+        });
     }
+    const std::pair<const char*, std::string> cases[] = {
+        {"relro-past-its-segment", relro_past_its_segment},
+        {"thread-local-past-the-image", with_segment(PT_NOTE, 0, [&](auto& p) {
+             p.p_type = PT_TLS, p.p_memsz = page_end(segment(PT_LOAD, 3)) + 0x100000;
+         })},
+    };
+    for (const auto& [name, content] : cases) {
+        outcome o = load_in_child(file(std::string(name) + ".so", content));
+        ASSERT_TRUE(o.reported) << name << ": the load died, status " << o.status;
+        EXPECT_EQ(o.hr, S_OK) << name << ": " << o.reason;
+    }
+}
+
+// A load creates no process: a child made while another thread of the host holds a lock the library's
+// initialisation takes would wait for it forever, and the host's own handling of its children is its own.
+TEST_F(Loading, ALoadCreatesNoProcess) {
+    static volatile sig_atomic_t children = 0;
+    struct sigaction counting {}, before{};
+    counting.sa_handler = [](int) { children = children + 1; };
+    sigemptyset(&counting.sa_mask);
+    ASSERT_EQ(::sigaction(SIGCHLD, &counting, &before), 0);
+    auto [hr, reason] = load(file("fresh.so", library_));
+    ::sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(hr, S_OK) << reason;
+    EXPECT_EQ(children, 0);
+}
+
+// A host reads the library's version resource (as ddhost does) in one thread while another loads libraries:
+// every load finishes.
+TEST_F(Loading, LoadsBesideAThreadReadingResourcesFinish) {
+    std::vector<std::string> copies;
+    for (int i = 0; i < 20; ++i)
+        copies.push_back(file("copy-" + std::to_string(i) + ".so", library_.substr(0, segments_end_)));
+    testing_support::loaded_library library;
+    const void* address = ModuleAddress(library.module);
+    outcome o = in_child([&] {
+        std::atomic<bool> stop{false};
+        std::thread reader([&] {
+            const resource* version = nullptr;
+            while (!stop) FindModuleResource(address, RT_VERSION, 1, &version);
+        });
+        std::pair<HRESULT, std::string> result{S_OK, {}};
+        for (const std::string& copy : copies)
+            if (succeeded(result.first)) result = load(copy);
+        stop = true;
+        reader.join();
+        return result;
+    }, 30);
+    ASSERT_TRUE(o.reported) << "the loads did not finish: status " << o.status;
+    EXPECT_EQ(o.hr, S_OK) << o.reason;
 }
 
 // Each byte of the ELF header and of every program header flipped in turn: the copy is refused with a reason
 // or it loads, and no copy takes its loader down. The flips that made the loader crash are all refused: a
-// loadable segment's type or permissions, the dynamic segment's address.
+// loadable segment's type or permissions, the dynamic segment's and the program headers' address.
 TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
     std::vector<std::pair<std::size_t, bool>> bytes;  // offset, and whether the flip must be refused
     for (std::size_t at = 0; at < sizeof(ElfW(Ehdr)); ++at) bytes.emplace_back(at, false);
@@ -301,7 +364,8 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
             bool type_or_flags = at < offsetof(ElfW(Phdr), p_offset);
             bool address = at >= offsetof(ElfW(Phdr), p_vaddr) && at < offsetof(ElfW(Phdr), p_paddr);
             bytes.emplace_back(base + at,
-                               (ph.p_type == PT_LOAD && type_or_flags) || (ph.p_type == PT_DYNAMIC && address));
+                               (ph.p_type == PT_LOAD && type_or_flags) ||
+                                   ((ph.p_type == PT_DYNAMIC || ph.p_type == PT_PHDR) && address));
         }
     }
     // One copy, changed in place and put back after each case.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -227,5 +228,34 @@ TEST(Collection, AddPlacesTheItemBeforeOrAfterTheOneNamed) {
         variant v(LONG{99});
         EXPECT_EQ(c->Add(&v, nullptr, k.before, k.after), k.hr);
         EXPECT_EQ(walk(c.get()), k.values);
+    }
+}
+
+// A reference to a VARIANT that refers to itself, given for any argument, is refused with nothing changed, not
+// followed forever.
+TEST(Collection, AReferenceThatRefersToItselfIsRefusedAsAnyArgument) {
+    variant itself;
+    itself.vt = VT_VARIANT | VT_BYREF;
+    itself.pvarVal = &itself;
+    variant v(LONG{99});
+    const struct {
+        const char* what;
+        std::function<HRESULT(ICollection*)> call;
+    } cases[] = {
+        {"Add's item", [&](ICollection* c) { return c->Add(&itself, nullptr, nullptr, nullptr); }},
+        {"Add's key", [&](ICollection* c) { return c->Add(&v, &itself, nullptr, nullptr); }},
+        {"Add's before", [&](ICollection* c) { return c->Add(&v, nullptr, &itself, nullptr); }},
+        {"Add's after", [&](ICollection* c) { return c->Add(&v, nullptr, nullptr, &itself); }},
+        {"Item's index", [&](ICollection* c) {
+             variant got;
+             return c->Item(&itself, got.put());
+         }},
+        {"Remove's index", [&](ICollection* c) { return c->Remove(&itself); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto c = three_items();
+        EXPECT_EQ(k.call(c.get()), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(walk(c.get()), (std::vector<LONG>{10, 20, 30}));
     }
 }

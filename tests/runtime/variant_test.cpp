@@ -209,6 +209,46 @@ TEST(Variant, CopyIndDereferencesAndCopyKeepsReference) {
     EXPECT_EQ(value.iVal, 7);
 }
 
+// A reference to a VARIANT is followed to that one VARIANT (and through a by-reference value it holds); a
+// chain of references to VARIANTs, which can close on itself, is refused by every call that follows one.
+TEST(Variant, AReferenceToAVariantReachesOneVariantNotAChain) {
+    SHORT x = 7;
+    variant plain(SHORT(7)), to_short, to_plain, to_itself, to_reference;
+    to_short.vt = VT_I2 | VT_BYREF;
+    to_short.piVal = &x;
+    to_plain.vt = VT_VARIANT | VT_BYREF;
+    to_plain.pvarVal = &plain;
+    to_itself.vt = VT_VARIANT | VT_BYREF;
+    to_itself.pvarVal = &to_itself;
+    to_reference.vt = VT_VARIANT | VT_BYREF;
+    to_reference.pvarVal = &to_plain;
+    variant through_short;
+    through_short.vt = VT_VARIANT | VT_BYREF;
+    through_short.pvarVal = &to_short;
+    const struct {
+        const char* what;
+        const variant& value;
+        HRESULT hr;
+    } cases[] = {
+        {"a plain VARIANT", to_plain, S_OK},
+        {"a VARIANT referring to a SHORT", through_short, S_OK},
+        {"itself", to_itself, DISP_E_TYPEMISMATCH},
+        {"a reference to a VARIANT", to_reference, DISP_E_TYPEMISMATCH},
+    };
+    variant seven(SHORT(7));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        variant value;
+        EXPECT_EQ(VariantCopyInd(&value, &c.value), c.hr);
+        EXPECT_EQ(value.vt, c.hr == S_OK ? VT_I2 : VT_EMPTY);
+        EXPECT_EQ(VarCmp(&c.value, &seven), c.hr == S_OK ? VARCMP_EQ : c.hr);
+        EXPECT_EQ(VarCmp(&seven, &c.value), c.hr == S_OK ? VARCMP_EQ : c.hr);
+        bstr text;
+        EXPECT_EQ(VariantToString(&c.value, text.put()), c.hr);
+        EXPECT_EQ(text.view(), c.hr == S_OK ? u"7" : u"");
+    }
+}
+
 TEST(SafeArray, BoundsAreChecked) {
     SAFEARRAY* a = SafeArrayCreateVector(VT_I4, 1, 3);
     ASSERT_NE(a, nullptr);

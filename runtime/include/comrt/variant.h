@@ -93,7 +93,9 @@ COMRT_API HRESULT VariantClear(VARIANT* v);
 // Deep copy: strings and arrays are duplicated, interfaces AddRef'd; a by-reference source is copied as a
 // by-reference variant (the pointer), as the component runtime does.
 COMRT_API HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
-// Like VariantCopy, but a by-reference source yields the value it points to.
+// Like VariantCopy, but a by-reference source yields the value it points to. A reference to a VARIANT may reach
+// one VARIANT that is no reference to a VARIANT itself; a deeper one (or one referring to itself) is refused
+// with DISP_E_TYPEMISMATCH.
 COMRT_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 
 COMRT_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lbound, ULONG count);
