@@ -16,21 +16,6 @@ namespace host {
 using namespace comrt;
 using namespace hostapi;
 
-namespace {
-
-// A number for the builtins: a variable without a value counts as 0.
-std::optional<double> number_of(const VARIANT& value) { return value.vt == VT_EMPTY ? 0.0 : number_in(value); }
-
-const object* type_of(const item* variable) {
-    return variable ? object_of(variable->props().object("TypeInfo")) : nullptr;
-}
-std::optional<VariableType> type_code(const object* type) {
-    auto t = type ? type->props().integer("Type") : std::nullopt;
-    return t ? std::optional(static_cast<VariableType>(*t)) : std::nullopt;
-}
-
-}  // namespace
-
 builtins::builtins(method_host& host, std::u16string method) : host_(host), method_(std::move(method)) {}
 
 host::answer builtins::ask(prompt p) {
@@ -166,10 +151,10 @@ HRESULT builtins::iassign(BSTR VariableName, SHORT Value, VARIANT_BOOL* result) 
     return guarded([&] {
         std::u16string_view name = bstr_view(VariableName);
         std::size_t token = Value < 0 ? static_cast<std::size_t>(-(Value + 1)) : large_values_.size();
-        const item* variable = token < large_values_.size() ? host_.variable(name) : nullptr;
-        if (type_code(type_of(variable)) == VariableType::UNSIGNED_INTEGER) {
+        const value_type type = token < large_values_.size() ? host_.type_of(name) : value_type();
+        if (type.type() == VariableType::UNSIGNED_INTEGER) {
             const variant& exact = large_values_[token];
-            if (!value_type(variable).holds(number_of(exact).value_or(-1))) throw hresult_error(DISP_E_OVERFLOW);
+            if (!type.holds(number_in(exact, 0.0).value_or(-1))) throw hresult_error(DISP_E_OVERFLOW);
             host_.assign(name, exact);
         } else {
             host_.assign(name, variant(Value));
@@ -187,17 +172,17 @@ HRESULT builtins::ivar_value(BSTR VariableName, SHORT* result) {
     return guarded([&] {
         std::u16string_view name = bstr_view(VariableName);
         variant v = host_.value(name);
-        auto n = number_of(v);
+        auto n = number_in(v, 0.0);
         if (!n) throw hresult_error(DISP_E_TYPEMISMATCH);
         double r = std::nearbyint(*n);
         if (r >= std::numeric_limits<SHORT>::min() && r <= std::numeric_limits<SHORT>::max()) {
             *result = static_cast<SHORT>(r);
             return;
         }
-        if (r != *n || type_code(type_of(host_.variable(name))) != VariableType::UNSIGNED_INTEGER)
+        if (r != *n || host_.type_of(name).type() != VariableType::UNSIGNED_INTEGER)
             throw hresult_error(DISP_E_OVERFLOW);
         auto same = std::find_if(large_values_.begin(), large_values_.end(),
-                                 [&](const variant& held) { return number_of(held) == n; });
+                                 [&](const variant& held) { return number_in(held, 0.0) == n; });
         if (same == large_values_.end()) {
             if (large_values_.size() > static_cast<std::size_t>(std::numeric_limits<SHORT>::max()))
                 throw hresult_error(DISP_E_OVERFLOW);
@@ -229,7 +214,7 @@ HRESULT builtins::fvar_value(BSTR VariableName, double* result) {
     if (auto hr = call("IDDBuiltins.fvar_value", VariableName); failed(hr)) return hr;
     if (!result) return E_POINTER;
     return guarded([&] {
-        auto n = number_of(host_.value(bstr_view(VariableName)));
+        auto n = number_in(host_.value(bstr_view(VariableName)), 0.0);
         if (!n) throw hresult_error(DISP_E_TYPEMISMATCH);
         *result = *n;
     });

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/method_operators.h"
+#include "host/values.h"
 #include "host/simulated_device.h"
 
 namespace host {

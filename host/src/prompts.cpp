@@ -50,10 +50,6 @@ const char* kind_name(prompt::kind k) {
     return "?";
 }
 
-std::string builtins::value_text(const VARIANT& v, std::string_view format, const item* variable) {
-    return value_type(variable, host_.language()).show(v, format);
-}
-
 std::string builtins::fill(std::u16string_view text, const VARIANT* ids) {
     std::string out;
     std::size_t i = 0;
@@ -70,12 +66,13 @@ std::string builtins::fill(std::u16string_view text, const VARIANT* ids) {
             if (id < std::numeric_limits<SHORT>::min() || id > std::numeric_limits<SHORT>::max()) return std::nullopt;
             std::u16string name = host_.variable_name(static_cast<SHORT>(id));
             if (name.empty()) return std::nullopt;
-            return value_text(host_.value(name), format, host_.variable(name));
+            variant v = host_.value(name);
+            return host_.type_of(name).show(v, format);
         }
         if (locals_.empty() || !locals_.back()) return std::nullopt;
         variant k(key), v;
         if (failed(locals_.back()->Item(&k, &v))) return std::nullopt;
-        return value_text(v, format);
+        return value_type().show(v, format);
     };
     while (i < text.size()) {
         std::size_t pct = text.find(u'%', i);
@@ -134,15 +131,13 @@ HRESULT builtins::get_dev_var_value(BSTR Prompt, VARIANT* Ids, BSTR VariableName
     return guarded([&] {
         std::u16string name(bstr_view(VariableName));
         variant current = host_.value(name);
-        const item* variable = host_.variable(name);
-        value_type type(variable, host_.language());
+        const value_type type = host_.type_of(name);
         prompt p;
         p.what = prompt::kind::device_value;
         p.text = fill(bstr_view(Prompt), Ids);
         p.variable = to_utf8(name);
-        const std::u16string* label = variable ? variable->props().text("Label") : nullptr;
-        p.label = label ? in_language(*label, host_.language()) : p.variable;
-        p.unit = host_.unit(name);
+        p.label = type.label().empty() ? p.variable : type.label();
+        p.unit = type.unit();
         p.current = type.show(current);
         for (const auto& c : type.choices()) p.options.push_back(c.label);
         p.numeric = type.is_number();

@@ -412,11 +412,16 @@ std::u16string session::response_text(std::int32_t command, std::int32_t code) {
     return to_utf16("command " + std::to_string(command) + ": response code " + std::to_string(code));
 }
 
+value_type session::type_of(std::u16string_view name) {
+    const item* v = variable(name);
+    value_description d = describe(v, language_);
+    if (v) d.unit = unit_of(*v);
+    return value_type(std::move(d));
+}
+
 // The variable's own unit, else the current value of the units variable of a unit relation it depends on.
-std::string session::unit(std::u16string_view variable) {
-    const item* v = this->variable(variable);
-    if (!v) return {};
-    if (const std::u16string* constant = v->props().text("ConstantUnit")) return in_language(*constant, language_);
+std::string session::unit_of(const item& v) {
+    if (const std::u16string* constant = v.props().text("ConstantUnit")) return in_language(*constant, language_);
     nested own_work;
     for (item* it : items_->items()) {
         if (it->kind() != value_of(ItemKind::UNIT)) continue;
@@ -426,9 +431,9 @@ std::string session::unit(std::u16string_view variable) {
         for (std::size_t i = 0; units && dependents && i < dependents->size(); ++i) {
             object* e = dependents->element(i);
             item_ref* d = e ? e->as_item_ref() : nullptr;
-            if (d && d->name() == variable) {
+            if (d && d->name() == v.name_view()) {
                 std::u16string name = units->name();
-                return value_type(this->variable(name), language_).show(value(std::u16string_view(name)));
+                return value_type(describe(variable(name), language_)).show(value(std::u16string_view(name)));
             }
         }
     }

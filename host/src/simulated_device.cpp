@@ -20,12 +20,6 @@ constexpr std::int32_t current_fixed_bit = 0x08;
 constexpr std::int32_t cold_start_bit = 0x10;
 constexpr std::int32_t configuration_changed_bit = 0x40;
 
-std::optional<std::int64_t> integer_of(const VARIANT& v) {
-    auto n = number_in(v);
-    if (!n || !(*n >= -9e18 && *n <= 9e18)) return std::nullopt;
-    return static_cast<std::int64_t>(*n);
-}
-
 // One list of a transaction as the wire carries it.
 struct wire_item {
     std::u16string variable;  // "" for a constant, or a reference that names no variable
@@ -59,7 +53,7 @@ variant device_byte(std::int64_t v) { return variant(static_cast<LONG>(static_ca
 // shift the mask's trailing zero bits. The other bits of the byte belong to the other items that share it. A value
 // that is no number passes as it stands.
 variant through_byte(const VARIANT& from, std::int32_t mask) {
-    auto v = integer_of(from);
+    auto v = integer_in(from);
     if (!mask || !v) return variant(from);
     const int shift = std::countr_zero(static_cast<std::uint32_t>(mask));
     const std::int64_t byte = (*v << shift) & mask;
@@ -104,23 +98,6 @@ std::string trimmed(std::string_view s) {
 }
 
 }  // namespace
-
-std::optional<double> number_in(const VARIANT& value) {
-    variant v;
-    if (failed(VariantCopyInd(&v, &value))) return std::nullopt;
-    switch (v.vt) {
-    case VT_I1: return v.cVal;
-    case VT_UI1: return v.bVal;
-    case VT_I2: return v.iVal;
-    case VT_BOOL: return v.boolVal;
-    case VT_UI2: return v.uiVal;
-    case VT_I4: return v.lVal;
-    case VT_UI4: return v.ulVal;
-    case VT_R4: return v.fltVal;
-    case VT_R8: return v.dblVal;
-    default: return std::nullopt;
-    }
-}
 
 const object* described_code(const item* command, std::int32_t code) {
     auto* codes = command ? object_as<list_base>(command->props().object("ResponseCodes")) : nullptr;
@@ -214,9 +191,9 @@ struct simulated_device::exchange {
     }
 
     std::optional<std::int64_t> number(std::size_t i) const {
-        return i < request.size() ? integer_of(request[i].value) : std::nullopt;
+        return i < request.size() ? integer_in(request[i].value) : std::nullopt;
     }
-    std::int64_t status() const { return integer_of(value(u"device_status")).value_or(0); }
+    std::int64_t status() const { return integer_in(value(u"device_status")).value_or(0); }
     void status(std::int64_t bits_on, std::int64_t bits_off) {
         set(u"device_status", device_byte((status() | bits_on) & ~bits_off));
     }

@@ -117,23 +117,6 @@ std::optional<double> decimal_number(std::string_view text) {
     return v;
 }
 
-std::optional<comrt::variant> number_from_text(std::string_view text) {
-    if (text == "true" || text == "false") return comrt::variant(text == "true");
-    if (auto i = decimal_integer(text)) {
-        if (*i >= -32768 && *i <= 32767) return comrt::variant(static_cast<comrt::SHORT>(*i));
-        if (*i >= INT32_MIN && *i <= INT32_MAX) return comrt::variant(static_cast<comrt::LONG>(*i));
-    }
-    if (auto d = decimal_number(text)) return comrt::variant(*d);
-    return std::nullopt;
-}
-
-comrt::variant value_from_text(const std::string& text) {
-    if (auto n = number_from_text(text)) return std::move(*n);
-    std::string t = text;
-    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
-    return comrt::variant(std::u16string_view(comrt::to_utf16(t)));
-}
-
 bool is_abort_word(std::string_view text) {
     std::string lower;
     for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -50,13 +50,6 @@ const object* object_in(const value* v) {
     return p ? object_of(p->get()) : nullptr;
 }
 
-// A number given as the description's limits: a variable without a value counts as 0.
-std::optional<double> limit_number(const value* v) {
-    auto* x = v ? std::get_if<variant>(v) : nullptr;
-    if (!x) return std::nullopt;
-    return x->vt == VT_EMPTY ? 0.0 : number_in(*x);
-}
-
 // A whole value of a type that has one, as the smallest of I4, UI4 and R8 that holds it.
 variant whole_value(double d) {
     if (d >= std::numeric_limits<LONG>::min() && d <= std::numeric_limits<LONG>::max())
@@ -141,6 +134,50 @@ std::string utf8_of(char32_t c) {
 
 }  // namespace
 
+std::optional<double> number_in(const VARIANT& value, std::optional<double> empty) {
+    variant v;
+    if (failed(VariantCopyInd(&v, &value))) return std::nullopt;
+    switch (v.vt) {
+    case VT_EMPTY: return empty;
+    case VT_I1: return v.cVal;
+    case VT_UI1: return v.bVal;
+    case VT_I2: return v.iVal;
+    case VT_BOOL: return v.boolVal;
+    case VT_UI2: return v.uiVal;
+    case VT_I4: return v.lVal;
+    case VT_UI4: return v.ulVal;
+    case VT_R4: return v.fltVal;
+    case VT_R8: return v.dblVal;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> integer_in(const VARIANT& v) {
+    auto n = number_in(v);
+    if (!n || !(*n >= -9e18 && *n <= 9e18)) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
+std::optional<comrt::variant> number_from_text(std::string_view text) {
+    if (text == "true" || text == "false") return comrt::variant(text == "true");
+    if (auto i = decimal_integer(text)) {
+        if (*i >= -32768 && *i <= 32767) return comrt::variant(static_cast<comrt::SHORT>(*i));
+        if (*i >= INT32_MIN && *i <= INT32_MAX) return comrt::variant(static_cast<comrt::LONG>(*i));
+    }
+    if (auto d = decimal_number(text)) return comrt::variant(*d);
+    return std::nullopt;
+}
+
+comrt::variant value_from_text(const std::string& text) {
+    if (auto n = number_from_text(text)) return std::move(*n);
+    return comrt::variant(std::u16string_view(comrt::to_utf16(unquoted(text))));
+}
+
+std::string unquoted(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return std::string(text);
+}
+
 std::string in_language(std::u16string_view text, std::string_view language) {
     auto all = pieces(text);
     for (const auto& [code, piece] : all)
@@ -155,59 +192,49 @@ std::vector<std::string> language_codes(std::u16string_view text) {
     return out;
 }
 
-value_type::value_type(const item* variable, std::string language) : language_(std::move(language)) {
+value_description describe(const item* variable, std::string language) {
+    value_description d;
+    d.language = std::move(language);
+    if (const std::u16string* label = variable ? variable->props().text("Label") : nullptr)
+        d.label = in_language(*label, d.language);
     const object* type = variable ? object_of(variable->props().object("TypeInfo")) : nullptr;
     auto code = type ? type->props().integer("Type") : std::nullopt;
-    if (!code) return;
-    type_ = static_cast<VariableType>(*code);
+    if (!code) return d;
+    d.type = static_cast<VariableType>(*code);
     const auto& p = type->props();
-    if (auto display = p.text("DisplayFormat")) display_format_ = to_utf8(*display);
-    switch (*type_) {
-    case VariableType::ASCII:
-    case VariableType::PACKED_ASCII:
-        text_ = true;
-        size_ = p.integer("Size").value_or(0);
-        return;
-    case VariableType::FLOAT:
-        size_ = p.integer("Size").value_or(4);
-        low_ = size_ == 8 ? -std::numeric_limits<double>::max() : -std::numeric_limits<float>::max();
-        high_ = -low_;
-        break;
-    default: {
-        whole_ = true;
-        size_ = std::clamp(p.integer("Size").value_or(*type_ == VariableType::DATE ? 3 : 4), 1, 8);
-        double span = std::ldexp(1.0, 8 * size_);
-        low_ = *type_ == VariableType::INTEGER ? -span / 2 : 0;
-        high_ = *type_ == VariableType::INTEGER ? span / 2 - 1 : span - 1;
-    }
-    }
-    // The MIN/MAX pairs by index; a minimum or maximum without its partner is bounded by the type's range.
+    d.size = p.integer("Size");
+    if (auto display = p.text("DisplayFormat")) d.display_format = to_utf8(*display);
+    if (auto edit = p.text("EditFormat")) d.edit_format = to_utf8(*edit);
+    if (auto* factor = p.get("ScalingFactor"))
+        if (auto* v = std::get_if<variant>(factor)) d.scaling_factor = *v;
+    // The MIN/MAX pairs by index.
     std::vector<std::int32_t> keys;
     for (const char* name : {"MinValue", "MaxValue"})
         if (const auto* e = p.entries(name))
             for (const auto& [key, v] : *e)
                 if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    for (std::int32_t key : keys) {
-        double a = limit_number(p.get_at("MinValue", key)).value_or(low_);
-        double b = limit_number(p.get_at("MaxValue", key)).value_or(high_);
-        ranges_.emplace_back(std::max(a, low_), std::min(b, high_));
-    }
+    auto limit = [&](const char* name, std::int32_t key) -> std::optional<variant> {
+        auto* v = p.get_at(name, key);
+        auto* x = v ? std::get_if<variant>(v) : nullptr;
+        return x ? std::optional(*x) : std::nullopt;
+    };
+    for (std::int32_t key : keys) d.ranges.push_back({limit("MinValue", key), limit("MaxValue", key)});
     // The labels a choice or a shown value takes.
-    if (*type_ == VariableType::ENUMERATED) {
+    if (*d.type == VariableType::ENUMERATED) {
         if (const auto* entries = p.entries("EnumValues"))
             for (const auto& [key, v] : *entries) {
                 const object* e = object_in(&v);
-                const std::u16string* d = e ? e->props().text("Description") : nullptr;
-                choices_.push_back({key, d ? in_language(*d, language_) : std::to_string(key)});
+                const std::u16string* text = e ? e->props().text("Description") : nullptr;
+                d.labels.push_back({key, text ? in_language(*text, d.language) : std::to_string(key)});
             }
-    } else if (*type_ == VariableType::BIT_ENUMERATED) {
+    } else if (*d.type == VariableType::BIT_ENUMERATED) {
         if (const auto* bits = p.entries("BitEnumValues"))
             for (const auto& [mask, v] : *bits) {
                 const object* e = object_in(&v);
-                if (const std::u16string* d = e ? e->props().text("Description") : nullptr)
-                    bits_.push_back({mask, in_language(*d, language_)});
+                if (const std::u16string* text = e ? e->props().text("Description") : nullptr)
+                    d.bits.push_back({mask, in_language(*text, d.language)});
             }
-    } else if (*type_ == VariableType::INDEX) {
+    } else if (*d.type == VariableType::INDEX) {
         auto* array = object_of(p.object("IndexedArray"));
         auto* elements = array ? object_as<list_base>(array->props().object("Elements")) : nullptr;
         auto* indexes = object_as<list_base>(p.object("IndexValues"));
@@ -218,12 +245,46 @@ value_type::value_type(const item* variable, std::string language) : language_(s
             std::string label = std::to_string(index);
             for (std::size_t k = 0; elements && k < elements->size(); ++k) {
                 const object* e = elements->element(k);
-                const std::u16string* d = e ? e->props().text("Description") : nullptr;
-                if (d && e->props().integer("Index") == index) label = in_language(*d, language_);
+                const std::u16string* text = e ? e->props().text("Description") : nullptr;
+                if (text && e->props().integer("Index") == index) label = in_language(*text, d.language);
             }
-            choices_.push_back({index, std::move(label)});
+            d.labels.push_back({index, std::move(label)});
         }
     }
+    return d;
+}
+
+value_type::value_type(value_description d)
+    : type_(d.type), label_(std::move(d.label)), unit_(std::move(d.unit)),
+      display_format_(std::move(d.display_format)), language_(std::move(d.language)) {
+    if (!type_) return;
+    switch (*type_) {
+    case VariableType::ASCII:
+    case VariableType::PACKED_ASCII:
+        text_ = true;
+        size_ = d.size.value_or(0);
+        return;
+    case VariableType::FLOAT:
+        size_ = d.size.value_or(4);
+        low_ = size_ == 8 ? -std::numeric_limits<double>::max() : -std::numeric_limits<float>::max();
+        high_ = -low_;
+        break;
+    default: {
+        whole_ = true;
+        size_ = std::clamp(d.size.value_or(*type_ == VariableType::DATE ? 3 : 4), 1, 8);
+        double span = std::ldexp(1.0, 8 * size_);
+        low_ = *type_ == VariableType::INTEGER ? -span / 2 : 0;
+        high_ = *type_ == VariableType::INTEGER ? span / 2 - 1 : span - 1;
+    }
+    }
+    // A limit without a value counts as 0; a minimum or maximum without its partner is bounded by the type's range.
+    auto limit = [](const std::optional<variant>& v) {
+        return v ? number_in(*v, 0.0) : std::nullopt;
+    };
+    for (const auto& r : d.ranges)
+        ranges_.emplace_back(std::max(limit(r.min).value_or(low_), low_), std::min(limit(r.max).value_or(high_), high_));
+    choices_ = std::move(d.labels);
+    bits_ = std::move(d.bits);
 }
 
 value_type value_type::single_local() {
@@ -300,12 +361,6 @@ bool value_type::inside(double n) const {
 }
 
 bool value_type::holds(double n) const { return type_ && !text_ && (!whole_ || std::trunc(n) == n) && inside(n); }
-
-variant value_type::read(std::string_view text) const {
-    entry e = parse(text);
-    if (!e.value) throw std::invalid_argument(e.refusal);
-    return std::move(*e.value);
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/text_input.h"
+#include "host/values.h"
 
 namespace {
 

@@ -217,7 +217,7 @@ private:
 // A number read as the value layer shows it: a 4-byte float (under "R4") by its own shortest digits, not those
 // of the double the JSON form carries it as.
 void print_scalar(const nlohmann::ordered_json& j, std::ostream& out, bool single = false) {
-    const host::value_type as_it_looks(nullptr);
+    const host::value_type as_it_looks;
     if (j.is_string()) out << j.get<std::string>();
     else if (j.is_number_float() && single) out << as_it_looks.bare(comrt::variant(j.get<float>()));
     else if (j.is_number_float()) out << as_it_looks.bare(comrt::variant(j.get<double>()));
@@ -230,11 +230,8 @@ comrt::variant read_value(host::session& s, const std::string& where, const std:
     host::item* it = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE));
     if (!it) throw std::invalid_argument(where + "no variable is named \"" + host::shown(name) + "\"");
     // The variable's own type decides how the text is read.
-    s.compute(*it);
-    const host::value_type type(it);
-    std::string value = text;
-    // Quotes around a text are taken off, so that a text can start or end with blanks.
-    if (type.is_text() && value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    const host::value_type type = s.type_of(name);
+    const std::string value = type.is_text() ? host::unquoted(text) : text;
     host::value_type::entry e = type.parse(value);
     if (!e.value)
         throw std::invalid_argument(where + name + " cannot hold \"" + host::shown(value) + "\": " + e.refusal);
@@ -518,7 +515,7 @@ int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& e
         comrt::variant value = s->device().value(name);
         out << "device " << v << ": ";
         if (value.vt == comrt::VT_EMPTY) out << "(no value)";
-        else out << host::value_type(s->items().find(name, hostapi::value_of(hostapi::ItemKind::VARIABLE))).bare(value);
+        else out << s->type_of(name).bare(value);
         out << '\n';
     }
     if (script && script->left() > 0) err << "ddhost: " << script->left() << " answer(s) not used\n";

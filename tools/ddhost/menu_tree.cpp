@@ -84,7 +84,7 @@ private:
         out_ += qualifiers;
         if (displays_value(*e) && ref->kind() == comrt::LONG(hostapi::ItemKind::VARIABLE)) {
             comrt::variant v = s_.value(n);
-            if (v.vt != comrt::VT_EMPTY) out_ += " = " + host::value_type(s_.find(n), language_).show(v);
+            if (v.vt != comrt::VT_EMPTY) out_ += " = " + s_.type_of(n).show(v);
         }
         out_ += "\n";
     }
@@ -133,6 +133,7 @@ private:
 
 std::string print_menu_tree(host::session& s, std::u16string_view name, const std::string& language) {
     std::size_t before = s.reports().size();
+    s.language(language);  // values show in it too
     printer p(s, language);
     p.menu(name, 0);
     return p.finish(before);

@@ -13,6 +13,7 @@
 
 #include "host/method_operators.h"
 #include "host/objects.h"
+#include "host/values.h"
 
 namespace host {
 
@@ -34,12 +35,11 @@ public:
     virtual std::u16string variable_name(comrt::SHORT id) = 0;
     // Each builtins object, right after it is made and before the library receives it.
     virtual void started(builtins&) {}
-    // The variable item of that name with its attributes as the library describes them now; null when none.
-    virtual const item* variable(std::u16string_view /*name*/) { return nullptr; }
+    // The value type of the variable of that name as the library describes it now, in the user's language;
+    // nothing known when no variable bears the name.
+    virtual value_type type_of(std::u16string_view /*name*/) { return {}; }
     // The language the user reads ("" or "en": English; otherwise the two letters of a language piece).
     virtual std::string language() { return {}; }
-    // The unit of a variable's value as the user reads it; "" when it has none.
-    virtual std::string unit(std::u16string_view /*variable*/) { return {}; }
 
 protected:
     ~method_host() = default;
@@ -111,7 +111,6 @@ private:
     host::answer ask(prompt p);
     comrt::HRESULT perform(comrt::SHORT command, std::optional<std::int32_t> transaction,
                            hostapi::IDDByteArray** status, comrt::LONG* result);
-    std::string value_text(const comrt::VARIANT& v, std::string_view format = {}, const item* variable = nullptr);
 
     method_host& host_;
     std::u16string method_;

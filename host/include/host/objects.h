@@ -408,7 +408,7 @@ public:
     comrt::HRESULT Add(hostapi::IDDItemRef** Ref, comrt::LONG* Before, comrt::LONG* After) override;
 };
 
-class method_host;  // host/method_run.h
+class method_host;  // host/builtins.h
 
 class component_model final : public com_object<component_model, object, hostapi::IDDComponentModel> {
 public:
@@ -417,7 +417,7 @@ public:
 
     component_model(comrt::com_ptr<item_table> items, comrt::com_ptr<error_reporter> reporter);
 
-    // A new builtins object (host/method_run.h) for every call, served by the method host; E_NOTIMPL while
+    // A new builtins object (host/builtins.h) for every call, served by the method host; E_NOTIMPL while
     // none serves method runs.
     comrt::HRESULT GetBuiltins(hostapi::IDDItem** Obj, comrt::BSTR* Name, comrt::IDispatch** result) override;
     // From now on method runs are served by `host` (null: by none).

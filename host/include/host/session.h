@@ -16,6 +16,7 @@
 #include "host/builtins.h"
 #include "host/simulated_device.h"
 #include "host/objects.h"
+#include "host/values.h"
 
 namespace host {
 
@@ -97,6 +98,11 @@ public:
 
     // The registered item of that name (the latest registered); null when none.
     item* find(std::string_view name) const;
+    // The value type of the variable of that name as the library describes it now (the variable and the array an
+    // INDEX indexes computed afresh, as the host's own work), with its unit in the session's language: what every
+    // value a person reads or types goes by. Nothing known for a name that no variable bears.
+    value_type type_of(std::u16string_view name) override;
+    value_type type_of(std::string_view name) { return type_of(comrt::to_utf16(name)); }
 
     // The objects, for callers that drive the library themselves.
     comrt::module* library() const { return module_; }
@@ -126,9 +132,10 @@ private:
     comrt::SHORT variable_id(std::u16string_view variable) override;
     std::u16string variable_name(comrt::SHORT id) override;
     void started(builtins& run) override;
-    const item* variable(std::u16string_view name) override;
     std::string language() override { return language_; }
-    std::string unit(std::u16string_view variable) override;
+    // The variable item of that name, computed afresh with the array an INDEX indexes; null when none.
+    const item* variable(std::u16string_view name);
+    std::string unit_of(const item& variable);
     // The command item of that number (its attributes asked for once to learn it); null when none.
     item* command_numbered(std::int32_t number);
 

@@ -22,13 +22,6 @@ std::optional<long long> decimal_integer(std::string_view text);
 // Hexadecimal, "nan", "inf" and values past the largest double are not numbers here.
 std::optional<double> decimal_number(std::string_view text);
 
-// "true"/"false" as BOOL, a decimal integer as I2 (I4 when it needs more, R8 past that), another decimal
-// number as R8; nothing for any other text.
-std::optional<comrt::variant> number_from_text(std::string_view text);
-
-// A value typed for a variable: a number as above, else the text as a string (quotes around it taken off).
-comrt::variant value_from_text(const std::string& text);
-
 // The words that abort a prompt, in any case: a, abort, q, quit.
 bool is_abort_word(std::string_view text);
 inline constexpr const char* abort_words = "a/abort/q/quit";

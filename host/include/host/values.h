@@ -24,25 +24,69 @@ std::string in_language(std::u16string_view text, std::string_view language);
 // The language codes of the pieces a text carries after its English one, in order ("fr", "de", ...).
 std::vector<std::string> language_codes(std::u16string_view text);
 
-// The number a VARIANT holds (by reference too); nothing for EMPTY, text and objects.
-std::optional<double> number_in(const comrt::VARIANT& v);
+// The number a VARIANT holds (by reference too); nothing for text and objects. An EMPTY value reads as `empty`:
+// nothing, unless the reader counts a variable without a value as a number (the builtins and limits: 0).
+std::optional<double> number_in(const comrt::VARIANT& v, std::optional<double> empty = std::nullopt);
+// The same as a whole number, a fraction cut toward zero; nothing for EMPTY and past what 64 bits hold.
+std::optional<std::int64_t> integer_in(const comrt::VARIANT& v);
+
+// Text read as it looks, where nothing is known of the variable. "true"/"false" as BOOL, a decimal integer as I2
+// (I4 when it needs more, R8 past that), another decimal number as R8; nothing for any other text.
+std::optional<comrt::variant> number_from_text(std::string_view text);
+// A number as above, else the text as a string, unquoted.
+comrt::variant value_from_text(const std::string& text);
+// A text as a setting or an untyped entry gives it: quotes around it taken off, so that it can start or end with
+// blanks.
+std::string unquoted(std::string_view text);
+
+// A label of a value: an enumeration's value, an INDEX's element, or a bit enumeration's mask.
+struct choice {
+    std::int64_t value;
+    std::string label;
+};
+
+// Everything the layer reads and shows a value by: the variable as the library describes it now, in the user's
+// language. A host builds it from the variable (see describe) and adds what only the host knows (the unit of a
+// unit relation).
+struct value_description {
+    std::optional<hostapi::VariableType> type;  // none: a value is read as it looks and shown as the runtime shows it
+    std::optional<std::int32_t> size;           // bytes, or characters of a text; none: the type's own
+    // The MIN/MAX pairs by index; a side without a value is bounded by the type's range.
+    struct range {
+        std::optional<comrt::variant> min, max;
+    };
+    std::vector<range> ranges;
+    std::vector<choice> labels;  // an enumeration's values or an INDEX's elements, by their descriptions
+    std::vector<choice> bits;    // a bit enumeration's masks
+    std::string label;           // the variable's own label ("" when it has none)
+    std::string unit;            // the unit of its value ("" when it has none)
+    std::string display_format, edit_format;
+    comrt::variant scaling_factor;  // EMPTY: none
+    std::string language;           // "" or "en": English; else the two letters of a language piece
+};
+
+// The description of the variable as its item holds it now (its type info, with the array an INDEX indexes),
+// labels in `language`; no unit (the host adds it). Null, or a variable without a type: nothing is known.
+value_description describe(const item* variable, std::string language);
 
 class value_type {
 public:
-    // The variable as the library describes it now; null (or without a type): a value is read as it looks
-    // (a number when it is one, else text) and shown as the runtime shows it.
-    explicit value_type(const item* variable, std::string language = {});
+    // Nothing known: a value is read as it looks (a number when it is one, else text) and shown as the runtime
+    // shows it.
+    value_type() = default;
+    explicit value_type(value_description d);
     // A method's local of type Single.
     static value_type single_local();
 
     // What an entry takes: text, a choice among labels (an enumeration's or an INDEX's), or a number.
     bool is_text() const { return text_; }
     bool is_number() const { return !text_ && choices_.empty(); }
-    struct choice {
-        std::int64_t value;
-        std::string label;
-    };
+    using choice = host::choice;
     const std::vector<choice>& choices() const { return choices_; }
+    std::optional<hostapi::VariableType> type() const { return type_; }
+    // The variable's label, else "".
+    const std::string& label() const { return label_; }
+    const std::string& unit() const { return unit_; }
     // What a number entry or a text entry accepts: "a whole number 0 to 63", "a number -10 to 10 or 20 to 30",
     // "text of up to 8 characters"; "" when anything is taken.
     std::string accepts() const;
@@ -59,8 +103,6 @@ public:
     entry parse(std::string_view text) const;
     // Whether a number is one the variable holds (whole where its type is, within its type's range and limits).
     bool holds(double n) const;
-    // The same, or std::invalid_argument with the refusal.
-    comrt::variant read(std::string_view text) const;
 
     // The value as a host shows it: an enumeration (or INDEX) by its label, a bit enumeration by the labels of
     // its bits set, a text as itself, a number by `format` (a printf conversion such as "5.2f" or "%d",
@@ -72,7 +114,6 @@ public:
     std::string bare(const comrt::VARIANT& v) const;
 
 private:
-    value_type() = default;
     bool inside(double n) const;
     std::string ranges_text() const;
     std::string limit_text(double n) const;  // "0 to 63", "-10 to 10 or 20 to 30"
@@ -84,6 +125,8 @@ private:
     std::vector<std::pair<double, double>> ranges_;  // the variable's MIN/MAX pairs within it; empty: none
     std::vector<choice> choices_;
     std::vector<choice> bits_;  // a bit enumeration's labels by mask
+    std::string label_;
+    std::string unit_;
     std::string display_format_;
     std::string language_;
 };
