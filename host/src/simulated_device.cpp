@@ -234,7 +234,7 @@ void configuration_changed(exchange& x) { x.status(0, configuration_changed_bit)
 // The device variable that the primary variable is mapped to (the device's primary_variable_code), its member
 // `member`; "" when the device holds no mapping.
 std::u16string primary(exchange& x, std::u16string_view member) {
-    auto code = integer_of(x.value(u"primary_variable_code"));
+    auto code = integer_in(x.value(u"primary_variable_code"));
     return code ? x.device_variable(*code, member) : std::u16string();
 }
 
