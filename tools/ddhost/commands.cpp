@@ -132,15 +132,29 @@ std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::s
     return {name, read_value(s, std::string(option) + " " + host::shown(text) + ": ", name, value)};
 }
 
+namespace {
+
+// The --set values, as the host's current values.
+void set_values(host::session& s, const std::vector<std::string>& values) {
+    for (const std::string& v : values) {
+        auto [name, value] = parse_assignment(s, "--set", v);
+        s.set_value(name, value);
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<host::session> open(const session_options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
     if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
         throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " + host::hresult_text(hr));
-    for (const std::string& v : opt.values) {
-        auto [name, value] = parse_assignment(*s, "--set", v);
-        s->set_value(name, value);
-    }
+    set_values(*s, opt.values);
     return s;
+}
+
+void connect(host::session& s, const session_options& opt) {
+    s.connect();
+    set_values(s, opt.values);
 }
 
 namespace {
@@ -175,15 +189,17 @@ void start_device(host::session& s, const device_options& opt) {
     if (!opt.empty) load_device_file(s, opt.file);
     // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
     for (const std::string& v : opt.values) {
-        auto [name, value] = parse_assignment(s, "--device", v);
-        s.device().set(comrt::to_utf16(name), value);
+        auto [name, text] = host::split_assignment("--device", v);
+        host::device_directive::device(name, text, [&](const std::string& n, const std::string& t) {
+            return read_value(s, "--device " + host::shown(v) + ": ", n, t);
+        }).apply_to(s.device());
     }
     for (const std::string& r : opt.responses) {
         auto [target, codes] = host::split_assignment("--respond", r, "COMMAND[/TRANSACTION]=CODE[,CODE...]");
         for (char& c : codes)
             if (c == ',') c = ' ';
         try {
-            host::scripted_operator({"respond " + target + " " + codes}, &s.device());
+            host::device_directive::respond(target, codes).apply_to(s.device());
         } catch (const std::runtime_error&) {
             throw std::invalid_argument("--respond " + host::shown(r) +
                                         ": wants COMMAND[/TRANSACTION]=CODE[,CODE...] with a command from 0 to 65535 "
@@ -348,11 +364,14 @@ int show(const session_options& session, const output_options& opt, const std::s
     return comrt::failed(hr) ? 2 : 0;
 }
 
-int menu(const session_options& session, const std::string& menu_name, std::ostream& out) {
+int menu(const session_options& session, const device_options& device, const std::string& menu_name,
+         std::ostream& out) {
     auto s = open(session);
     std::string name = menu_name.empty() ? "root_menu" : menu_name;
     if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
         throw std::invalid_argument("no menu is named \"" + host::shown(name) + "\"");
+    start_device(*s, device);
+    connect(*s, session);
     out << print_menu_tree(*s, comrt::to_utf16(name), chosen_language(*s, session.language));
     return 0;
 }
@@ -439,6 +458,8 @@ int run(const session_options& session, const output_options& output, const run_
     start_device(*s, opt.device);
     terminal at_terminal(STDIN_FILENO);
     run_user user = user_of(*s, opt.answers, at_terminal, out);
+    // The answers file's device lines before its first answer are part of the device the host connects to.
+    connect(*s, session);
 
     interruptible user_or_interrupt(*user.op, at_terminal);
     out << "== " << name << " ==\n";

@@ -31,7 +31,7 @@ struct output_options {
     bool trace = false;  // dump, show, run: the host call trace of the command too
 };
 
-// The simulated device a run starts with.
+// The simulated device that menu and run start.
 struct device_options {
     std::string file;                     // its starting values, "device NAME VALUE" lines
     bool empty = false;                   // start without them
@@ -58,8 +58,8 @@ int info(const std::string& library, std::ostream& out);
 int version(const std::string& library, std::ostream& out);
 int dump(const session_options& session, const output_options& output, std::ostream& out);
 int show(const session_options& session, const output_options& output, const std::string& name, std::ostream& out);
-// The menu `name`, root_menu when "".
-int menu(const session_options& session, const std::string& name, std::ostream& out);
+// The menu `name`, root_menu when "", with the values the host reads from the simulated device.
+int menu(const session_options& session, const device_options& device, const std::string& name, std::ostream& out);
 // Runs a method, its prompts answered at the terminal (standard input) or from the answers file; with --list,
 // names the methods instead.
 int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
@@ -72,6 +72,9 @@ std::unique_ptr<host::session> open(const session_options& opt);
 // Starts the session's simulated device as the options say: the file's values (unless `empty`), the --device
 // values over them, the --respond codes.
 void start_device(host::session& s, const device_options& opt);
+// The host reads the device it is connected to, as a host does when it connects (session::connect); the --set
+// values then stand over what it read.
+void connect(host::session& s, const session_options& opt);
 
 // The variable and value of a NAME=VALUE option: NAME must be a registered variable, and VALUE one it can hold,
 // read by its type (quotes around a text taken off). Errors name `option`, the variable, the value and why.

@@ -80,10 +80,13 @@ static int run_ddhost(int argc, char** argv) {
     app.add_option("--library", session.library, "the library file to load")->capture_default_str();
 
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");
-    auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote");
-    auto* show = app.add_subcommand("show", "one item with its attributes");
-    auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it");
-    auto* run = app.add_subcommand("run", "runs a method, its prompts answered at the terminal or from a file");
+    // menu and run connect to the simulated device: the host reads its values first. dump and show connect to
+    // none: they show what the library writes for the values --set gives.
+    auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote (no device)");
+    auto* show = app.add_subcommand("show", "one item with its attributes (no device)");
+    auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it, with the values read from the simulated device");
+    auto* run = app.add_subcommand("run", "runs a method against the simulated device, whose values the host reads "
+                                          "first; its prompts answered at the terminal or from a file");
 
     // The options more than one command takes, each declared once for all of them.
     std::string name;  // show, menu
@@ -109,11 +112,13 @@ static int run_ddhost(int argc, char** argv) {
                     "a file of answers, one a line: ok, abort, a number, a text or an option index; "
                     "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
                     "'device NAME VALUE' lines set a device value, both from there on");
-    run->add_option("--device", r.device.values,
-                    "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
     r.device.file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
-    run->add_flag("--empty-device", r.device.empty,
-                  "the simulated device starts with no values, not with those of " + r.device.file);
+    for (CLI::App* c : {menu, run}) {
+        c->add_option("--device", r.device.values,
+                      "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
+        c->add_flag("--empty-device", r.device.empty,
+                    "the simulated device starts with no values, not with those of " + r.device.file);
+    }
     run->add_option("--respond", r.device.responses,
                     "COMMAND[/TRANSACTION]=CODE[,CODE...]: the device's response codes to the sends of a command, "
                     "in turn (the last stands)")
@@ -158,7 +163,7 @@ static int run_ddhost(int argc, char** argv) {
         if (*info) return ddhost::info(session.library, std::cout);
         if (*dump) return ddhost::dump(session, output, std::cout);
         if (*show) return ddhost::show(session, output, name, std::cout);
-        if (*menu) return ddhost::menu(session, name, std::cout);
+        if (*menu) return ddhost::menu(session, r.device, name, std::cout);
         if (*run) return ddhost::run(session, output, r, std::cout, std::cerr);
     } catch (const host::load_error& e) {
         // The whole path: it is what the person looks for.
