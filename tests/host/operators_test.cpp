@@ -146,7 +146,7 @@ TEST(TerminalOperator, AnInterruptedReadAbortsWithoutEndingTheInputAndDelaysWait
     EXPECT_EQ(user.ended(), "");
     EXPECT_EQ(user.ask(make(kind::select, "Pick", {"a", "b", "c"})).choice, 2);
     EXPECT_TRUE(user.ask(make(kind::acknowledge, "Again?")).abort);
-    EXPECT_EQ(user.ended(), "acknowledge \"Again?\"");
+    EXPECT_EQ(user.ended(), "prompt \"Again?\"");
 }
 
 }  // namespace
