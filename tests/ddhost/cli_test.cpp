@@ -373,16 +373,41 @@ TEST_F(Cli, AnInterruptEndsADelayAtOnce) {
 // A Ctrl-C while a prompt waits for the person aborts there, as an abort word would: the abort method gives the
 // loop back (its delay shows) and asks its own confirmation; the input has not ended, so ddhost says nothing of
 // it and exits 0.
+// A line half typed when Ctrl-C comes is thrown away with the prompt, as a terminal does: it neither keeps the
+// prompt waiting for its end nor becomes the start of the abort method's answer.
 TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
-    interrupted_run r = interrupt({"run", "transmitter_loop_test"}, "\n0\n", "fixed at 4.000mA\n", 0,
-                                  std::pair<std::string, std::string>{"  (1 s)\n", "\n"});
-    EXPECT_TRUE(r.saw_marker) << r.o.out;
-    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
-    EXPECT_EQ(r.o.code, 0) << r.o.err;
-    EXPECT_EQ(r.o.err, "");
-    EXPECT_TRUE(
-        std::regex_search(r.o.out, std::regex("  \\(1 s\\)\n[\\s\\S]*\n== transmitter_loop_test aborted, ended ==\n$")))
-        << r.o.out;
+    for (const char* typed : {"\n0\n", "\n0\n1"}) {
+        interrupted_run r = interrupt({"run", "transmitter_loop_test"}, typed, "fixed at 4.000mA\n", 0,
+                                      std::pair<std::string, std::string>{"  (1 s)\n", "\n"});
+        EXPECT_TRUE(r.saw_marker) << r.o.out;
+        EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+        EXPECT_EQ(r.o.code, 0) << r.o.err;
+        EXPECT_EQ(r.o.err, "");
+        EXPECT_TRUE(std::regex_search(
+            r.o.out, std::regex("  \\(1 s\\)\n[\\s\\S]*\n== transmitter_loop_test aborted, ended ==\n$")))
+            << r.o.out;
+    }
+}
+
+// Each option takes its one value and stands anywhere after the command, the command's name included; a
+// repeatable one is repeated. Each command's help names the tool's own options too.
+TEST_F(Cli, OptionsStandAnywhereAfterTheCommand) {
+    const std::vector<std::string> cases[] = {
+        {"run", "--device-after", "loopCurrent", "return_to_auto", "--answers", file("ok.answers", "ok\n")},
+        {"menu", "--set", "pressure_units=12", "process_variables_root_menu"},
+        {"show", "--set", "tag=A", "--set", "message=B", "tag"},
+    };
+    for (const auto& args : cases) {
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 0) << args[0] << " " << args[1] << ": " << o.err;
+    }
+    expect_refused({"run", "--device-after", "loopCurrent", "return_to_auto", "extra"}, "unexpected \"extra\"");
+    for (const char* command : {"info", "dump", "show", "menu", "run"}) {
+        outcome o = run({command, "--help"});
+        EXPECT_EQ(o.code, 0) << command;
+        EXPECT_NE(o.out.find("--library"), std::string::npos) << command << ":\n" << o.out;
+        EXPECT_NE(o.out.find("--version"), std::string::npos) << command << ":\n" << o.out;
+    }
 }
 
 // With --json and --trace the output is one document, the trace a member of it; the reports listed are those of

@@ -91,7 +91,7 @@ static int run_ddhost(int argc, char** argv) {
     // The options more than one command takes, each declared once for all of them.
     std::string name;  // show, menu
     for (CLI::App* c : {dump, show, menu, run})
-        c->add_option("--set", session.values, "NAME=VALUE: a current value, set before any request")->take_all();
+        c->add_option("--set", session.values, "NAME=VALUE: a current value, set before any request")->allow_extra_args(false)->take_all();
     for (CLI::App* c : {menu, run})
         c->add_option("--language", session.language,
                       "the language labels, values and texts are shown in, any case (de, fr, ...; English when none)");
@@ -115,16 +115,20 @@ static int run_ddhost(int argc, char** argv) {
     r.device.file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
     for (CLI::App* c : {menu, run}) {
         c->add_option("--device", r.device.values,
-                      "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
+                      "NAME=VALUE: a value the simulated device holds, over the one it starts with")->allow_extra_args(false)->take_all();
         c->add_flag("--empty-device", r.device.empty,
                     "the simulated device starts with no values, not with those of " + r.device.file);
     }
     run->add_option("--respond", r.device.responses,
                     "COMMAND[/TRANSACTION]=CODE[,CODE...]: the device's response codes to the sends of a command, "
                     "in turn (the last stands)")
-        ->take_all();
+        ->allow_extra_args(false)->take_all();
     run->add_option("--device-after", r.device_after, "NAME: a value the simulated device holds, shown after the run")
-        ->take_all();
+        ->allow_extra_args(false)->take_all();
+
+    // The tool's own options stand after a command too: each command's help names them.
+    for (CLI::App* c : app.get_subcommands({}))
+        c->footer("--library PATH and --version (see ddhost --help) may stand before or after the command.");
 
     try {
         app.parse(argc, argv);

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace ddhost {
@@ -67,9 +69,32 @@ void terminal::drain() {
     }
 }
 
+// Ctrl-C throws away what was typed and not yet taken, as a terminal's own line discipline does: a half-typed
+// line must not become the start of the answer to the next prompt.
+// A file read as the input is a script, not typing: it is kept whole.
+void terminal::discard_typed() {
+    struct stat st{};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return;
+    buffer_.clear();
+    if (::isatty(fd_)) {
+        ::tcflush(fd_, TCIFLUSH);
+        return;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    char chunk[4096];
+    while (!ended_ && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP))) {
+        ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) ended_ = true;
+        else if (n < 0) break;
+    }
+}
+
 host::line_read terminal::read_line() {
     for (;;) {
-        if (pending()) return {.what = host::line_read::kind::interrupted};
+        if (pending()) {
+            discard_typed();
+            return {.what = host::line_read::kind::interrupted};
+        }
         if (std::size_t end = buffer_.find('\n'); end != std::string::npos) {
             host::line_read r{.what = host::line_read::kind::line, .text = buffer_.substr(0, end)};
             buffer_.erase(0, end + 1);

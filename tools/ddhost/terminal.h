@@ -26,6 +26,7 @@ public:
 private:
     bool pending() const;  // a Ctrl-C came and is not taken
     void drain();
+    void discard_typed();  // what was typed and not yet taken, at a Ctrl-C
 
     int fd_;
     int wake_[2] = {-1, -1};
