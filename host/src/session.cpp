@@ -228,6 +228,11 @@ variant session::value(std::string_view name) const {
     return it == values_.end() ? variant() : it->second;
 }
 
+void session::connect() {
+    for (const auto& [name, v] : device_.held())
+        if (items_->find(name, value_of(ItemKind::VARIABLE))) set_value(to_utf8(name), v);
+}
+
 void session::current_value(const item& variable, VARIANT* result) noexcept {
     try {
         auto it = values_.find(variable.name_view());

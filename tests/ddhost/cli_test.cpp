@@ -559,6 +559,48 @@ TEST_F(Cli, ScaledValuesAreTypedAndShownInWhatAPersonReads) {
                    "outside 0 to 134217\\.72796875\n$");
 }
 
+// The simulated T88 follows what a method does to it: the values each run leaves on the device, as --device-after
+// shows them once the method has ended.
+TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
+    struct row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string answers;
+        std::string ends;  // the output from the run's end on
+    };
+    const row rows[] = {
+        {"applied_rerange sets the 4 mA point at the 2.5 the device reads; the loop then reads 4 mA",
+         {"applied_rerange", "--device-after", "lowerRange_value", "--device-after", "upperRange_value",
+          "--device-after", "loopCurrent"},
+         "device pressure_value 2.5\nok\n0\nok\n0\n1\nok\n2\nok\n",
+         "== applied_rerange ended ==\ndevice lowerRange_value: 2.5\ndevice upperRange_value: 250\n"
+         "device loopCurrent: 4\n"},
+        {"the loop test's release gives back the current of 42.5 on 0 to 250",
+         {"transmitter_loop_test", "--device-after", "loopCurrent"}, "ok\n0\nok\n4\nok\n",
+         "== transmitter_loop_test aborted, ended ==\ndevice loopCurrent: 6.72\n"},
+        {"a lower trim in mbar leaves the pressure and its units",
+         {"lower_trim", "--device-after", "pressure_value", "--device-after", "pressure_units", "--device-after",
+          "pressure_lower_trim_point"},
+         "ok\n7\nok\nok\n12.5\nok\nok\n",
+         "== lower_trim ended ==\ndevice pressure_value: 42.5\ndevice pressure_units: 12\n"
+         "device pressure_lower_trim_point: 12.5\n"},
+        {"the units typed are read back in their long form",
+         {"configure_scaled_variable_method", "--device-after", "scaled_units_string_long"},
+         "ok\nkPa\n0\n10\n0\n100\n200\n50\nok\nok\n",
+         "== configure_scaled_variable_method ended ==\ndevice scaled_units_string_long: kPa\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::string> args = {"run"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        args.insert(args.end(), {"--answers", file("device.answers", r.answers)});
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_TRUE(o.out.ends_with("\n" + r.ends)) << o.out;
+    }
+}
+
 // show lists a value as the value layer shows it: a 4-byte float by its own digits, not the double's.
 TEST_F(Cli, ShowListsAFloatByItsOwnDigits) {
     outcome o = run({"show", "pressure_value", "--set", "pressure_value=0.1"});

@@ -1,10 +1,10 @@
 // The command builder on the hand-built description: the forms of data items that the identity and process
 // value commands do not have (qualifiers, references with two member steps), and the exact calls of a
 // transaction with a request.
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "frame/command.h"
 #include "frame_fixture.h"
 
@@ -166,12 +166,7 @@ TEST_P(DataItemReferences, ReportEachFailedCheckAndStillAddTheItem) {
 void PrintTo(const reference_case& c, std::ostream* os) { *os << c.title; }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DataItemReferences, ::testing::ValuesIn(reference_cases),
-                         [](const ::testing::TestParamInfo<reference_case>& i) {
-                             std::string name = i.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         testing_support::printed_name());
 
 }  // namespace
 }  // namespace frame_testing

@@ -3,7 +3,6 @@
 // the test shapes, what they report when they do not resolve, and that every failing host call ends the
 // request cleanly.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "command_reader.h"
 #include "device_world.h"
 #include "fixture.h"
@@ -380,12 +380,7 @@ TEST_P(CommandReferences, ReachTheWorldsVariablesOrReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandReferences, ::testing::ValuesIn(reference_cases),
-                         [](const ::testing::TestParamInfo<reference_case>& i) {
-                             std::string name = i.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         testing_support::printed_name());
 
 // Nothing resolved is shared: every reference reads its index variable and resolves the array anew.
 TEST_F(CommandItems, EveryReferenceResolvesAfresh) {

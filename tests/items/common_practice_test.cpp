@@ -2,7 +2,6 @@
 // index variables and the three message counters, through a host session: each command's shape from one
 // table, what the run-time references reach and report in device worlds the test shapes, the index
 // variables' valid values, and every failing host call ending the request cleanly.
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "command_reader.h"
 #include "device_world.h"
 #include "fixture.h"
@@ -511,12 +511,7 @@ TEST_P(CommonPracticeReferences, ReachTheWorldsVariablesOrReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommonPracticeReferences, ::testing::ValuesIn(reference_cases),
-                         [](const ::testing::TestParamInfo<reference_case>& i) {
-                             std::string name = i.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         testing_support::printed_name());
 
 // The index of any type goes to the kernel as the host gave it.
 TEST_F(CommonPracticeCommands, TheIndexIsPassedUnconverted) {

@@ -4,7 +4,6 @@
 // in wire order, its response codes, what its run-time references reach or report in a device world the
 // test shapes, the variables' host calls, and that every failing host call ends a request cleanly.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "device_world.h"
 #include "fixture.h"
 #include "language_markers.h"
@@ -486,12 +486,7 @@ TEST_P(ConfigurationCommandReferences, ReachTheWorldsVariablesOrReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationCommandReferences, ::testing::ValuesIn(reference_cases),
-                         [](const ::testing::TestParamInfo<reference_case>& i) {
-                             std::string name = i.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         testing_support::printed_name());
 
 // Nothing resolved is shared: each reference resolves its array and reads its index variable anew.
 TEST_F(ConfigurationCommandItems, EveryReferenceResolvesAfresh) {
@@ -641,9 +636,7 @@ TEST_P(ConfigurationCommandFailingCallsInShapedWorlds, EndTheRequestWithTheirCod
 INSTANTIATE_TEST_SUITE_P(Worlds, ConfigurationCommandFailingCallsInShapedWorlds,
                          ::testing::Values(reference_cases[1], reference_cases[4], reference_cases[8],
                                            reference_cases[12]),
-                         [](const ::testing::TestParamInfo<reference_case>& i) {
-                             return "case_" + std::to_string(i.index);
-                         });
+                         testing_support::printed_name());
 
 // ---- the variables -------------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 
+#include "case_names.h"
 #include "fixture.h"
 #include "json_tree.h"
 
@@ -112,8 +113,7 @@ TEST_P(DumpTest, OnePassLeavesWhatAskingEachItemLeaves) {
         << "\neach:\n" << each.substr(at < 80 ? 0 : at - 80, 160);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DumpTest, ::testing::ValuesIn(dump_cases),
-                         [](const auto& i) { return std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Values, DumpTest, ::testing::ValuesIn(dump_cases), testing_support::printed_name());
 
 }  // namespace
 }  // namespace item_testing

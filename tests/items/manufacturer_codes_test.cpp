@@ -1,6 +1,7 @@
 // The manufacturer identification code table: which values it holds, the forms of their labels, the calls
 // that write them, and what a failing call leaves behind. The expected numbers are the ones the description
 // states; nothing here is derived from the library's own table.
+#include "case_names.h"
 #include "fixture.h"
 
 #include <algorithm>
@@ -281,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                       cut_case{"IDDTypeInfo.putref_EnumValue(0, DDEnumValue)", 0, true},
                       cut_case{"IDDEnumValue.put_Value(249)", 225, true},
                       cut_case{"IDDTypeInfo.putref_EnumValue(24576, DDEnumValue)", 230, true},
-                      cut_case{"IDDTypeInfo.putref_EnumValue(24633, DDEnumValue)", 287, true}));
+                      cut_case{"IDDTypeInfo.putref_EnumValue(24633, DDEnumValue)", 287, true}),
+    testing_support::printed_name());
 
 }  // namespace
 }  // namespace item_testing

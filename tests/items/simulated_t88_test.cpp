@@ -53,6 +53,13 @@ TEST_F(SimulatedT88, EveryValueIsOneItsVariableCanHold) {
         double n = std::stod(text);
         EXPECT_TRUE(std::isfinite(n));
         if (type == "FLOAT") continue;
+        // A scaled value is written as a person reads it (the burst periods in seconds): the device holds it
+        // divided by the factor, a whole count.
+        if (t.contains("ScalingFactor")) {
+            const double counts = n / t["ScalingFactor"].front().get<double>();
+            n = std::nearbyint(counts);
+            EXPECT_NEAR(counts, n, 1e-6) << "between two counts";
+        }
         EXPECT_EQ(n, std::floor(n));
         if (type == "ENUMERATED") {
             bool listed = false;
@@ -89,6 +96,17 @@ TEST_F(SimulatedT88, TheValuesAreOneConsistentTransmitter) {
     EXPECT_LT(n("low_saturation_level"), 4);
     EXPECT_GT(n("high_saturation_level"), 20);
     EXPECT_LT(n("high_saturation_level"), n("high_alarm_level"));
+    // The scaled variable is the linear scaling of the pressure through its two points and offset, its sensor
+    // limits those of the pressure scaled, and its long unit text the short one the device was given.
+    auto scaled = [&](double pressure) {
+        return n("scaled_point_y_1") + (pressure - n("scaled_point_x_1")) * (n("scaled_point_y_2") - n("scaled_point_y_1")) /
+                                           (n("scaled_point_x_2") - n("scaled_point_x_1")) + n("scaled_offset");
+    };
+    EXPECT_EQ(n("scaled_transfer_function"), 0) << "linear";
+    EXPECT_NEAR(n("scaled_value"), scaled(n("pressure_value")), 1e-4);
+    EXPECT_NEAR(n("scaled_usl"), scaled(n("pressure_usl")), 1e-4);
+    EXPECT_NEAR(n("scaled_lsl"), scaled(n("pressure_lsl")), 1e-4);
+    EXPECT_EQ(v["scaled_units_string_long"], v["scaled_units_string_short"]);
     // Every unit of the pressure is the same, and so of the temperature.
     EXPECT_EQ(n("pressure_alert_units"), n("pressure_units"));
     EXPECT_EQ(n("pressure_trim_units"), n("pressure_units"));

@@ -81,6 +81,9 @@ public:
     const std::vector<comrt::com_ptr<builtins>>& method_runs() const { return runs_; }
     // The device that the runs' commands go to; it keeps its values for the whole session.
     simulated_device& device() { return device_; }
+    // The host reads the device, as a host does when it connects: each value the device holds of a variable of
+    // the description becomes the variable's current value.
+    void connect();
     // The language in which prompts show labels ("" or "en": English; else the two letters of a language piece).
     void language(std::string code) { language_ = std::move(code); }
 

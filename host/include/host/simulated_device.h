@@ -68,6 +68,8 @@ public:
     void forget(std::u16string_view variable) { state_.forget(variable); }
     // EMPTY when the device has none.
     comrt::variant value(std::u16string_view variable) const { return state_.value(variable); }
+    // Every value the device holds, by variable.
+    const std::map<std::u16string, comrt::variant, std::less<>>& held() const { return state_.values; }
 
     // The codes of the next sends of the command (of that transaction only, when given), counted from now.
     void respond(std::int32_t command, std::vector<comrt::BYTE> codes,
