@@ -117,8 +117,9 @@ device_directive device_directive::device(std::string name, const std::string& t
     return d;
 }
 
-device_directive device_directive::respond(const std::string& target, const std::vector<std::string>& codes) {
+device_directive device_directive::respond(std::string_view target, std::string_view codes_text) {
     auto bad = [] { return std::runtime_error("respond wants COMMAND[/TRANSACTION] and one or more codes from 0 to 255"); };
+    const std::vector<std::string> codes = words(codes_text);
     if (codes.empty()) throw bad();
     device_directive d{kind::respond};
     std::size_t slash = target.find('/');
@@ -148,10 +149,11 @@ std::optional<device_directive> device_directive::read(const std::string& line, 
         return device(rest.substr(0, gap), trimmed(std::string_view(rest).substr(gap)), reader);
     }
     if (!line.starts_with("respond ")) return std::nullopt;
-    auto w = words(std::string_view(line).substr(8));
+    std::string_view rest = std::string_view(line).substr(8);
+    std::size_t target = std::min(rest.find_first_not_of(" \t"), rest.size());
+    std::size_t codes = std::min(rest.find_first_of(" \t", target), rest.size());
     try {
-        if (w.empty()) return respond({}, {});
-        return respond(w[0], std::vector<std::string>(w.begin() + 1, w.end()));
+        return respond(rest.substr(target, codes - target), rest.substr(codes));
     } catch (const std::runtime_error& e) {
         throw naming(e);
     }

@@ -509,7 +509,8 @@ TEST_F(Cli, AnAnswersFileWithAByteOrderMarkIsRead) {
     EXPECT_NE(o.out.find("== return_to_auto ended =="), std::string::npos) << o.out;
 }
 
-// menu shows values as a host does: an enumeration by its label, a text as itself, a float in its display format.
+// menu shows values as a host does: an enumeration by its label, a text as itself, a float in its display format
+// (which follows the device's units and sensor module: none here, as for show).
 TEST_F(Cli, MenusShowValuesAsAHostShowsThem) {
     outcome function = run({"show", "scaled_transfer_function", "--json"});
     outcome pressure = run({"show", "pressure_value", "--json"});
@@ -522,7 +523,7 @@ TEST_F(Cli, MenusShowValuesAsAHostShowsThem) {
     char shown[64];
     std::snprintf(shown, sizeof shown, ("%" + p.at("TypeInfo").at("DisplayFormat").get<std::string>()).c_str(), 3.5);
     outcome o = run({"menu", "--set", "scaled_transfer_function=1", "--set", "tag=ABC", "--set", "pressure_value=3.5",
-                     "--set", "final_assembly_number=12345678"});
+                     "--set", "final_assembly_number=12345678", "--empty-device"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_TRUE(std::regex_search(o.out, std::regex("\\[scaled_transfer_function\\] \\(.*\\) = " + label + "\n"))) << o.out;
     EXPECT_TRUE(std::regex_search(o.out, std::regex("\\[tag\\] \\(.*\\) = ABC\n"))) << o.out;
@@ -557,6 +558,39 @@ TEST_F(Cli, ScaledValuesAreTypedAndShownInWhatAPersonReads) {
     expect_refused({"show", "tag", "--set", "compat_update_per_int_1=200000"},
                    "^ddhost: --set compat_update_per_int_1=200000: compat_update_per_int_1 cannot hold \"200000\": "
                    "outside 0 to 134217\\.72796875\n$");
+}
+
+// menu and run read the simulated device before they show or ask: a menu shows the device's value, a prompt
+// offers it with its unit; --set stands over what was read, --device changes the device, --empty-device starts it
+// with none. show and dump read no device.
+TEST_F(Cli, MenuAndRunShowWhatTheHostReadFromTheDevice) {
+    const std::string menu = "device_information_identification_hh_menu_ro";
+    const std::string tag_line = "[tag] (DISPLAY_VALUE, READ_ONLY)";
+    struct row {
+        std::vector<std::string> args;
+        std::string shown;  // in the output
+    };
+    const std::string answers = file("temperature.answers", "ok\n0\nok\nok\n");
+    const row rows[] = {
+        {{"menu", menu}, tag_line + " = PT-101\n"},
+        {{"menu", menu, "--set", "tag=ABC"}, tag_line + " = ABC\n"},
+        {{"menu", menu, "--device", "tag=XYZ"}, tag_line + " = XYZ\n"},
+        {{"menu", menu, "--empty-device"}, tag_line + "\n"},
+        {{"run", "simulate_sensor_temperature_method", "--answers", answers, "--set", "temperature_value=30"},
+         ") [ 30.00]: 0\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        outcome o = run(r.args);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_NE(o.out.find(r.shown), std::string::npos) << o.out;
+    }
+    // What the device holds is offered at the prompt; a device started empty offers nothing.
+    EXPECT_TRUE(std::regex_search(run({"run", "simulate_sensor_temperature_method", "--answers", answers}).out,
+                                  std::regex("Sensor Temperature \\(degC; [^\n]*\\) \\[ *23\\.50*\\]: ")));
+    EXPECT_NE(run({"run", "simulate_sensor_temperature_method", "--answers", answers, "--empty-device"}).out.find(") []: "),
+              std::string::npos);
+    EXPECT_EQ(run({"show", "tag"}).out.find("PT-101"), std::string::npos) << "show reads no device";
 }
 
 // The simulated T88 follows what a method does to it: the values each run leaves on the device, as --device-after

@@ -28,17 +28,6 @@ namespace ddhost {
 
 namespace {
 
-std::unique_ptr<host::session> open(const options& opt) {
-    auto s = std::make_unique<host::session>(opt.library);
-    if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
-        throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " + host::hresult_text(hr));
-    for (const std::string& v : opt.values) {
-        auto [name, value] = parse_assignment(*s, "--set", v);
-        s->set_value(name, value);
-    }
-    return s;
-}
-
 // A command that ends the process leaves its session to the exit: taking thousands of objects apart one by
 // one only to end right after costs more than the command's own output. The session stays reachable from a
 // plain pointer, which nothing destroys before a leak checker looks at the exit; the library stays loaded
@@ -238,7 +227,42 @@ comrt::variant read_value(host::session& s, const std::string& where, const std:
     return std::move(*e.value);
 }
 
-void start_device(host::session& s, const std::string& path) {
+std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
+                                                        const std::string& text) {
+    auto [name, value] = host::split_assignment(option, text);
+    return {name, read_value(s, std::string(option) + " " + host::shown(text) + ": ", name, value)};
+}
+
+namespace {
+
+// The --set values, as the host's current values.
+void set_values(host::session& s, const std::vector<std::string>& values) {
+    for (const std::string& v : values) {
+        auto [name, value] = parse_assignment(s, "--set", v);
+        s.set_value(name, value);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<host::session> open(const session_options& opt) {
+    auto s = std::make_unique<host::session>(opt.library);
+    if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
+        throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " + host::hresult_text(hr));
+    set_values(*s, opt.values);
+    return s;
+}
+
+void connect(host::session& s, const session_options& opt) {
+    s.connect();
+    set_values(s, opt.values);
+}
+
+namespace {
+
+// Gives the simulated device the values of a file of "device NAME VALUE" lines (blank lines and "#" comments
+// skipped), each read as parse_assignment reads it; an error names the file and line.
+void load_device_file(host::session& s, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("the simulated device's values " + host::shown(path, 4096) + ": " + std::strerror(errno) +
@@ -260,10 +284,29 @@ void start_device(host::session& s, const std::string& path) {
     }
 }
 
-std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
-                                                        const std::string& text) {
-    auto [name, value] = host::split_assignment(option, text);
-    return {name, read_value(s, std::string(option) + " " + host::shown(text) + ": ", name, value)};
+}  // namespace
+
+void start_device(host::session& s, const device_options& opt) {
+    if (!opt.empty) load_device_file(s, opt.file);
+    // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
+    for (const std::string& v : opt.values) {
+        auto [name, text] = host::split_assignment("--device", v);
+        host::device_directive::device(name, text, [&](const std::string& n, const std::string& t) {
+            return read_value(s, "--device " + host::shown(v) + ": ", n, t);
+        }).apply_to(s.device());
+    }
+    for (const std::string& r : opt.responses) {
+        auto [target, codes] = host::split_assignment("--respond", r, "COMMAND[/TRANSACTION]=CODE[,CODE...]");
+        for (char& c : codes)
+            if (c == ',') c = ' ';
+        try {
+            host::device_directive::respond(target, codes).apply_to(s.device());
+        } catch (const std::runtime_error&) {
+            throw std::invalid_argument("--respond " + host::shown(r) +
+                                        ": wants COMMAND[/TRANSACTION]=CODE[,CODE...] with a command from 0 to 65535 "
+                                        "and codes from 0 to 255");
+        }
+    }
 }
 
 std::string chosen_language(host::session& s, const std::string& code) {
@@ -334,8 +377,8 @@ void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent) 
     }
 }
 
-int info(const options& opt, std::ostream& out) {
-    host::session s(opt.library);
+int info(const std::string& library, std::ostream& out) {
+    host::session s(library);
     nlohmann::ordered_json j = s.identity();
     print_text(j, out);
     // The version block, as the runtime reads it from the library's resources.
@@ -354,18 +397,18 @@ int info(const options& opt, std::ostream& out) {
     return 0;
 }
 
-int version(const options& opt, std::ostream& out) {
+int version(const std::string& library, std::ostream& out) {
     out << "ddhost " << DD_TOOL_VERSION << '\n';
-    host::session s(opt.library);
+    host::session s(library);
     nlohmann::ordered_json id = s.identity();
-    out << "library: " << opt.library << '\n';
+    out << "library: " << library << '\n';
     for (const char* key : {"ServerName", "ManufacturerName", "DeviceName", "DeviceDescription", "GetLocalVersion"})
         if (id.contains(key)) out << key << ": " << (id[key].is_string() ? id[key].get<std::string>() : id[key].dump()) << '\n';
     return 0;
 }
 
-int dump(const options& opt, std::ostream& out) {
-    auto s = open(opt);
+int dump(const session_options& session, const output_options& opt, std::ostream& out) {
+    auto s = open(session);
     comrt::HRESULT hr = comrt::S_OK;
     std::vector<std::string> trace;
     {
@@ -398,10 +441,10 @@ int dump(const options& opt, std::ostream& out) {
     return comrt::failed(hr) ? 2 : 0;
 }
 
-int show(const options& opt, std::ostream& out) {
-    auto s = open(opt);
-    host::item* it = s->find(opt.name);
-    if (!it) throw std::invalid_argument("no item is named \"" + host::shown(opt.name) + "\"");
+int show(const session_options& session, const output_options& opt, const std::string& name, std::ostream& out) {
+    auto s = open(session);
+    host::item* it = s->find(name);
+    if (!it) throw std::invalid_argument("no item is named \"" + host::shown(name) + "\"");
     std::vector<std::string> trace;
     comrt::HRESULT hr = comrt::S_OK;
     {
@@ -422,108 +465,124 @@ int show(const options& opt, std::ostream& out) {
     return comrt::failed(hr) ? 2 : 0;
 }
 
-int menu(const options& opt, std::ostream& out) {
-    auto s = open(opt);
-    std::string name = opt.name.empty() ? "root_menu" : opt.name;
+int menu(const session_options& session, const device_options& device, const std::string& menu_name,
+         std::ostream& out) {
+    auto s = open(session);
+    std::string name = menu_name.empty() ? "root_menu" : menu_name;
     if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
         throw std::invalid_argument("no menu is named \"" + host::shown(name) + "\"");
-    out << print_menu_tree(*s, comrt::to_utf16(name), chosen_language(*s, opt.language));
+    start_device(*s, device);
+    connect(*s, session);
+    out << print_menu_tree(*s, comrt::to_utf16(name), chosen_language(*s, session.language));
     return 0;
 }
 
-int run(const options& opt, std::istream& in, std::ostream& out, std::ostream& err) {
-    auto s = open(opt);
-    const auto method_kind = hostapi::value_of(hostapi::ItemKind::METHOD);
-    if (opt.list && !opt.name.empty())
-        throw std::invalid_argument("run --list names every method; it takes no name (\"" + host::shown(opt.name) + "\")");
-    if (opt.list) {
-        for (host::item* it : s->items().items())
-            if (it->kind() == method_kind)
-                out << comrt::to_utf8(it->name()) << (described(*s, *it) ? "" : " (not described)") << '\n';
-        return 0;
-    }
-    if (opt.name.empty()) throw std::runtime_error("run wants the name of a method, or --list");
-    host::item* method = s->items().find(comrt::to_utf16(opt.name), method_kind);
+namespace {
+
+int list_methods(host::session& s, const std::string& name, std::ostream& out) {
+    if (!name.empty())
+        throw std::invalid_argument("run --list names every method; it takes no name (\"" + host::shown(name) + "\")");
+    for (host::item* it : s.items().items())
+        if (it->kind() == hostapi::value_of(hostapi::ItemKind::METHOD))
+            out << comrt::to_utf8(it->name()) << (described(s, *it) ? "" : " (not described)") << '\n';
+    return 0;
+}
+
+// The method to run; std::invalid_argument when there is none of that name.
+host::item& method_named(host::session& s, const std::string& name) {
+    if (name.empty()) throw std::runtime_error("run wants the name of a method, or --list");
+    host::item* method = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::METHOD));
     if (!method)
-        throw std::invalid_argument("no method is named \"" + host::shown(opt.name) + "\" (ddhost run --list names them)");
-    if (!described(*s, *method)) {
-        err << "ddhost: " << opt.name << " is not described\n";
+        throw std::invalid_argument("no method is named \"" + host::shown(name) + "\" (ddhost run --list names them)");
+    return *method;
+}
+
+void check_variables(host::session& s, const std::string& option, const std::vector<std::string>& names) {
+    for (const std::string& v : names)
+        if (!s.items().find(comrt::to_utf16(v), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
+            throw std::invalid_argument(option + " " + host::shown(v) + ": no variable is named \"" + host::shown(v) + "\"");
+}
+
+// Who answers the run's prompts: the answers file, else the person at the terminal.
+struct run_user {
+    std::unique_ptr<host::method_operator> op;
+    host::scripted_operator* script = nullptr;
+    host::terminal_operator* terminal = nullptr;
+};
+
+run_user user_of(host::session& s, const std::string& answers, std::istream& in, std::ostream& out) {
+    run_user u;
+    if (answers.empty()) {
+        bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
+        auto t = std::make_unique<host::terminal_operator>(in, out, false, !terminal);  // the delays wait in `interruptible`
+        u.terminal = t.get();
+        u.op = std::move(t);
+        return u;
+    }
+    auto lines = host::scripted_operator::read_lines(answers);
+    // Device lines are read by their variable's type, as --device reads them.
+    auto reader = [&s](const std::string& name, const std::string& value) { return read_value(s, "", name, value); };
+    std::unique_ptr<host::scripted_operator> scripted;
+    try {
+        scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s.device(), &out, reader);
+    } catch (const std::runtime_error& e) {
+        throw std::invalid_argument("--answers " + host::shown(answers) + " " + e.what());
+    }
+    u.script = scripted.get();
+    u.op = std::move(scripted);
+    return u;
+}
+
+void show_device_values(host::session& s, const std::vector<std::string>& names, std::ostream& out) {
+    for (const std::string& v : names) {
+        const std::u16string name = comrt::to_utf16(v);
+        comrt::variant value = s.device().value(name);
+        out << "device " << v << ": ";
+        if (value.vt == comrt::VT_EMPTY) out << "(no value)";
+        else out << s.type_of(name).bare(value);
+        out << '\n';
+    }
+}
+
+}  // namespace
+
+int run(const session_options& session, const output_options& output, const run_options& opt, std::istream& in,
+        std::ostream& out, std::ostream& err) {
+    auto s = open(session);
+    if (opt.list) return list_methods(*s, opt.method, out);
+    const std::string& name = opt.method;
+    if (!described(*s, method_named(*s, name))) {
+        err << "ddhost: " << name << " is not described\n";
         return 2;
     }
-    s->language(chosen_language(*s, opt.language));
-    for (const std::string& v : opt.device_after)
-        if (!s->items().find(comrt::to_utf16(v), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
-            throw std::invalid_argument("--device-after " + host::shown(v) + ": no variable is named \"" +
-                                        host::shown(v) + "\"");
-    if (!opt.empty_device) start_device(*s, opt.device_file);
-    // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
-    for (const std::string& v : opt.device_values) {
-        auto [name, value] = parse_assignment(*s, "--device", v);
-        s->device().set(comrt::to_utf16(name), value);
-    }
-    for (const std::string& r : opt.responses) {
-        auto [target, codes] = host::split_assignment("--respond", r, "COMMAND[/TRANSACTION]=CODE[,CODE...]");
-        for (char& c : codes)
-            if (c == ',') c = ' ';
-        try {
-            host::scripted_operator({"respond " + target + " " + codes}, &s->device());
-        } catch (const std::runtime_error&) {
-            throw std::invalid_argument("--respond " + host::shown(r) +
-                                        ": wants COMMAND[/TRANSACTION]=CODE[,CODE...] with a command from 0 to 65535 "
-                                        "and codes from 0 to 255");
-        }
-    }
+    s->language(chosen_language(*s, session.language));
+    check_variables(*s, "--device-after", opt.device_after);
+    start_device(*s, opt.device);
+    run_user user = user_of(*s, opt.answers, in, out);
+    // The answers file's device lines before its first answer are part of the device the host connects to.
+    connect(*s, session);
 
-    std::unique_ptr<host::method_operator> user;
-    host::scripted_operator* script = nullptr;
-    host::terminal_operator* terminal_user = nullptr;
-    if (opt.answers.empty()) {
-        bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
-        auto t = std::make_unique<host::terminal_operator>(in, out, false, !terminal);  // the delays wait below
-        terminal_user = t.get();
-        user = std::move(t);
-    } else {
-        auto lines = host::scripted_operator::read_lines(opt.answers);
-        // Device lines are read by their variable's type, as --device reads them.
-        auto reader = [&s](const std::string& name, const std::string& value) { return read_value(*s, "", name, value); };
-        std::unique_ptr<host::scripted_operator> scripted;
-        try {
-            scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s->device(), &out, reader);
-        } catch (const std::runtime_error& e) {
-            throw std::invalid_argument("--answers " + host::shown(opt.answers) + " " + e.what());
-        }
-        script = scripted.get();
-        user = std::move(scripted);
-    }
-
-    interruptible at_terminal(*user, in, opt.answers.empty());
+    interruptible at_terminal(*user.op, in, opt.answers.empty());
     // Standard input is read through the stream's own buffer (see main), so what it holds is known before a wait.
-    if (terminal_user && &in == &std::cin) terminal_user->before_read([&] { return at_terminal.input_or_interrupt(); });
-    out << "== " << opt.name << " ==\n";
-    trace_file trace(opt.trace);
-    comrt::HRESULT hr = s->run_method(opt.name, at_terminal);
+    if (user.terminal && &in == &std::cin) user.terminal->before_read([&] { return at_terminal.input_or_interrupt(); });
+    out << "== " << name << " ==\n";
+    trace_file trace(output.trace);
+    comrt::HRESULT hr = s->run_method(name, at_terminal);
     trace.write_to(out);
     if (comrt::failed(hr)) {
         out.flush();
-        err << "ddhost: " << opt.name << " failed with " << host::hresult_text(hr) << '\n';
+        err << "ddhost: " << name << " failed with " << host::hresult_text(hr) << '\n';
         return 2;
     }
     bool aborted = !s->method_runs().empty() && s->method_runs().front()->aborted();
-    out << "== " << opt.name << (aborted ? " aborted, ended ==" : " ended ==") << '\n';
-    for (const std::string& v : opt.device_after) {
-        const std::u16string name = comrt::to_utf16(v);
-        comrt::variant value = s->device().value(name);
-        out << "device " << v << ": ";
-        if (value.vt == comrt::VT_EMPTY) out << "(no value)";
-        else out << s->type_of(name).bare(value);
-        out << '\n';
-    }
-    if (script && script->left() > 0) err << "ddhost: " << script->left() << " answer(s) not used\n";
+    out << "== " << name << (aborted ? " aborted, ended ==" : " ended ==") << '\n';
+    show_device_values(*s, opt.device_after, out);
+    if (user.script && user.script->left() > 0) err << "ddhost: " << user.script->left() << " answer(s) not used\n";
     // Answers that ran out, like the end of the input, aborted the run as a cancel does.
-    const std::string& ran_out = script ? script->ran_out() : terminal_user->ended();
+    const std::string& ran_out = user.script ? user.script->ran_out() : user.terminal->ended();
     if (!ran_out.empty()) {
         out.flush();
-        err << "ddhost: " << opt.name << ": " << (script ? "the answers ran out" : "the input ended") << " at the "
+        err << "ddhost: " << name << ": " << (user.script ? "the answers ran out" : "the input ended") << " at the "
             << ran_out << "; the method was aborted\n";
         return 3;
     }

@@ -72,53 +72,58 @@ static int run_ddhost(int argc, char** argv) {
     app.require_subcommand(0, 1);
     app.allow_extras();
     app.fallthrough();
-    ddhost::options opt;
+    ddhost::session_options session;
+    ddhost::output_options output;
     bool version = false;
     app.add_flag("--version", version, "the tool's version and the library's identity (before the command's output)");
-    opt.library = found_like_the_library(DD_DEFAULT_LIBRARY, DD_INSTALLED_LIBRARY);
-    app.add_option("--library", opt.library, "the library file to load")->capture_default_str();
+    session.library = found_like_the_library(DD_DEFAULT_LIBRARY, DD_INSTALLED_LIBRARY);
+    app.add_option("--library", session.library, "the library file to load")->capture_default_str();
 
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");
+    // menu and run connect to the simulated device: the host reads its values first. dump and show connect to
+    // none: they show what the library writes for the values --set gives.
+    auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote (no device)");
+    auto* show = app.add_subcommand("show", "one item with its attributes (no device)");
+    auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it, with the values read from the simulated device");
+    auto* run = app.add_subcommand("run", "runs a method against the simulated device, whose values the host reads "
+                                          "first; its prompts answered at the terminal or from a file");
 
-    auto* dump = app.add_subcommand("dump", "every item with every attribute the library wrote");
-    dump->add_flag("--json", opt.json, "a JSON document {identity, items, reports[, trace]}");
-    dump->add_option("--set", opt.values, "NAME=VALUE: a current value, set before any request")->take_all();
-    dump->add_flag("--trace", opt.trace,
-                   "the host calls of the requests, one a line, before the dump; with --json a \"trace\" array in the document");
+    // The options more than one command takes, each declared once for all of them.
+    std::string name;  // show, menu
+    for (CLI::App* c : {dump, show, menu, run})
+        c->add_option("--set", session.values, "NAME=VALUE: a current value, set before any request")->take_all();
+    for (CLI::App* c : {menu, run})
+        c->add_option("--language", session.language,
+                      "the language labels, values and texts are shown in, any case (de, fr, ...; English when none)");
+    for (CLI::App* c : {dump, show})
+        c->add_flag("--json", output.json, "as one JSON document (with --trace, its \"trace\" array inside)");
+    for (CLI::App* c : {dump, show, run})
+        c->add_flag("--trace", output.trace,
+                    "the host calls of the requests, one a line: before dump's items, after show's item and after run's "
+                    "end; with --json a \"trace\" array in the document");
 
-    auto* show = app.add_subcommand("show", "one item with its attributes");
-    show->add_option("name", opt.name, "the item's name")->required();
-    show->add_flag("--json", opt.json, "as one JSON document (with --trace, its \"trace\" array inside)");
-    show->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the request")->take_all();
-    show->add_flag("--trace", opt.trace,
-                   "the host calls of the request, one a line, after the item; with --json a \"trace\" array in the document");
+    show->add_option("name", name, "the item's name")->required();
+    menu->add_option("name", name, "the menu (root_menu when none)");
 
-    auto* menu = app.add_subcommand("menu", "a menu tree as a host shows it");
-    menu->add_option("name", opt.name, "the menu (root_menu when none)");
-    menu->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the requests")->take_all();
-    menu->add_option("--language", opt.language, "the language labels and values are shown in (English when none)");
-
-    auto* run = app.add_subcommand("run", "runs a method, its prompts answered at the terminal or from a file");
-    run->add_option("name", opt.name, "the method");
-    run->add_flag("--list", opt.list, "names the methods instead");
-    run->add_option("--answers", opt.answers,
+    ddhost::run_options r;
+    run->add_option("name", r.method, "the method");
+    run->add_flag("--list", r.list, "names the methods instead");
+    run->add_option("--answers", r.answers,
                     "a file of answers, one a line: ok, abort, a number, a text or an option index; "
                     "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
                     "'device NAME VALUE' lines set a device value, both from there on");
-    run->add_option("--set", opt.values, "NAME=VALUE: a current value, set before the run")->take_all();
-    run->add_option("--device", opt.device_values,
-                    "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
-    opt.device_file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
-    run->add_flag("--empty-device", opt.empty_device,
-                  "the simulated device starts with no values, not with those of " + opt.device_file);
-    run->add_option("--respond", opt.responses,
+    r.device.file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
+    for (CLI::App* c : {menu, run}) {
+        c->add_option("--device", r.device.values,
+                      "NAME=VALUE: a value the simulated device holds, over the one it starts with")->take_all();
+        c->add_flag("--empty-device", r.device.empty,
+                    "the simulated device starts with no values, not with those of " + r.device.file);
+    }
+    run->add_option("--respond", r.device.responses,
                     "COMMAND[/TRANSACTION]=CODE[,CODE...]: the device's response codes to the sends of a command, "
                     "in turn (the last stands)")
         ->take_all();
-    run->add_option("--language", opt.language,
-                    "the language texts are shown in, any case (de, fr, ...; English when none)");
-    run->add_flag("--trace", opt.trace, "the host calls of the run, one a line, when it ends");
-    run->add_option("--device-after", opt.device_after, "NAME: a value the simulated device holds, shown after the run")
+    run->add_option("--device-after", r.device_after, "NAME: a value the simulated device holds, shown after the run")
         ->take_all();
 
     try {
@@ -149,17 +154,17 @@ static int run_ddhost(int argc, char** argv) {
             if (!extra.empty())
                 throw std::invalid_argument("unknown command \"" + host::shown(extra.front()) +
                                             "\" (info, dump, show, menu or run)");
-            if (version) return ddhost::version(opt, std::cout);
+            if (version) return ddhost::version(session.library, std::cout);
             throw std::invalid_argument("a command is required: info, dump, show, menu or run (--help says more)");
         }
         if (!extra.empty())
             throw std::invalid_argument("unexpected \"" + host::shown(extra.front()) + "\" after the command");
-        if (version) ddhost::version(opt, std::cout);
-        if (*info) return ddhost::info(opt, std::cout);
-        if (*dump) return ddhost::dump(opt, std::cout);
-        if (*show) return ddhost::show(opt, std::cout);
-        if (*menu) return ddhost::menu(opt, std::cout);
-        if (*run) return ddhost::run(opt, std::cin, std::cout, std::cerr);
+        if (version) ddhost::version(session.library, std::cout);
+        if (*info) return ddhost::info(session.library, std::cout);
+        if (*dump) return ddhost::dump(session, output, std::cout);
+        if (*show) return ddhost::show(session, output, name, std::cout);
+        if (*menu) return ddhost::menu(session, r.device, name, std::cout);
+        if (*run) return ddhost::run(session, output, r, std::cin, std::cout, std::cerr);
     } catch (const host::load_error& e) {
         // The whole path: it is what the person looks for.
         std::cerr << "ddhost: cannot load " << host::shown(e.path(), 4096) << ": " << host::shown(e.reason(), 1000) << '\n';

@@ -38,9 +38,9 @@ struct device_directive {
     // of either kind wants when it does not parse.
     static std::optional<device_directive> read(const std::string& line, const value_reader& reader = {});
     // The same from the parts of a line: the name and the value's text; the target COMMAND[/TRANSACTION] and
-    // the codes, each a whole number from 0 to 255.
+    // the codes, each a whole number from 0 to 255, blanks or tabs between.
     static device_directive device(std::string name, const std::string& text, const value_reader& reader = {});
-    static device_directive respond(const std::string& target, const std::vector<std::string>& codes);
+    static device_directive respond(std::string_view target, std::string_view codes);
 
     void apply_to(simulated_device& d) const;
 };
