@@ -53,8 +53,9 @@ const object* described_code(const item* command, std::int32_t code);
 // library describes them at that moment:
 //   - the request carries the host's current values of its reference items (a masked item only its bits, a
 //     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
-//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current, reset,
-//     configuration-changed flag, simulation, trims, polling address, burst messages) act on the request;
+//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current and the current
+//     the process makes, range from the process, reset, configuration-changed flag, simulation, trims, unit
+//     texts, polling address) act on the request, and may have the reply echo a value the device does not keep;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.
