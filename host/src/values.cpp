@@ -65,14 +65,22 @@ variant whole_value(double d) {
     return v;
 }
 
-// A printf conversion of a placeholder or display format: flags, width, precision and one conversion.
+// A printf conversion of a placeholder or display format: flags, width, precision and one conversion. A width
+// or precision past what printf counts (INT_MAX) makes no conversion.
 std::optional<char> conversion_of(std::string_view f) {
     std::size_t i = 0;
     while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos) ++i;
-    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    auto count = [&] {
+        std::size_t from = i;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+        auto digits = f.substr(from, i - from);
+        digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+        return digits.size() < 10 || (digits.size() == 10 && digits <= "2147483647");
+    };
+    if (!count()) return std::nullopt;
     if (i < f.size() && f[i] == '.') {
         ++i;
-        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+        if (!count()) return std::nullopt;
     }
     if (i + 1 != f.size() || std::string_view("feEgGdiuxX").find(f[i]) == std::string_view::npos) return std::nullopt;
     return f[i];
@@ -86,21 +94,35 @@ bool general_without_precision(std::string_view format) {
     return c && (*c == 'g' || *c == 'G') && format.find('.') == std::string_view::npos;
 }
 
-// The number by the format, read as the conversion wants it: integer conversions take it as a 64-bit integer.
-std::optional<std::string> printf_text(std::string_view format, double n) {
+// The whole text printf gives, however wide.
+template <class T>
+std::optional<std::string> formatted(const std::string& format, T n) {
+    int length = std::snprintf(nullptr, 0, format.c_str(), n);
+    if (length < 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(length), '\0');
+    std::snprintf(out.data(), out.size() + 1, format.c_str(), n);
+    return out;
+}
+
+// The number by the format, read as the conversion wants it: integer conversions take it rounded to the nearest
+// whole number, "d" and "i" signed, "u", "x" and "X" unsigned as a variable of `bytes` bytes holds it.
+std::optional<std::string> printf_text(std::string_view format, double n, int bytes) {
     std::string f(format);
     if (f.starts_with('%')) f.erase(0, 1);
     auto c = conversion_of(f);
     if (!c || !std::isfinite(n)) return std::nullopt;
-    char buf[128];
-    if (std::string_view("diuxX").find(*c) != std::string_view::npos) {
-        if (std::fabs(n) >= 9.2e18) return std::nullopt;
-        f.insert(f.size() - 1, "ll");
-        std::snprintf(buf, sizeof buf, ("%" + f).c_str(), static_cast<long long>(n));
-    } else {
-        std::snprintf(buf, sizeof buf, ("%" + f).c_str(), n);
-    }
-    return std::string(buf);
+    f.insert(0, "%");
+    if (std::string_view("diuxX").find(*c) == std::string_view::npos) return formatted(f, n);
+    const double whole = std::round(n);
+    if (!(whole >= -0x1p63 && whole < 0x1p64)) return std::nullopt;
+    f.insert(f.size() - 1, "ll");
+    if (whole >= 0x1p63) return *c == 'd' || *c == 'i' ? std::nullopt : formatted(f, static_cast<unsigned long long>(whole));
+    const auto i = static_cast<long long>(whole);
+    if (*c == 'd' || *c == 'i') return formatted(f, i);
+    // A negative value as its two's complement at the variable's size, when that size holds it.
+    auto u = static_cast<unsigned long long>(i);
+    if (bytes < 8 && i < 0 && i >= -(1LL << (8 * bytes - 1))) u &= (1ULL << (8 * bytes)) - 1;
+    return formatted(f, u);
 }
 
 // The characters a text type carries: PACKED_ASCII the 64 of 0x20 to 0x5F, ASCII the printable ones of ISO
@@ -414,7 +436,7 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     if (format.empty()) format = display_format_;
     if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
-        if (auto s = printf_text(format, *n * factor_)) return *s;
+        if (auto s = printf_text(format, *n * factor_, whole_ ? size_ : 8)) return *s;
     return bare(r.v);
 }
 
