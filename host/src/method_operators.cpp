@@ -64,7 +64,8 @@ void show(std::ostream& out, const prompt& p) {
 
 bool waits(const prompt& p) { return p.what != prompt::kind::delay && p.what != prompt::kind::status; }
 
-std::string what_is_asked(const prompt& p) { return std::string(kind_name(p.what)) + " \"" + shown(p.text) + "\""; }
+// The prompt in a person's words: its text as shown.
+std::string what_is_asked(const prompt& p) { return "prompt \"" + shown(p.text) + "\""; }
 
 }  // namespace
 

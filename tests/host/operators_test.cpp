@@ -81,7 +81,7 @@ TEST(ScriptedOperator, AnswersThatRunOutAbortAndSayWhere) {
     EXPECT_EQ(user.ran_out(), "");
     EXPECT_TRUE(user.ask(make(kind::acknowledge, "Go\x1b?")).abort);
     EXPECT_TRUE(user.ask(make(kind::acknowledge, "And the abort method's?")).abort);
-    EXPECT_EQ(user.ran_out(), "acknowledge \"Go\\x1B?\"") << "the first prompt that found none, escaped";
+    EXPECT_EQ(user.ran_out(), "prompt \"Go\\x1B?\"") << "the first prompt that found none, escaped";
     EXPECT_THROW(host::scripted_operator({"respond 76"}, nullptr), std::runtime_error);
 }
 
@@ -103,7 +103,7 @@ TEST(TerminalOperator, LinesAreHandedOverAsTypedAndTheEndOfInputAborts) {
     EXPECT_EQ(user.ask(make(kind::local_value, "How much?")).value, "3.25");
     EXPECT_EQ(user.ended(), "");
     EXPECT_TRUE(user.ask(make(kind::acknowledge, "Again?")).abort);
-    EXPECT_EQ(user.ended(), "acknowledge \"Again?\"");
+    EXPECT_EQ(user.ended(), "prompt \"Again?\"");
     prompt refused = make(kind::select, "Pick", {"Yes", "No"});
     refused.refused = "\"7\": not one of 0 to 1";
     std::istringstream more("1\n");
