@@ -81,6 +81,8 @@ std::string vartype_name(comrt::VARTYPE vt) {
     case VT_UI1: return prefix + "UI1";
     case VT_UI2: return prefix + "UI2";
     case VT_UI4: return prefix + "UI4";
+    case VT_I8: return prefix + "I8";
+    case VT_UI8: return prefix + "UI8";
     default: return prefix + "VT_" + std::to_string(vt & VT_TYPEMASK);
     }
 }
@@ -172,6 +174,8 @@ void append_variant(std::string& out, const comrt::VARIANT* v) {
     case VT_UI1: out += ' ' + std::to_string(v->bVal); return;
     case VT_UI2: out += ' ' + std::to_string(v->uiVal); return;
     case VT_UI4: out += ' ' + std::to_string(v->ulVal); return;
+    case VT_I8: out += ' ' + std::to_string(v->llVal); return;
+    case VT_UI8: out += ' ' + std::to_string(v->ullVal); return;
     case VT_ERROR: out += ' ' + std::to_string(v->scode); return;
     case VT_R4: out += ' ', append_number(out, v->fltVal); return;
     case VT_R8: out += ' ', append_number(out, v->dblVal); return;

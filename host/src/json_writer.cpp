@@ -214,6 +214,13 @@ void json_writer::integer(std::int64_t v) {
     ended();
 }
 
+void json_writer::unsigned_integer(std::uint64_t v) {
+    before_value();
+    char* p = room(24);
+    at_ = std::to_chars(p, p + 24, v).ptr;
+    ended();
+}
+
 // The shortest text that reads back as the same number, in the library's usual notation.
 void json_writer::number(double v) {
     before_value();

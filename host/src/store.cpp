@@ -136,6 +136,8 @@ void write_json(json_writer& w, const VARIANT& v) {
     case VT_UI1: w.integer(v.bVal); break;
     case VT_UI2: w.integer(v.uiVal); break;
     case VT_UI4: w.integer(v.ulVal); break;
+    case VT_I8: w.integer(v.llVal); break;
+    case VT_UI8: w.unsigned_integer(v.ullVal); break;
     case VT_ERROR: w.integer(v.scode); break;
     case VT_R4: w.number(v.fltVal); break;
     case VT_R8: w.number(v.dblVal); break;

@@ -168,6 +168,8 @@ std::optional<double> number_in(const VARIANT& value, std::optional<double> empt
     case VT_UI2: return v.uiVal;
     case VT_I4: return v.lVal;
     case VT_UI4: return v.ulVal;
+    case VT_I8: return static_cast<double>(v.llVal);
+    case VT_UI8: return static_cast<double>(v.ullVal);
     case VT_R4: return v.fltVal;
     case VT_R8: return v.dblVal;
     default: return std::nullopt;
@@ -175,6 +177,10 @@ std::optional<double> number_in(const VARIANT& value, std::optional<double> empt
 }
 
 std::optional<std::int64_t> integer_in(const VARIANT& v) {
+    variant x;
+    if (succeeded(VariantCopyInd(&x, &v)) && x.vt == VT_I8) return x.llVal;
+    if (x.vt == VT_UI8 && x.ullVal <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return static_cast<std::int64_t>(x.ullVal);
     auto n = number_in(v);
     if (!n || !(*n >= -9e18 && *n <= 9e18)) return std::nullopt;
     return static_cast<std::int64_t>(*n);
@@ -280,6 +286,8 @@ value_type::value_type(value_description d)
     : type_(d.type), label_(std::move(d.label)), unit_(std::move(d.unit)),
       display_format_(std::move(d.display_format)), language_(std::move(d.language)) {
     if (!type_) return;
+    // A factor that could not be divided by again (0, not finite) is taken as none.
+    if (auto f = number_in(d.scaling_factor); f && std::isfinite(*f) && *f != 0) factor_ = *f;
     switch (*type_) {
     case VariableType::ASCII:
     case VariableType::PACKED_ASCII:
@@ -321,11 +329,12 @@ value_type value_type::single_local() {
 std::string value_type::accepts() const {
     if (!type_) return {};
     if (text_) return size_ > 0 ? "text of up to " + std::to_string(size_) + " characters" : "text";
-    return (whole_ ? "a whole number " : "a number ") + ranges_text();
+    return (whole_ && factor_ == 1 ? "a whole number " : "a number ") + ranges_text();
 }
 
 // A Single's limit as the float it is.
 std::string value_type::limit_text(double n) const {
+    if (factor_ != 1) return number_text(n * factor_);
     return !whole_ && size_ == 4 ? number_text(static_cast<float>(n)) : number_text(n);
 }
 
@@ -361,6 +370,11 @@ value_type::entry value_type::parse(std::string_view text) const {
     if (auto i = decimal_integer(text)) d = static_cast<double>(*i);
     else d = decimal_number(text);
     if (!d) return {std::nullopt, "no finite decimal number"};
+    // A person types the scaled value; the variable holds it in counts of the factor, taken at the nearest.
+    if (factor_ != 1) {
+        *d /= factor_;
+        if (whole_ && std::isfinite(*d)) *d = std::nearbyint(*d);
+    }
     if (whole_ && std::trunc(*d) != *d) return {std::nullopt, "not a whole number"};
     if (!inside(*d)) return {std::nullopt, "outside " + ranges_text()};
     // A number too small for a 4-byte float would reach the device as 0.
@@ -422,14 +436,17 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     if (format.empty()) format = display_format_;
     if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
-        if (auto s = printf_text(format, *n, whole_ ? size_ : 8)) return *s;
+        if (auto s = printf_text(format, *n * factor_, whole_ ? size_ : 8)) return *s;
     return bare(r.v);
 }
 
 std::string value_type::bare(const VARIANT& value) const {
     shown_value r = read_shown(value);
     if (r.text) return *r.text;
+    if (factor_ != 1) return number_text(r.n * factor_);
     const VARTYPE vt = r.v.vt;
+    if (vt == VT_I8) return std::to_string(r.v.llVal);
+    if (vt == VT_UI8) return std::to_string(r.v.ullVal);
     const bool integral = std::isfinite(r.n) && std::fabs(r.n) < 9.0e18 && std::trunc(r.n) == r.n;
     if (integral && (whole_ || (vt != VT_R4 && vt != VT_R8))) return std::to_string(static_cast<std::int64_t>(r.n));
     if (vt == VT_R4) return number_text(r.v.fltVal);

@@ -557,6 +557,34 @@ TEST_F(Cli, MenusShowValuesAsAHostShowsThem) {
     EXPECT_NE(o.out.find("[pressure_value] (DISPLAY_VALUE, READ_ONLY) = " + std::string(shown) + "\n"), std::string::npos) << o.out;
 }
 
+// A burst update period carries a scaling factor of 1/32000 and the unit seconds: a person types and reads
+// seconds, the host holds counts. An entry between two counts is taken at the nearest; the limits are scaled
+// too; the held value (JSON) stays the count. A menu value carries its unit, a constant one or a unit
+// relation's.
+TEST_F(Cli, ScaledValuesAreTypedAndShownInWhatAPersonReads) {
+    outcome held = run({"show", "compat_update_per_int_1", "--set", "compat_update_per_int_1=2"});
+    EXPECT_NE(held.out.find("\nValue:\n  I4: 64000\n"), std::string::npos) << held.out;  // 2 s in counts of 1/32000 s
+    outcome menu = run({"menu", "--set", "compat_update_per_int_1=2.00001", "--set", "pressure_units=12",
+                        "--set", "pressure_value=3.5"});
+    EXPECT_EQ(menu.code, 0) << menu.err;
+    const std::string seconds = nlohmann::ordered_json::parse(run({"show", "compat_update_per_int_1", "--json"}).out)
+                                    .at("ConstantUnit").get<std::string>();
+    EXPECT_TRUE(std::regex_search(menu.out, std::regex("\\[compat_update_per_int_1\\] \\(.*\\) = 2 " + seconds + "\n")))
+        << menu.out;
+    const auto units = nlohmann::ordered_json::parse(run({"show", "pressure_units", "--json"}).out);
+    std::string kpa;
+    for (const auto& e : units.at("TypeInfo").at("EnumValues"))
+        if (e.at("key") == 12) kpa = e.at("value").at("Description").get<std::string>();
+    kpa = kpa.substr(0, kpa.find('|'));
+    EXPECT_TRUE(std::regex_search(menu.out, std::regex("\\[pressure_value\\] \\(.*\\) = +3\\.50* " + kpa + "\n"))) << menu.out;
+    outcome device = run({"run", "method_complete", "--device", "compat_update_per_int_1=0.5", "--device-after",
+                          "compat_update_per_int_1"});
+    EXPECT_NE(device.out.find("device compat_update_per_int_1: 0.5\n"), std::string::npos) << device.out;
+    expect_refused({"show", "tag", "--set", "compat_update_per_int_1=200000"},
+                   "^ddhost: --set compat_update_per_int_1=200000: compat_update_per_int_1 cannot hold \"200000\": "
+                   "outside 0 to 134217\\.72796875\n$");
+}
+
 // menu and run read the simulated device before they show or ask: a menu shows the device's value, a prompt
 // offers it with its unit; --set stands over what was read, --device changes the device, --empty-device starts it
 // with none. show and dump read no device.

@@ -171,6 +171,13 @@ steps_t message_calls(const message& g, const choices& c) {
 
 class MessageMethods : public BurstMethods {
 protected:
+    // A period as a person types it: the device's counts of 1/32000 s in seconds.
+    static std::string seconds(long counts) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", counts / 32000.0);
+        return text;
+    }
+
     // The answers of a successful run with these choices.
     std::vector<std::string> answers(const message& g, const choices& c) {
         std::vector<std::string> a{"ok", option(g.var("compat_burst_cmd").c_str(), c.content)};
@@ -180,8 +187,8 @@ protected:
         char level[32];
         std::snprintf(level, sizeof level, "%g", c.level);
         if (c.mode != 0) a.push_back(level);
-        a.push_back(std::to_string(c.rate));
-        if (c.mode != 0) a.push_back(std::to_string(c.default_rate));
+        a.push_back(seconds(c.rate));
+        if (c.mode != 0) a.push_back(seconds(c.default_rate));
         a.push_back("ok");
         return a;
     }
@@ -624,7 +631,7 @@ TEST_F(BurstMethods, TheDdhostAnswersFileLeavesTheChosenSlotsAndATwoSecondPeriod
 // alive. The message run enters periods beyond 16 bits, so the host's tokens are part of it.
 const failing_run failing_runs[] = {
     {"communication_change_method", {"ok", "1", "3", "1", "2", "3", "4", "ok"}},
-    {"configure_message_2_method", {"ok", "3", "1", "2", "3", "4", "1", "12.5", "64000", "1920000", "ok"}},
+    {"configure_message_2_method", {"ok", "3", "1", "2", "3", "4", "1", "12.5", "2", "60", "ok"}},
 };
 
 class BurstMethodFailures : public ::testing::TestWithParam<failing_run> {};

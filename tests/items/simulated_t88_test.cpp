@@ -53,6 +53,13 @@ TEST_F(SimulatedT88, EveryValueIsOneItsVariableCanHold) {
         double n = std::stod(text);
         EXPECT_TRUE(std::isfinite(n));
         if (type == "FLOAT") continue;
+        // A scaled value is written as a person reads it (the burst periods in seconds): the device holds it
+        // divided by the factor, a whole count.
+        if (t.contains("ScalingFactor")) {
+            const double counts = n / t["ScalingFactor"].front().get<double>();
+            n = std::nearbyint(counts);
+            EXPECT_NEAR(counts, n, 1e-6) << "between two counts";
+        }
         EXPECT_EQ(n, std::floor(n));
         if (type == "ENUMERATED") {
             bool listed = false;

@@ -84,7 +84,9 @@ private:
         out_ += qualifiers;
         if (displays_value(*e) && ref->kind() == comrt::LONG(hostapi::ItemKind::VARIABLE)) {
             comrt::variant v = s_.value(n);
-            if (v.vt != comrt::VT_EMPTY) out_ += " = " + s_.type_of(n).show(v);
+            // The value as prompts show it: scaled, by its label, with its unit.
+            const host::value_type type = s_.type_of(n);
+            if (v.vt != comrt::VT_EMPTY) out_ += " = " + type.show(v) + (type.unit().empty() ? "" : " " + type.unit());
         }
         out_ += "\n";
     }

@@ -33,6 +33,7 @@ public:
     void string(std::string_view utf8);
     void string(std::u16string_view text);
     void integer(std::int64_t v);
+    void unsigned_integer(std::uint64_t v);
     void number(double v);  // non-finite: null
     void boolean(bool v);
     void null();

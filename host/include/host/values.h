@@ -104,13 +104,14 @@ public:
     // Whether a number is one the variable holds (whole where its type is, within its type's range and limits).
     bool holds(double n) const;
 
-    // The value as a host shows it: an enumeration (or INDEX) by its label, a bit enumeration by the labels of
+    // The value as a host shows it, a number as held value × scaling factor (what a person reads; JSON and the
+    // trace keep the held value): an enumeration (or INDEX) by its label, a bit enumeration by the labels of
     // its bits set, a text as itself, a number by `format` (a printf conversion such as "5.2f" or "%d",
     // applied by the value's own type) or else the variable's display format, else in its shortest form. A general
     // conversion without a precision ("%G", every numeric variable's default) shows the shortest form too.
     std::string show(const comrt::VARIANT& v, std::string_view format = {}) const;
-    // The value by its type alone, as a device holds it: a whole number whole, a floating value in its
-    // shortest form, a text as itself; no labels, no display format.
+    // The value by its type alone: a whole number whole, a floating value in its shortest form, a text as
+    // itself; no labels, no display format. Scaled values show in the shortest form of held value × factor.
     std::string bare(const comrt::VARIANT& v) const;
 
 private:
@@ -125,6 +126,7 @@ private:
     std::vector<std::pair<double, double>> ranges_;  // the variable's MIN/MAX pairs within it; empty: none
     std::vector<choice> choices_;
     std::vector<choice> bits_;  // a bit enumeration's labels by mask
+    double factor_ = 1;  // the scaling factor: a person reads and types the held value times it
     std::string label_;
     std::string unit_;
     std::string display_format_;
