@@ -1,6 +1,5 @@
 // The users of a method run: answers from lines of text, and a person at a terminal.
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +8,6 @@
 #include <istream>
 #include <ostream>
 #include <stdexcept>
-#include <thread>
 
 #include "host/method_operators.h"
 #include "host/values.h"
@@ -181,26 +179,48 @@ answer scripted_operator::ask(const prompt& p) {
 
 // ---- terminal -------------------------------------------------------------------------------------------------
 
+namespace {
+
+class stream_lines final : public line_source {
+public:
+    explicit stream_lines(std::istream& in) : in_(in) {}
+    line_read read_line() override {
+        line_read r;
+        if (std::getline(in_, r.text)) r.what = line_read::kind::line;
+        return r;
+    }
+
+private:
+    std::istream& in_;
+};
+
+}  // namespace
+
+terminal_operator::terminal_operator(line_source& in, std::ostream& out, bool echo) : in_(in), out_(out), echo_(echo) {}
+
+terminal_operator::terminal_operator(std::istream& in, std::ostream& out, bool echo)
+    : own_(std::make_unique<stream_lines>(in)), in_(*own_), out_(out), echo_(echo) {}
+
+terminal_operator::~terminal_operator() = default;
+
 answer terminal_operator::ask(const prompt& p) {
     show(out_, p);
-    if (p.what == prompt::kind::delay && wait_) std::this_thread::sleep_for(std::chrono::seconds(p.seconds));
+    if (p.what == prompt::kind::delay) {
+        out_.flush();  // the text shows while the delay lasts
+        in_.wait(p.seconds);
+    }
     if (!waits(p)) return {};
     if (p.what == prompt::kind::acknowledge) out_ << "[Enter: go on, " << abort_hint(p) << "] ";
     out_.flush();
-    std::string line;
-    // The end of the input is the user walking away: abort. A read cut short by a signal (Ctrl-C) aborts too,
-    // but the input has not ended: that abort is the interrupt's.
-    if (ready_ && !ready_()) {
+    // The end of the input is the user walking away: abort. An interrupted read aborts too, but the input has
+    // not ended: that abort is the interrupt's.
+    line_read r = in_.read_line();
+    if (r.what != line_read::kind::line) {
         out_ << '\n';
+        if (r.what == line_read::kind::ended && ended_.empty()) ended_ = what_is_asked(p);
         return {.abort = true};
     }
-    errno = 0;
-    if (!std::getline(in_, line)) {
-        out_ << '\n';
-        if (errno != EINTR && ended_.empty()) ended_ = what_is_asked(p);
-        return {.abort = true};
-    }
-    line = trimmed(line);
+    std::string line = trimmed(r.text);
     if (echo_) out_ << echoed(line) << '\n';
     return answer_from(p, line, false);
 }

@@ -102,7 +102,7 @@ TEST(ScriptedOperator, ALeadingByteOrderMarkIsSkippedAndAnswersAreEchoedEscaped)
 TEST(TerminalOperator, LinesAreHandedOverAsTypedAndTheEndOfInputAborts) {
     std::istringstream in("x\n\n  3.25  \n");
     std::ostringstream out;
-    host::terminal_operator user(in, out, false);
+    host::terminal_operator user(in, out);
     EXPECT_EQ(user.ask(make(kind::select, "Pick", {"Yes", "No"})).choice, -1);
     EXPECT_TRUE(user.ask(make(kind::acknowledge, "Go?")).keep);
     EXPECT_EQ(user.ask(make(kind::local_value, "How much?")).value, "3.25");
@@ -112,11 +112,46 @@ TEST(TerminalOperator, LinesAreHandedOverAsTypedAndTheEndOfInputAborts) {
     prompt refused = make(kind::select, "Pick", {"Yes", "No"});
     refused.refused = "\"7\": not one of 0 to 1";
     std::istringstream more("1\n");
-    host::terminal_operator again(more, out, false);
+    host::terminal_operator again(more, out);
     again.ask(refused);
     const std::string shown = out.str();
     EXPECT_NE(shown.find("Pick\n  0: Yes\n  1: No\nchoice (a/abort/q/quit: abort): "), std::string::npos) << shown;
     EXPECT_NE(shown.find("refused \"7\": not one of 0 to 1\nPick\n"), std::string::npos) << shown;
+}
+
+// A scripted source stands in for ddhost's terminal: the reads it gives in turn, and the delays it was asked to wait.
+class scripted_lines final : public host::line_source {
+public:
+    explicit scripted_lines(std::vector<host::line_read> reads) : reads_(std::move(reads)) {}
+    host::line_read read_line() override {
+        if (next_ == reads_.size()) return {};
+        return reads_[next_++];
+    }
+    void wait(std::int32_t seconds) override { waited.push_back(seconds); }
+    std::vector<std::int32_t> waited;
+
+private:
+    std::vector<host::line_read> reads_;
+    std::size_t next_ = 0;
+};
+
+// An interrupted read aborts the prompt without ending the input; the end of the input aborts and says where;
+// a delay is waited by the source, and a status text is not.
+TEST(TerminalOperator, AnInterruptedReadAbortsWithoutEndingTheInputAndDelaysWaitAtTheSource) {
+    using read = host::line_read;
+    scripted_lines lines({{read::kind::interrupted, ""}, {read::kind::line, " 2 "}});
+    std::ostringstream out;
+    host::terminal_operator user(lines, out);
+    prompt delay = make(kind::delay, "Wait");
+    delay.seconds = 3;
+    EXPECT_FALSE(user.ask(delay).abort);
+    EXPECT_FALSE(user.ask(make(kind::status, "Busy")).abort);
+    EXPECT_EQ(lines.waited, std::vector<std::int32_t>{3});
+    EXPECT_TRUE(user.ask(make(kind::acknowledge, "Go?")).abort);
+    EXPECT_EQ(user.ended(), "");
+    EXPECT_EQ(user.ask(make(kind::select, "Pick", {"a", "b", "c"})).choice, 2);
+    EXPECT_TRUE(user.ask(make(kind::acknowledge, "Again?")).abort);
+    EXPECT_EQ(user.ended(), "prompt \"Again?\"");
 }
 
 }  // namespace

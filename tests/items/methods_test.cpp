@@ -554,7 +554,7 @@ TEST_F(Prompts, AnAcknowledgeTakesOnlyAConfirmationOrAnAbort) {
         SCOPED_TRACE(r.typed);
         std::istringstream in(r.typed);
         std::ostringstream out;
-        host::terminal_operator user(in, out, false);
+        host::terminal_operator user(in, out);
         session().answer_with(&user);
         comrt::LONG result = 5;
         ASSERT_EQ(b_->acknowledge(bstr(u"Reset?").get(), nullptr, &result), comrt::S_OK);

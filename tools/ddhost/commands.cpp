@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <functional>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +12,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include "host/method_operators.h"
 #include "host/session.h"
 #include "host/values.h"
 #include "menu_tree.h"
+#include "terminal.h"
 
 namespace ddhost {
 
@@ -65,103 +61,6 @@ void print_trace(const std::vector<std::string>& lines, std::ostream& out) {
     out << "== trace ==\n";
     for (const std::string& line : lines) out << line << '\n';
 }
-
-// Ctrl-C during a run: the first aborts the method as a host's abort does (the prompt it interrupts, or else
-// the next abort check, sees it), the second ends ddhost. A delay at the terminal wakes on it: the handler writes
-// to a pipe the delay waits on.
-volatile std::sig_atomic_t interrupts = 0;
-volatile std::sig_atomic_t wake_fd = -1;
-
-extern "C" void on_interrupt(int) {
-    interrupts = interrupts + 1;
-    if (wake_fd >= 0) {
-        int saved = errno;
-        [[maybe_unused]] ssize_t n = ::write(wake_fd, "!", 1);
-        errno = saved;
-    }
-    if (interrupts >= 2) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
-    }
-}
-
-class interruptible final : public host::method_operator {
-public:
-    // `wait`: delays are waited for here (at the terminal), the user's operator only shows them.
-    interruptible(host::method_operator& user, std::istream& in, bool wait) : user_(user), in_(in), wait_(wait) {
-        if (wait_ && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
-            throw std::runtime_error(std::string("cannot wait for delays: ") + std::strerror(errno));
-        wake_fd = wake_[1];
-        struct sigaction a{};
-        a.sa_handler = on_interrupt;  // no SA_RESTART: a read waiting for the user returns
-        sigemptyset(&a.sa_mask);
-        sigaction(SIGINT, &a, &before_);
-    }
-    ~interruptible() override {
-        sigaction(SIGINT, &before_, nullptr);
-        wake_fd = -1;
-        for (int fd : wake_)
-            if (fd >= 0) ::close(fd);
-    }
-    interruptible(const interruptible&) = delete;
-    interruptible& operator=(const interruptible&) = delete;
-
-    host::answer ask(const host::prompt& p) override {
-        if (interrupted()) return {.abort = true};
-        host::answer a = user_.ask(p);
-        if (wait_ && p.what == host::prompt::kind::delay) wait(p.seconds);
-        if (interrupted()) return {.abort = true};
-        return a;
-    }
-
-    // A Ctrl-C not yet taken: the abort it asks for, once.
-    bool interrupted() override {
-        if (taken_ || interrupts == 0) return false;
-        taken_ = true;
-        in_.clear();  // the interrupted read left the stream failed; the abort methods may ask again
-        return true;
-    }
-
-    // Before a read of the terminal: waits for input or a Ctrl-C, whichever comes first. The wake pipe sees a
-    // Ctrl-C that came before the wait began, so none is lost between the check and the read. Input already in
-    // the stream's buffer is read at once.
-    bool input_or_interrupt() {
-        for (;;) {
-            if (!taken_ && interrupts > 0) return false;
-            if (in_.rdbuf()->in_avail() > 0) return true;
-            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0 && errno != EINTR) return true;  // let the read say what is wrong
-            drain();
-            if (p[0].revents && (taken_ || interrupts == 0)) return true;
-        }
-    }
-
-private:
-    void drain() {
-        char drained[16];
-        while (::read(wake_[0], drained, sizeof drained) > 0) {
-        }
-    }
-
-    void wait(int seconds) {
-        using clock = std::chrono::steady_clock;
-        const auto end = clock::now() + std::chrono::seconds(seconds);
-        while (taken_ || interrupts == 0) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now()).count();
-            if (left <= 0) return;
-            pollfd p{wake_[0], POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
-            drain();
-        }
-    }
-
-    host::method_operator& user_;
-    std::istream& in_;
-    bool wait_;
-    int wake_[2] = {-1, -1};
-    struct sigaction before_{};
-    bool taken_ = false;
-};
 
 // The run's trace, written to a temporary file as it goes (a run that loops would otherwise hold it in memory
 // without bound) and copied to the output when the run ends.
@@ -510,11 +409,10 @@ struct run_user {
     host::terminal_operator* terminal = nullptr;
 };
 
-run_user user_of(host::session& s, const std::string& answers, std::istream& in, std::ostream& out) {
+run_user user_of(host::session& s, const std::string& answers, terminal& at_terminal, std::ostream& out) {
     run_user u;
     if (answers.empty()) {
-        bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
-        auto t = std::make_unique<host::terminal_operator>(in, out, false, !terminal);  // the delays wait in `interruptible`
+        auto t = std::make_unique<host::terminal_operator>(at_terminal, out, !isatty(STDIN_FILENO));
         u.terminal = t.get();
         u.op = std::move(t);
         return u;
@@ -546,8 +444,8 @@ void show_device_values(host::session& s, const std::vector<std::string>& names,
 
 }  // namespace
 
-int run(const session_options& session, const output_options& output, const run_options& opt, std::istream& in,
-        std::ostream& out, std::ostream& err) {
+int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
+        std::ostream& err) {
     auto s = open(session);
     if (opt.list) return list_methods(*s, opt.method, out);
     const std::string& name = opt.method;
@@ -558,16 +456,15 @@ int run(const session_options& session, const output_options& output, const run_
     s->language(chosen_language(*s, session.language));
     check_variables(*s, "--device-after", opt.device_after);
     start_device(*s, opt.device);
-    run_user user = user_of(*s, opt.answers, in, out);
+    terminal at_terminal(STDIN_FILENO);
+    run_user user = user_of(*s, opt.answers, at_terminal, out);
     // The answers file's device lines before its first answer are part of the device the host connects to.
     connect(*s, session);
 
-    interruptible at_terminal(*user.op, in, opt.answers.empty());
-    // Standard input is read through the stream's own buffer (see main), so what it holds is known before a wait.
-    if (user.terminal && &in == &std::cin) user.terminal->before_read([&] { return at_terminal.input_or_interrupt(); });
+    interruptible user_or_interrupt(*user.op, at_terminal);
     out << "== " << name << " ==\n";
     trace_file trace(output.trace);
-    comrt::HRESULT hr = s->run_method(name, at_terminal);
+    comrt::HRESULT hr = s->run_method(name, user_or_interrupt);
     trace.write_to(out);
     if (comrt::failed(hr)) {
         out.flush();

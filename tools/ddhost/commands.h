@@ -1,7 +1,6 @@
 // The subcommands of ddhost, each writing to a stream; the exit code is their result.
 #pragma once
 
-#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -61,10 +60,10 @@ int dump(const session_options& session, const output_options& output, std::ostr
 int show(const session_options& session, const output_options& output, const std::string& name, std::ostream& out);
 // The menu `name`, root_menu when "", with the values the host reads from the simulated device.
 int menu(const session_options& session, const device_options& device, const std::string& name, std::ostream& out);
-// Runs a method, its prompts answered at the terminal (`in`) or from the answers file; with --list, names
-// the methods instead.
-int run(const session_options& session, const output_options& output, const run_options& opt, std::istream& in,
-        std::ostream& out, std::ostream& err);
+// Runs a method, its prompts answered at the terminal (standard input) or from the answers file; with --list,
+// names the methods instead.
+int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
+        std::ostream& err);
 
 // A session of the library with every item registered and the --set values given. Every command but info and
 // --version builds its session here.

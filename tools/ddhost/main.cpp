@@ -164,7 +164,7 @@ static int run_ddhost(int argc, char** argv) {
         if (*dump) return ddhost::dump(session, output, std::cout);
         if (*show) return ddhost::show(session, output, name, std::cout);
         if (*menu) return ddhost::menu(session, r.device, name, std::cout);
-        if (*run) return ddhost::run(session, output, r, std::cin, std::cout, std::cerr);
+        if (*run) return ddhost::run(session, output, r, std::cout, std::cerr);
     } catch (const host::load_error& e) {
         // The whole path: it is what the person looks for.
         std::cerr << "ddhost: cannot load " << host::shown(e.path(), 4096) << ": " << host::shown(e.reason(), 1000) << '\n';
@@ -178,9 +178,6 @@ static int run_ddhost(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     ddhost::keep_standard_descriptors();
-    // Standard input through the stream's own buffer, not stdio's: a prompt can then tell input already read
-    // from input still to come, and wait for the latter or a Ctrl-C (commands.cpp, input_or_interrupt).
-    std::ios::sync_with_stdio(false);
     ddhost::checked_output out(STDOUT_FILENO);
     std::streambuf* before = std::cout.rdbuf(&out);
     int rc = run_ddhost(argc, argv);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,27 +100,40 @@ private:
     std::string ran_out_;
 };
 
-// The user at a terminal: prompts written to `out`, answers read from `in` a line each (answer_from); the end
-// of the input aborts, and ended() then tells where (a read a signal cuts short aborts without ending it).
-// Delays wait their seconds when `wait` is set. With `echo`, each line read is written back (input that is not
-// a terminal shows nothing by itself).
+// One line read for a prompt.
+struct line_read {
+    enum class kind : std::uint8_t { line, ended, interrupted };
+    kind what = kind::ended;  // ended: the input has no more; interrupted: the person aborted the read (Ctrl-C)
+    std::string text;         // line: the line without its end
+};
+
+// Where the person's lines come from: ddhost's terminal, or a script standing in for it.
+class line_source {
+public:
+    virtual ~line_source() = default;
+    virtual line_read read_line() = 0;
+    // A delay of the run, waited here; a source that does not wait returns at once.
+    virtual void wait(std::int32_t /*seconds*/) {}
+};
+
+// The user at a terminal: prompts written to `out`, answers read from `in` a line each (answer_from). The end
+// of the input aborts, and ended() then tells where; an interrupted read aborts without ending it. Delays wait
+// as `in` waits. With `echo`, each line read is written back (input that is not a terminal shows nothing by
+// itself). A stream given as `in` is read a line at a time and never waits.
 class terminal_operator final : public method_operator {
 public:
-    terminal_operator(std::istream& in, std::ostream& out, bool wait = true, bool echo = false)
-        : in_(in), out_(out), wait_(wait), echo_(echo) {}
+    terminal_operator(line_source& in, std::ostream& out, bool echo = false);
+    terminal_operator(std::istream& in, std::ostream& out, bool echo = false);
+    ~terminal_operator() override;
     answer ask(const prompt& p) override;
     const std::string& ended() const { return ended_; }
-    // Called before each read: waits until the input can be read and answers true, or answers false when the
-    // read must not be made (a Ctrl-C that came before the read began would otherwise leave it waiting).
-    void before_read(std::function<bool()> ready) { ready_ = std::move(ready); }
 
 private:
-    std::istream& in_;
+    std::unique_ptr<line_source> own_;  // the lines of a stream given
+    line_source& in_;
     std::ostream& out_;
-    bool wait_;
     bool echo_;
     std::string ended_;
-    std::function<bool()> ready_;
 };
 
 }  // namespace host

@@ -1,0 +1,116 @@
+#include "terminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace ddhost {
+
+namespace {
+
+// The handler's state: what a signal handler may touch. The handler writes to a pipe that every wait polls, so
+// that a Ctrl-C that comes before a wait begins is not lost.
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t wake_fd = -1;
+
+extern "C" void on_interrupt(int) {
+    interrupts = interrupts + 1;
+    if (wake_fd >= 0) {
+        int saved = errno;
+        [[maybe_unused]] ssize_t n = ::write(wake_fd, "!", 1);
+        errno = saved;
+    }
+    if (interrupts >= 2) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+    }
+}
+
+}  // namespace
+
+terminal::terminal(int fd) : fd_(fd) {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error(std::string("cannot wait for Ctrl-C: ") + std::strerror(errno));
+    interrupts = 0;
+    wake_fd = wake_[1];
+    struct sigaction a{};
+    a.sa_handler = on_interrupt;  // no SA_RESTART: a wait for the person returns
+    sigemptyset(&a.sa_mask);
+    sigaction(SIGINT, &a, &before_);
+}
+
+terminal::~terminal() {
+    sigaction(SIGINT, &before_, nullptr);
+    wake_fd = -1;
+    for (int fd : wake_) ::close(fd);
+}
+
+bool terminal::pending() const { return !taken_ && interrupts > 0; }
+
+bool terminal::interrupted() {
+    if (!pending()) return false;
+    taken_ = true;
+    return true;
+}
+
+void terminal::drain() {
+    char drained[16];
+    while (::read(wake_[0], drained, sizeof drained) > 0) {
+    }
+}
+
+host::line_read terminal::read_line() {
+    for (;;) {
+        if (pending()) return {.what = host::line_read::kind::interrupted};
+        if (std::size_t end = buffer_.find('\n'); end != std::string::npos) {
+            host::line_read r{.what = host::line_read::kind::line, .text = buffer_.substr(0, end)};
+            buffer_.erase(0, end + 1);
+            return r;
+        }
+        if (ended_) {
+            // A last line without its end is still a line.
+            if (buffer_.empty()) return {};
+            return {.what = host::line_read::kind::line, .text = std::exchange(buffer_, {})};
+        }
+        pollfd p[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno != EINTR) ended_ = true;  // nothing more can be read
+            continue;
+        }
+        drain();
+        if (!p[0].revents || pending()) continue;
+        char chunk[4096];
+        ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n > 0) buffer_.append(chunk, static_cast<std::size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended_ = true;
+    }
+}
+
+void terminal::wait(std::int32_t seconds) {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::seconds(seconds);
+    while (!pending()) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now()).count();
+        if (left <= 0) return;
+        pollfd p{wake_[0], POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        drain();
+    }
+}
+
+host::answer interruptible::ask(const host::prompt& p) {
+    if (interrupted()) return {.abort = true};
+    host::answer a = user_.ask(p);
+    if (interrupted()) return {.abort = true};
+    return a;
+}
+
+}  // namespace ddhost

@@ -1,0 +1,50 @@
+// ddhost's terminal during a run: standard input read a line at a time, the run's delays, and Ctrl-C.
+#pragma once
+
+#include <csignal>
+
+#include "host/method_operators.h"
+
+namespace ddhost {
+
+// Takes SIGINT for its life (one a process). The first Ctrl-C aborts the method as a host's abort does: a read
+// or a delay it interrupts ends at once, or else the next abort check sees it. The second ends ddhost.
+// Standard input is read here and nowhere else, with poll and read, so that a Ctrl-C is seen whatever the
+// person has typed so far.
+class terminal final : public host::line_source {
+public:
+    explicit terminal(int fd);
+    ~terminal() override;
+    terminal(const terminal&) = delete;
+    terminal& operator=(const terminal&) = delete;
+
+    host::line_read read_line() override;
+    void wait(std::int32_t seconds) override;
+    // A Ctrl-C not yet taken: the abort it asks for, once.
+    bool interrupted();
+
+private:
+    bool pending() const;  // a Ctrl-C came and is not taken
+    void drain();
+
+    int fd_;
+    int wake_[2] = {-1, -1};
+    struct sigaction before_{};
+    bool taken_ = false;
+    std::string buffer_;  // read and not yet handed out
+    bool ended_ = false;  // the input has no more
+};
+
+// The run's user, with Ctrl-C: no prompt is asked after one, and each abort check sees it.
+class interruptible final : public host::method_operator {
+public:
+    interruptible(host::method_operator& user, terminal& t) : user_(user), terminal_(t) {}
+    host::answer ask(const host::prompt& p) override;
+    bool interrupted() override { return terminal_.interrupted(); }
+
+private:
+    host::method_operator& user_;
+    terminal& terminal_;
+};
+
+}  // namespace ddhost
