@@ -62,6 +62,13 @@ void show(std::ostream& out, const prompt& p) {
 
 bool waits(const prompt& p) { return p.what != prompt::kind::delay && p.what != prompt::kind::status; }
 
+// An answer echoed as the file or the terminal holds it: a control byte escaped, a backslash as itself.
+std::string echoed(std::string_view text) {
+    std::string out = shown(text, 1000);
+    for (std::size_t at = out.find("\\\\"); at != std::string::npos; at = out.find("\\\\", at + 1)) out.erase(at, 1);
+    return out;
+}
+
 // The prompt in a person's words: its text as shown.
 std::string what_is_asked(const prompt& p) { return "prompt \"" + shown(p.text) + "\""; }
 
@@ -165,7 +172,7 @@ answer scripted_operator::ask(const prompt& p) {
     }
     std::string text = lines_[next_++].text;
     answer a = answer_from(p, text, true);
-    if (echo_) *echo_ << (p.what == prompt::kind::acknowledge ? "> " : "") << host::shown(text, 1000) << '\n';
+    if (echo_) *echo_ << (p.what == prompt::kind::acknowledge ? "> " : "") << echoed(text) << '\n';
     apply_directives();
     return a;
 }
@@ -214,7 +221,7 @@ answer terminal_operator::ask(const prompt& p) {
         return {.abort = true};
     }
     std::string line = trimmed(r.text);
-    if (echo_) out_ << host::shown(line, 1000) << '\n';
+    if (echo_) out_ << echoed(line) << '\n';
     return answer_from(p, line, false);
 }
 

@@ -87,11 +87,16 @@ TEST(ScriptedOperator, AnswersThatRunOutAbortAndSayWhere) {
 
 TEST(ScriptedOperator, ALeadingByteOrderMarkIsSkippedAndAnswersAreEchoedEscaped) {
     std::ostringstream echo;
-    host::scripted_operator user({"\xEF\xBB\xBFok", "a\x07z"}, nullptr, &echo);
+    host::scripted_operator user({"\xEF\xBB\xBFok", "a\x07z", "\\ok", "C:\\d"}, nullptr, &echo);
     host::answer first = user.ask(make(kind::acknowledge, "Go?"));
     EXPECT_TRUE(first.keep) << "the mark is no part of the answer";
     EXPECT_EQ(user.ask(make(kind::local_value, "How much?")).value, "a\x07z");
     EXPECT_NE(echo.str().find("a\\x07z\n"), std::string::npos) << echo.str();
+    // A backslash is echoed as the file holds it, once.
+    user.ask(make(kind::local_value, "How much?"));
+    user.ask(make(kind::local_value, "Where?"));
+    EXPECT_NE(echo.str().find(": \\ok\n"), std::string::npos) << echo.str();
+    EXPECT_NE(echo.str().find(": C:\\d\n"), std::string::npos) << echo.str();
 }
 
 TEST(TerminalOperator, LinesAreHandedOverAsTypedAndTheEndOfInputAborts) {
