@@ -33,8 +33,17 @@ std::string abort_hint(const prompt& p) {
     return p.text_entry ? "\\a: abort" : std::string(abort_words) + ": abort";
 }
 
+// A method's text with its line breaks as a terminal writes them: the description writes CR LF.
+std::string as_lines(std::string text) {
+    for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;)
+        text.replace(at, at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1, "\n"), ++at;
+    return text;
+}
+
 // The prompt as a terminal shows it; the input hint follows on the last line.
-void show(std::ostream& out, const prompt& p) {
+void show(std::ostream& out, const prompt& shown) {
+    prompt p = shown;
+    p.text = as_lines(std::move(p.text));
     if (!p.refused.empty()) out << "refused " << p.refused << '\n';
     switch (p.what) {
     case prompt::kind::acknowledge: out << p.text << '\n'; break;

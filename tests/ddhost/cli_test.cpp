@@ -383,6 +383,8 @@ TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
         EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
         EXPECT_EQ(r.o.code, 0) << r.o.err;
         EXPECT_EQ(r.o.err, "");
+        // The person is told that the abort steps now run and what a second Ctrl-C would do.
+        EXPECT_NE(r.o.out.find("second Ctrl-C"), std::string::npos) << r.o.out;
         EXPECT_TRUE(std::regex_search(
             r.o.out, std::regex("  \\(1 s\\)\n[\\s\\S]*\n== transmitter_loop_test aborted, ended ==\n$")))
             << r.o.out;
@@ -408,6 +410,30 @@ TEST_F(Cli, OptionsStandAnywhereAfterTheCommand) {
         EXPECT_NE(o.out.find("--library"), std::string::npos) << command << ":\n" << o.out;
         EXPECT_NE(o.out.find("--version"), std::string::npos) << command << ":\n" << o.out;
     }
+}
+
+// A method's texts break their lines as the terminal does (the description writes CR LF), and info marks the
+// standard menu entries that name no item of the description, which menu and show cannot find.
+TEST_F(Cli, TextsAndNamesAsTheTerminalShowsThem) {
+    outcome o = run({"run", "configure_alarm_and_saturation_method", "--answers",
+                     file("other.answers", "ok\nok\n2\nabort\nok\nok\n")});
+    ASSERT_NE(o.out.find("Enter the High Alarm\nMust be"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find('\r'), std::string::npos) << o.out;
+
+    o = run({"info"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    std::smatch entry;
+    std::string out = o.out;
+    int marked = 0;
+    for (std::regex line("\n  [0-9]+: ([^\n]+)"); std::regex_search(out, entry, line); out = entry.suffix()) {
+        std::string name = entry[1];
+        bool own = name.ends_with(" (a host's own)");
+        if (own) name.resize(name.size() - std::string(" (a host's own)").size());
+        outcome shown = run({"show", name});
+        EXPECT_EQ(shown.code == 0, !own) << name << ": " << shown.err;
+        marked += own;
+    }
+    EXPECT_GT(marked, 0);
 }
 
 // With --json and --trace the output is one document, the trace a member of it; the reports listed are those of

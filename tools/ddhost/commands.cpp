@@ -279,6 +279,13 @@ void print_text(const nlohmann::ordered_json& j, std::ostream& out, int indent) 
 int info(const std::string& library, std::ostream& out) {
     host::session s(library);
     nlohmann::ordered_json j = s.identity();
+    // A standard menu entry may name a menu the host builds itself; menu and show know only the description's
+    // items, so such a name is marked.
+    if (auto entries = j.find("StdMenuEntry");
+        entries != j.end() && entries->is_object() && comrt::succeeded(s.register_all()))
+        for (auto& [key, name] : entries->items())
+            if (name.is_string() && !name.get<std::string>().empty() && !s.find(name.get<std::string>()))
+                name = name.get<std::string>() + " (a host's own)";
     print_text(j, out);
     // The version block, as the runtime reads it from the library's resources.
     const comrt::resource* r = nullptr;
@@ -461,7 +468,7 @@ int run(const session_options& session, const output_options& output, const run_
     // The answers file's device lines before its first answer are part of the device the host connects to.
     connect(*s, session);
 
-    interruptible user_or_interrupt(*user.op, at_terminal);
+    interruptible user_or_interrupt(*user.op, at_terminal, out);
     out << "== " << name << " ==\n";
     trace_file trace(output.trace);
     comrt::HRESULT hr = s->run_method(name, user_or_interrupt);

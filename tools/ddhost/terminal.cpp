@@ -131,6 +131,15 @@ void terminal::wait(std::int32_t seconds) {
     }
 }
 
+bool interruptible::interrupted() {
+    if (!terminal_.interrupted()) return false;
+    // The abort steps give a fixed output back to the loop; ending ddhost now would leave it fixed.
+    out_ << "\nCtrl-C: aborting; the method's abort steps return the device to its original output. A second "
+            "Ctrl-C ends ddhost at once and leaves the device as it is.\n"
+         << std::flush;
+    return true;
+}
+
 host::answer interruptible::ask(const host::prompt& p) {
     if (interrupted()) return {.abort = true};
     host::answer a = user_.ask(p);

@@ -39,13 +39,15 @@ private:
 // The run's user, with Ctrl-C: no prompt is asked after one, and each abort check sees it.
 class interruptible final : public host::method_operator {
 public:
-    interruptible(host::method_operator& user, terminal& t) : user_(user), terminal_(t) {}
+    interruptible(host::method_operator& user, terminal& t, std::ostream& out) : user_(user), terminal_(t), out_(out) {}
     host::answer ask(const host::prompt& p) override;
-    bool interrupted() override { return terminal_.interrupted(); }
+    // The first Ctrl-C, once: the method's abort steps now run, and the person is told what a second one does.
+    bool interrupted() override;
 
 private:
     host::method_operator& user_;
     terminal& terminal_;
+    std::ostream& out_;
 };
 
 }  // namespace ddhost
