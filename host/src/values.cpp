@@ -369,6 +369,20 @@ value_type::entry value_type::parse(std::string_view text) const {
     std::optional<double> d;
     if (auto i = decimal_integer(text)) d = static_cast<double>(*i);
     else d = decimal_number(text);
+    // An enumeration's (or INDEX's) value is taken by its label too, in any case; a number stays the value.
+    if (!d && !choices_.empty()) {
+        auto folded = [](std::string_view t) {
+            std::string f(t);
+            for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return f;
+        };
+        std::string wanted = folded(text);
+        for (const choice& c : choices_)
+            if (folded(c.label) == wanted) {
+                d = static_cast<double>(c.value);
+                break;
+            }
+    }
     if (!d) return {std::nullopt, "no finite decimal number"};
     // A person types the scaled value; the variable holds it in counts of the factor, taken at the nearest.
     if (factor_ != 1) {

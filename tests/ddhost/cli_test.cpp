@@ -667,8 +667,11 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
          {"lower_trim", "--device-after", "pressure_value", "--device-after", "pressure_units", "--device-after",
           "pressure_lower_trim_point"},
          "ok\n7\nok\nok\n12.5\nok\nok\n",
-         "== lower_trim ended ==\ndevice pressure_value: 42.5\ndevice pressure_units: 12\n"
+         "== lower_trim ended ==\ndevice pressure_value: 42.5\ndevice pressure_units: kPa (12)\n"
          "device pressure_lower_trim_point: 12.5\n"},
+        {"a unit code is given by its label, in any case, and shown with it",
+         {"return_to_auto", "--device", "pressure_units=KPA", "--device-after", "pressure_units"}, "ok\n",
+         "== return_to_auto ended ==\ndevice pressure_units: kPa (12)\n"},
         {"the units typed are read back in their long form",
          {"configure_scaled_variable_method", "--device-after", "scaled_units_string_long"},
          "ok\nkPa\n0\n10\n0\n100\n200\n50\nok\nok\n",

@@ -444,7 +444,12 @@ void show_device_values(host::session& s, const std::vector<std::string>& names,
         comrt::variant value = s.device().value(name);
         out << "device " << v << ": ";
         if (value.vt == comrt::VT_EMPTY) out << "(no value)";
-        else out << s.type_of(name).bare(value);
+        else {
+            // An enumeration's value by its label, with the value held.
+            host::value_type t = s.type_of(name);
+            std::string held = t.bare(value), label = t.choices().empty() ? held : t.show(value);
+            out << (label == held ? held : label + " (" + held + ")");
+        }
         out << '\n';
     }
 }

@@ -94,8 +94,8 @@ public:
     // The value the text stands for, or why the variable cannot hold it. Numbers are decimal (no hexadecimal,
     // nan or inf); whole-number types take whole numbers within their size and sign; every type takes only
     // what its minimum and maximum values admit (a lone one counts). Texts are counted in characters and
-    // checked against the type's character set (PACKED_ASCII upper-cases letters first). A choice is not read
-    // here: its entry is the option's index.
+    // checked against the type's character set (PACKED_ASCII upper-cases letters first). An enumeration's (or
+    // INDEX's) value is taken by its label too, in any case; at a prompt a choice's entry is the option's index.
     struct entry {
         std::optional<comrt::variant> value;
         std::string refusal;
