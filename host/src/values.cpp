@@ -350,39 +350,45 @@ value_type::entry value_type::parse(std::string_view text) const {
         std::string t(text);
         return {value_from_text(t), {}};
     }
-    if (text_) {
-        auto characters = code_points(to_utf16(text));
-        std::u16string out;
-        for (char32_t c : characters) {
-            if (*type_ == VariableType::PACKED_ASCII && c >= U'a' && c <= U'z') c -= U'a' - U'A';
-            if (!carried(*type_, c))
-                return {std::nullopt, "\"" + shown(utf8_of(c)) + "\" is not a character of " +
-                                          (*type_ == VariableType::PACKED_ASCII
-                                               ? "packed text (A-Z, 0-9, space and @[\\]^_!\"#$%&'()*+,-./:;<=>?)"
-                                               : "ISO Latin-1 text")};
-            out += to_utf16(utf8_of(c));
-        }
-        if (size_ > 0 && characters.size() > static_cast<std::size_t>(size_))
-            return {std::nullopt, "longer than " + std::to_string(size_) + " characters"};
-        return {variant(std::u16string_view(out)), {}};
+    return text_ ? parse_text(text) : parse_number(text);
+}
+
+value_type::entry value_type::parse_text(std::string_view text) const {
+    auto characters = code_points(to_utf16(text));
+    std::u16string out;
+    for (char32_t c : characters) {
+        if (*type_ == VariableType::PACKED_ASCII && c >= U'a' && c <= U'z') c -= U'a' - U'A';
+        if (!carried(*type_, c))
+            return {std::nullopt, "\"" + shown(utf8_of(c)) + "\" is not a character of " +
+                                      (*type_ == VariableType::PACKED_ASCII
+                                           ? "packed text (A-Z, 0-9, space and @[\\]^_!\"#$%&'()*+,-./:;<=>?)"
+                                           : "ISO Latin-1 text")};
+        out += to_utf16(utf8_of(c));
     }
+    if (size_ > 0 && characters.size() > static_cast<std::size_t>(size_))
+        return {std::nullopt, "longer than " + std::to_string(size_) + " characters"};
+    return {variant(std::u16string_view(out)), {}};
+}
+
+std::optional<std::int64_t> value_type::by_label(std::string_view text) const {
+    auto folded = [](std::string_view t) {
+        std::string f(t);
+        for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return f;
+    };
+    std::string wanted = folded(text);
+    for (const choice& c : choices_)
+        if (folded(c.label) == wanted) return c.value;
+    return std::nullopt;
+}
+
+value_type::entry value_type::parse_number(std::string_view text) const {
     std::optional<double> d;
     if (auto i = decimal_integer(text)) d = static_cast<double>(*i);
     else d = decimal_number(text);
-    // An enumeration's (or INDEX's) value is taken by its label too, in any case; a number stays the value.
-    if (!d && !choices_.empty()) {
-        auto folded = [](std::string_view t) {
-            std::string f(t);
-            for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return f;
-        };
-        std::string wanted = folded(text);
-        for (const choice& c : choices_)
-            if (folded(c.label) == wanted) {
-                d = static_cast<double>(c.value);
-                break;
-            }
-    }
+    // An enumeration's (or INDEX's) value is taken by its label too; a number stays the value.
+    if (!d)
+        if (auto v = by_label(text)) d = static_cast<double>(*v);
     if (!d) return {std::nullopt, "no finite decimal number"};
     // A person types the scaled value; the variable holds it in counts of the factor, taken at the nearest.
     if (factor_ != 1) {

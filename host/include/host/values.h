@@ -115,6 +115,10 @@ public:
     std::string bare(const comrt::VARIANT& v) const;
 
 private:
+    entry parse_text(std::string_view text) const;
+    entry parse_number(std::string_view text) const;
+    // The value of the choice `text` names, in any case.
+    std::optional<std::int64_t> by_label(std::string_view text) const;
     bool inside(double n) const;
     std::string ranges_text() const;
     std::string limit_text(double n) const;  // "0 to 63", "-10 to 10 or 20 to 30"
