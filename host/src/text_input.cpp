@@ -1,5 +1,6 @@
 #include "host/text_input.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -98,17 +99,37 @@ std::optional<long long> decimal_integer(std::string_view text) {
     return v;
 }
 
-std::optional<double> decimal_number(std::string_view text) {
+std::optional<exact_decimal> decimal_exactly(std::string_view text) {
+    exact_decimal d;
+    d.negative = text.starts_with('-');
     std::string_view s = unsigned_part(text);
     std::size_t e = s.find_first_of("eE");
     std::string_view mantissa = s.substr(0, e);
-    if (e != std::string_view::npos && !digits(unsigned_part(s.substr(e + 1)))) return std::nullopt;
+    if (e != std::string_view::npos) {
+        std::string_view exponent = s.substr(e + 1);
+        if (!digits(unsigned_part(exponent))) return std::nullopt;
+        constexpr std::int64_t far = 1'000'000'000'000'000;
+        for (char c : unsigned_part(exponent)) d.exponent = std::min(d.exponent * 10 + (c - '0'), far);
+        if (exponent.starts_with('-')) d.exponent = -d.exponent;
+    }
     std::size_t point = mantissa.find('.');
     std::string_view whole = mantissa.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
     if (!(digits(whole) || whole.empty()) || !(digits(fraction) || fraction.empty()) ||
         (whole.empty() && fraction.empty()))
         return std::nullopt;
+    d.digits = std::string(whole).append(fraction);
+    d.exponent -= static_cast<std::int64_t>(fraction.size());
+    d.digits.erase(0, d.digits.find_first_not_of('0'));
+    std::size_t last = d.digits.find_last_not_of('0');
+    d.exponent += static_cast<std::int64_t>(d.digits.size() - (last == std::string::npos ? 0 : last + 1));
+    d.digits.resize(last == std::string::npos ? 0 : last + 1);
+    if (d.digits.empty()) d.exponent = 0;
+    return d;
+}
+
+std::optional<double> decimal_number(std::string_view text) {
+    if (!decimal_exactly(text)) return std::nullopt;
     std::string copy(text);
     errno = 0;
     char* end = nullptr;

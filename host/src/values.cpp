@@ -50,19 +50,83 @@ const object* object_in(const value* v) {
     return p ? object_of(p->get()) : nullptr;
 }
 
-// A whole value of a type that has one, as the smallest of I4, UI4 and R8 that holds it.
-variant whole_value(double d) {
-    if (d >= std::numeric_limits<LONG>::min() && d <= std::numeric_limits<LONG>::max())
-        return variant(static_cast<LONG>(d));
+// The float a number rounds to; one that rounds past the largest float stays as it is (outside a float's range).
+double as_float(double n) { return std::fabs(n) < 0x1p128 - 0x1p103 ? static_cast<float>(n) : n; }
+
+// A whole value within its type's range as the smallest of I4 and UI4 that holds it, else as the 8-byte integer
+// of the type's sign.
+variant whole_value(whole_number n, bool signed_type) {
+    if (n >= std::numeric_limits<LONG>::min() && n <= std::numeric_limits<LONG>::max())
+        return variant(static_cast<LONG>(n));
     variant v;
-    if (d >= 0 && d <= std::numeric_limits<ULONG>::max()) {
+    if (n >= 0 && n <= std::numeric_limits<ULONG>::max()) {
         v.vt = VT_UI4;
-        v.ulVal = static_cast<ULONG>(d);
+        v.ulVal = static_cast<ULONG>(n);
+    } else if (signed_type) {
+        v.vt = VT_I8;
+        v.llVal = static_cast<std::int64_t>(n);
     } else {
-        v.vt = VT_R8;
-        v.dblVal = d;
+        v.vt = VT_UI8;
+        v.ullVal = static_cast<std::uint64_t>(n);
     }
     return v;
+}
+
+// The whole number a decimal without a fraction is, exactly; nothing past 38 digits, beyond every whole type.
+std::optional<whole_number> whole_of(const exact_decimal& d) {
+    if (static_cast<std::int64_t>(d.digits.size()) + d.exponent > 38) return std::nullopt;
+    whole_number n = 0;
+    for (char c : d.digits) n = n * 10 + (c - '0');
+    for (std::int64_t i = 0; !d.digits.empty() && i < d.exponent; ++i) n *= 10;
+    return d.negative ? -n : n;
+}
+
+std::string whole_text(whole_number n) {
+    std::string digits;
+    for (whole_number m = n < 0 ? -n : n; m > 0 || digits.empty(); m /= 10)
+        digits.insert(digits.begin(), static_cast<char>('0' + m % 10));
+    return n < 0 ? "-" + digits : digits;
+}
+
+// A whole type's limit as the whole numbers it admits (a minimum rounded up, a maximum down), an 8-byte one
+// exactly; a limit without a value counts as 0, one that is no number as none.
+std::optional<whole_number> whole_limit(const std::optional<variant>& limit, bool minimum) {
+    variant v;
+    if (!limit || failed(VariantCopyInd(&v, &*limit))) return std::nullopt;
+    if (v.vt == VT_I8) return v.llVal;
+    if (v.vt == VT_UI8) return v.ullVal;
+    auto n = number_in(v, 0.0);
+    if (!n) return std::nullopt;
+    // Past 2^65 is past every whole type's range; a NaN admits nothing, as it compares to nothing.
+    double r = std::isnan(*n) ? (minimum ? 0x1p65 : -0x1p65)
+                              : std::clamp(minimum ? std::ceil(*n) : std::floor(*n), -0x1p65, 0x1p65);
+    return static_cast<whole_number>(r);
+}
+
+// A FLOAT's limit at the variable's own precision (a 4-byte one as the float it is); one without a value counts
+// as 0, one that is no number as none.
+std::optional<double> real_limit(const std::optional<variant>& limit, double largest) {
+    auto n = limit ? number_in(*limit, 0.0) : std::nullopt;
+    if (!n) return std::nullopt;
+    double r = std::clamp(*n, -largest, largest);
+    return largest == std::numeric_limits<double>::max() ? r : static_cast<float>(r);
+}
+
+// The variable's MIN/MAX pairs within the type's own range: a side without a value is bounded by it.
+template <class T, class Limit>
+std::vector<std::pair<T, T>> within(std::pair<T, T> own, const std::vector<value_description::range>& ranges,
+                                    Limit limit) {
+    std::vector<std::pair<T, T>> out;
+    for (const auto& r : ranges)
+        out.emplace_back(std::max(limit(r.min, true).value_or(own.first), own.first),
+                         std::min(limit(r.max, false).value_or(own.second), own.second));
+    return out;
+}
+
+template <class T>
+bool admits(const std::pair<T, T>& own, const std::vector<std::pair<T, T>>& limits, T n) {
+    auto in = [n](const std::pair<T, T>& r) { return n >= r.first && n <= r.second; };
+    return in(own) && (limits.empty() || std::any_of(limits.begin(), limits.end(), in));
 }
 
 // A printf conversion of a placeholder or display format: flags, width, precision and one conversion. A width
@@ -294,25 +358,22 @@ value_type::value_type(value_description d)
         text_ = true;
         size_ = d.size.value_or(0);
         return;
-    case VariableType::FLOAT:
+    case VariableType::FLOAT: {
         size_ = d.size.value_or(4);
-        low_ = size_ == 8 ? -std::numeric_limits<double>::max() : -std::numeric_limits<float>::max();
-        high_ = -low_;
+        const double largest = size_ == 8 ? std::numeric_limits<double>::max() : std::numeric_limits<float>::max();
+        reals_.own = {-largest, largest};
+        reals_.limits = within(reals_.own, d.ranges, [&](auto& v, bool) { return real_limit(v, largest); });
         break;
+    }
     default: {
         whole_ = true;
         size_ = std::clamp(d.size.value_or(*type_ == VariableType::DATE ? 3 : 4), 1, 8);
-        double span = std::ldexp(1.0, 8 * size_);
-        low_ = *type_ == VariableType::INTEGER ? -span / 2 : 0;
-        high_ = *type_ == VariableType::INTEGER ? span / 2 - 1 : span - 1;
+        const whole_number span = whole_number{1} << (8 * size_);
+        wholes_.own =
+            *type_ == VariableType::INTEGER ? std::pair(-span / 2, span / 2 - 1) : std::pair(whole_number{0}, span - 1);
+        wholes_.limits = within(wholes_.own, d.ranges, whole_limit);
     }
     }
-    // A limit without a value counts as 0; a minimum or maximum without its partner is bounded by the type's range.
-    auto limit = [](const std::optional<variant>& v) {
-        return v ? number_in(*v, 0.0) : std::nullopt;
-    };
-    for (const auto& r : d.ranges)
-        ranges_.emplace_back(std::max(limit(r.min).value_or(low_), low_), std::min(limit(r.max).value_or(high_), high_));
     choices_ = std::move(d.labels);
     bits_ = std::move(d.bits);
 }
@@ -321,28 +382,36 @@ value_type value_type::single_local() {
     value_type t;
     t.type_ = VariableType::FLOAT;
     t.size_ = 4;
-    t.low_ = -std::numeric_limits<float>::max();
-    t.high_ = std::numeric_limits<float>::max();
+    t.reals_.own = {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     return t;
 }
 
 std::string value_type::accepts() const {
     if (!type_) return {};
     if (text_) return size_ > 0 ? "text of up to " + std::to_string(size_) + " characters" : "text";
+    // A FLOAT's own range is no limit a person needs told.
+    if (!whole_ && reals_.limits.empty()) return "a number";
     return (whole_ && factor_ == 1 ? "a whole number " : "a number ") + ranges_text();
+}
+
+std::string value_type::limit_text(whole_number n) const {
+    return factor_ != 1 ? number_text(static_cast<double>(n) * factor_) : whole_text(n);
 }
 
 // A Single's limit as the float it is.
 std::string value_type::limit_text(double n) const {
     if (factor_ != 1) return number_text(n * factor_);
-    return !whole_ && size_ == 4 ? number_text(static_cast<float>(n)) : number_text(n);
+    return size_ == 4 ? number_text(static_cast<float>(n)) : number_text(n);
 }
 
 std::string value_type::ranges_text() const {
-    std::string out;
-    for (auto [a, b] : ranges_.empty() ? std::vector<std::pair<double, double>>{{low_, high_}} : ranges_)
-        out += (out.empty() ? "" : " or ") + limit_text(a) + " to " + limit_text(b);
-    return out;
+    auto text = [this](const auto& b) {
+        std::string out;
+        for (auto [low, high] : b.limits.empty() ? std::vector{b.own} : b.limits)
+            out += (out.empty() ? "" : " or ") + limit_text(low) + " to " + limit_text(high);
+        return out;
+    };
+    return whole_ ? text(wholes_) : text(reals_);
 }
 
 value_type::entry value_type::parse(std::string_view text) const {
@@ -383,40 +452,50 @@ std::optional<std::int64_t> value_type::by_label(std::string_view text) const {
 }
 
 value_type::entry value_type::parse_number(std::string_view text) const {
-    std::optional<double> d;
-    if (auto i = decimal_integer(text)) d = static_cast<double>(*i);
-    else d = decimal_number(text);
+    std::string number(text);
+    std::optional<exact_decimal> d = decimal_exactly(number);
     // An enumeration's (or INDEX's) value is taken by its label too; a number stays the value.
     if (!d)
-        if (auto v = by_label(text)) d = static_cast<double>(*v);
+        if (auto v = by_label(text)) d = decimal_exactly(number = std::to_string(*v));
     if (!d) return {std::nullopt, "no finite decimal number"};
+    const entry outside{std::nullopt, "outside " + ranges_text()};
     // A person types the scaled value; the variable holds it in counts of the factor, taken at the nearest.
-    if (factor_ != 1) {
-        *d /= factor_;
-        if (whole_ && std::isfinite(*d)) *d = std::nearbyint(*d);
+    const double scaled = factor_ != 1 ? std::strtod(number.c_str(), nullptr) / factor_ : 0;
+    if (whole_) {
+        std::optional<whole_number> n;
+        if (factor_ != 1) {
+            if (std::fabs(scaled) < 0x1p65) n = static_cast<whole_number>(std::nearbyint(scaled));
+        } else if (d->exponent < 0) {
+            // Decided on the digits typed: no double rounds the fraction away first.
+            return {std::nullopt, "not a whole number"};
+        } else {
+            n = whole_of(*d);
+        }
+        if (!n || !inside(*n)) return outside;
+        return {whole_value(*n, *type_ == VariableType::INTEGER), {}};
     }
-    if (whole_ && std::trunc(*d) != *d) return {std::nullopt, "not a whole number"};
-    if (!inside(*d)) return {std::nullopt, "outside " + ranges_text()};
-    // A number too small for a 4-byte float would reach the device as 0.
-    if (!whole_ && size_ == 4 && *d != 0 && static_cast<float>(*d) == 0)
-        return {std::nullopt, "too small for a 4-byte float: it would be 0"};
-    if (whole_) return {whole_value(*d), {}};
-    if (size_ == 8) return {variant(*d), {}};
-    double clamped = std::clamp(*d, -static_cast<double>(std::numeric_limits<float>::max()),
-                                static_cast<double>(std::numeric_limits<float>::max()));
-    return {variant(static_cast<float>(clamped)), {}};
+    // Straight into the variable's own float, rounded once from the digits typed.
+    double x = factor_ != 1 ? scaled
+               : size_ == 4 ? std::strtof(number.c_str(), nullptr)
+                            : std::strtod(number.c_str(), nullptr);
+    if (size_ == 4) x = as_float(x);
+    if (!inside(x)) return outside;
+    // A number too small for the float would reach the device as 0.
+    if (x == 0 && !d->digits.empty())
+        return {std::nullopt, size_ == 4 ? "too small for a 4-byte float: it would be 0"
+                                         : "too small for an 8-byte float: it would be 0"};
+    return {size_ == 4 ? variant(static_cast<float>(x)) : variant(x), {}};
 }
 
-bool value_type::inside(double n) const {
-    bool in = n >= low_ && n <= high_;
-    // A Single takes what rounds to a finite float.
-    if (!whole_ && size_ == 4) in = std::fabs(n) < static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
-    if (in && !ranges_.empty())
-        in = std::any_of(ranges_.begin(), ranges_.end(), [&](auto r) { return n >= r.first && n <= r.second; });
-    return in;
-}
+bool value_type::inside(whole_number n) const { return admits(wholes_.own, wholes_.limits, n); }
 
-bool value_type::holds(double n) const { return type_ && !text_ && (!whole_ || std::trunc(n) == n) && inside(n); }
+bool value_type::inside(double n) const { return admits(reals_.own, reals_.limits, n); }
+
+bool value_type::holds(double n) const {
+    if (!type_ || text_) return false;
+    if (!whole_) return inside(size_ == 4 ? as_float(n) : n);
+    return std::trunc(n) == n && std::fabs(n) < 0x1p65 && inside(static_cast<whole_number>(n));
+}
 
 namespace {
 

@@ -531,6 +531,19 @@ TEST_F(Cli, DeviceValuesAreReadByTheVariablesTypeOnEveryPath) {
     }
 }
 
+// A number is decided on its digits: a tiny one is no 0 for a float, a fraction too fine for a double is still
+// no whole number at the prompt.
+TEST_F(Cli, NumbersAreDecidedOnTheDigitsTyped) {
+    expect_refused({"run", "method_complete", "--device", "upperRange_value=1e-400"},
+                   "^ddhost: --device upperRange_value=1e-400: upperRange_value cannot hold \"1e-400\": too small for "
+                   "a 4-byte float: it would be 0\n$");
+    outcome o = run({"run", "change_polling_address_method", "--answers",
+                     file("address.answers", "ok\n62.999999999999999\n5\nok\n"), "--device-after", "polling_address"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("\nrefused \"62.999999999999999\": not a whole number\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\ndevice polling_address: 5\n"), std::string::npos) << o.out;
+}
+
 // --device-after names a variable before the run and shows the device's value as its type says.
 TEST_F(Cli, DeviceValuesAfterTheRunShowAsTheirType) {
     outcome o = run({"run", "method_complete", "--empty-device", "--device", "tag=HELLO", "--device", "final_assembly_number=12345678",

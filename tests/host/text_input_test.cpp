@@ -1,6 +1,7 @@
 // The one set of rules for what people type: numbers, NAME=VALUE, abort words, and bad input in messages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +35,34 @@ TEST(TextInput, NumbersAreWholeFiniteDecimals) {
     EXPECT_DOUBLE_EQ(*host::decimal_number("99999999999999999999"), 1e20);
     // Tiny values round towards zero and stay numbers.
     EXPECT_TRUE(host::decimal_number("1e-400").has_value());
+}
+
+// The digits typed, whatever the magnitude: a fraction too fine for a double and an exponent past its range stay.
+TEST(TextInput, ADecimalIsReadExactlyAtAnyMagnitude) {
+    struct exact_case {
+        const char* text;
+        bool negative;
+        const char* digits;
+        std::int64_t exponent;
+    };
+    const exact_case cases[] = {
+        {"62.999999999999999", false, "62999999999999999", -15},
+        {"-0012.3400e2", true, "1234", 0},
+        {"+.5", false, "5", -1},
+        {"1e-400", false, "1", -400},
+        {"-0.0e-5", true, "", 0},  // zero
+        {"1e99999999999999999999", false, "1", 1'000'000'000'000'000},
+    };
+    for (const exact_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto d = host::decimal_exactly(c.text);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->negative, c.negative);
+        EXPECT_EQ(d->digits, c.digits);
+        EXPECT_EQ(d->exponent, c.exponent);
+    }
+    for (const char* text : {"0x6", "nan", "inf", "1e", "1.2.3", " 6", ".", "e5", "--1"})
+        EXPECT_FALSE(host::decimal_exactly(text).has_value()) << text;
 }
 
 TEST(TextInput, ValuesTakeTheNarrowestTypeAndTextStaysText) {

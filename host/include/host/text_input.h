@@ -21,6 +21,15 @@ std::optional<long long> decimal_integer(std::string_view text);
 // A whole finite decimal number: an optional sign, digits with at most one point, an optional exponent.
 // Hexadecimal, "nan", "inf" and values past the largest double are not numbers here.
 std::optional<double> decimal_number(std::string_view text);
+// A decimal number exactly as typed, whatever its magnitude: (-)digits x 10^exponent, the digits without leading
+// or trailing zeros (none: zero); an exponent past 10^15 is taken as 10^15, far past any value's. Its form is the
+// one decimal_number reads; nothing for any other text.
+struct exact_decimal {
+    bool negative = false;
+    std::string digits;
+    std::int64_t exponent = 0;
+};
+std::optional<exact_decimal> decimal_exactly(std::string_view text);
 
 // The words that abort a prompt, in any case: a, abort, q, quit.
 bool is_abort_word(std::string_view text);

@@ -69,6 +69,9 @@ struct value_description {
 // labels in `language`; no unit (the host adds it). Null, or a variable without a type: nothing is known.
 value_description describe(const item* variable, std::string language);
 
+// A whole number held exactly: every 8-byte value, signed or not, and a limit past them.
+__extension__ typedef __int128 whole_number;
+
 class value_type {
 public:
     // Nothing known: a value is read as it looks (a number when it is one, else text) and shown as the runtime
@@ -88,11 +91,13 @@ public:
     const std::string& label() const { return label_; }
     const std::string& unit() const { return unit_; }
     // What a number entry or a text entry accepts: "a whole number 0 to 63", "a number -10 to 10 or 20 to 30",
-    // "text of up to 8 characters"; "" when anything is taken.
+    // "a number" (a FLOAT without limits of its own), "text of up to 8 characters"; "" when anything is taken.
     std::string accepts() const;
 
     // The value the text stands for, or why the variable cannot hold it. Numbers are decimal (no hexadecimal,
-    // nan or inf); whole-number types take whole numbers within their size and sign; every type takes only
+    // nan or inf) and decided on the digits typed, at any magnitude: whole-number types take whole numbers within
+    // their size and sign, exactly (8 bytes as I8 or UI8); a FLOAT takes the text rounded once to its own precision
+    // (refused where that is 0 and the text is not), compared with its limits at that precision; every type takes only
     // what its minimum and maximum values admit (a lone one counts). Texts are counted in characters and
     // checked against the type's character set (PACKED_ASCII upper-cases letters first). An enumeration's (or
     // INDEX's) value is taken by its label too, in any case; at a prompt a choice's entry is the option's index.
@@ -119,15 +124,23 @@ private:
     entry parse_number(std::string_view text) const;
     // The value of the choice `text` names, in any case.
     std::optional<std::int64_t> by_label(std::string_view text) const;
-    bool inside(double n) const;
-    std::string ranges_text() const;
-    std::string limit_text(double n) const;  // "0 to 63", "-10 to 10 or 20 to 30"
+    bool inside(whole_number n) const;
+    bool inside(double n) const;      // a FLOAT's value at the variable's own precision
+    std::string ranges_text() const;  // "0 to 63", "-10 to 10 or 20 to 30"
+    std::string limit_text(whole_number n) const;
+    std::string limit_text(double n) const;
+    // The type's own range and the variable's MIN/MAX pairs within it (empty: none).
+    template <class T>
+    struct bounds {
+        std::pair<T, T> own{};
+        std::vector<std::pair<T, T>> limits;
+    };
     std::optional<hostapi::VariableType> type_;
     std::int32_t size_ = 0;
     bool text_ = false;
     bool whole_ = false;
-    double low_ = 0, high_ = 0;                      // the type's own range (numbers)
-    std::vector<std::pair<double, double>> ranges_;  // the variable's MIN/MAX pairs within it; empty: none
+    bounds<whole_number> wholes_;  // a whole type's, exactly
+    bounds<double> reals_;         // a FLOAT's, at the variable's own precision
     std::vector<choice> choices_;
     std::vector<choice> bits_;  // a bit enumeration's labels by mask
     double factor_ = 1;  // the scaling factor: a person reads and types the held value times it
