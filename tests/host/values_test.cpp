@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/calls.h"
 #include "host/objects.h"
@@ -22,6 +23,22 @@ comrt::variant whole(std::int64_t n) {
     return v;
 }
 
+// A text typed and what the variable holds for it, or its exact refusal.
+struct typed {
+    const char* text;
+    std::optional<double> held;  // none: refused
+    const char* refusal = "";
+};
+void expect_held(const host::value_type& t, const std::vector<typed>& rows) {
+    for (const typed& r : rows) {
+        SCOPED_TRACE(r.text);
+        host::value_type::entry e = t.parse(r.text);
+        ASSERT_EQ(e.value.has_value(), r.held.has_value()) << e.refusal;
+        if (r.held) EXPECT_EQ(host::number_in(*e.value), *r.held);
+        else EXPECT_EQ(e.refusal, r.refusal);
+    }
+}
+
 // A 4-byte unsigned burst period: counts of 1/32000 s, shown and typed in seconds.
 host::value_type period() {
     host::value_description d;
@@ -34,12 +51,9 @@ host::value_type period() {
 // A person types the scaled value; the variable holds it divided by the factor, at the nearest count, within
 // the type's range taken times the factor.
 TEST(Values, AScaledEntryIsHeldInCountsAtTheNearest) {
-    struct row {
-        const char* typed;
-        std::optional<double> held;  // none: refused
-        const char* refusal = "";
-    };
-    const row rows[] = {
+    const host::value_type t = period();
+    EXPECT_EQ(t.accepts(), "a number 0 to 134217.72796875");
+    expect_held(t, {
         {"2", 64000},
         {"2.00001", 64000},         // 64000.32 counts
         {"2.00002", 64001},         // 64000.64 counts
@@ -49,16 +63,7 @@ TEST(Values, AScaledEntryIsHeldInCountsAtTheNearest) {
         {"-0.00001", 0},            // -0.32 counts: the nearest is 0
         {"-1", {}, "outside 0 to 134217.72796875"},
         {"abc", {}, "no finite decimal number"},
-    };
-    const host::value_type t = period();
-    EXPECT_EQ(t.accepts(), "a number 0 to 134217.72796875");
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.typed);
-        host::value_type::entry e = t.parse(r.typed);
-        ASSERT_EQ(e.value.has_value(), r.held.has_value()) << e.refusal;
-        if (r.held) EXPECT_EQ(host::number_in(*e.value), *r.held);
-        else EXPECT_EQ(e.refusal, r.refusal);
-    }
+    });
 }
 
 TEST(Values, AScaledValueShowsTimesItsFactor) {
@@ -84,14 +89,11 @@ host::value_type date(std::int32_t size = 3) {
 
 // A date is typed as an ISO 8601 date that exists, within the years one byte counts from 1900; nothing else.
 TEST(Values, ADateIsTypedAsADateThatExists) {
-    struct row {
-        const char* typed;
-        std::optional<double> held;  // none: refused
-        const char* refusal = "";
-    };
     const char* const form = "not a date YYYY-MM-DD";
     const char* const years = "outside 1900-01-01 to 2155-12-31";
-    const row rows[] = {
+    const host::value_type t = date();
+    EXPECT_EQ(t.accepts(), "a date YYYY-MM-DD, 1900-01-01 to 2155-12-31");
+    expect_held(t, {
         {"2025-10-14", 0x0E0A7D},
         {"2024-05-01", 0x01057C},
         {"2024-02-29", 0x1D027C},  // a leap year
@@ -117,16 +119,7 @@ TEST(Values, ADateIsTypedAsADateThatExists) {
         {"+024-05-01", {}, form},
         {"920189", {}, form},  // the held integer is no entry
         {"", {}, form},
-    };
-    const host::value_type t = date();
-    EXPECT_EQ(t.accepts(), "a date YYYY-MM-DD, 1900-01-01 to 2155-12-31");
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.typed);
-        host::value_type::entry e = t.parse(r.typed);
-        ASSERT_EQ(e.value.has_value(), r.held.has_value()) << e.refusal;
-        if (r.held) EXPECT_EQ(host::number_in(*e.value), *r.held);
-        else EXPECT_EQ(e.refusal, r.refusal);
-    }
+    });
 }
 
 // A held date shows as an ISO 8601 date; a held value that is no date shows as its number and says so, never as a
