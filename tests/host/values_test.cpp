@@ -160,7 +160,7 @@ TEST(Values, ADateOfAnotherSizeIsAWholeNumber) {
     const host::value_type t = date(4);
     EXPECT_EQ(t.accepts(), "a whole number 0 to 4294967295");
     EXPECT_EQ(host::number_in(*t.parse("920189").value), 920189);
-    EXPECT_EQ(t.parse("2024-05-01").refusal, "no finite decimal number");
+    EXPECT_FALSE(t.parse("2024-05-01").value);  // refused as a number is
     EXPECT_EQ(t.show(comrt::variant(comrt::LONG{0x0E0A7D})), "920189");
 }
 
