@@ -42,7 +42,8 @@ std::string unquoted(std::string_view text);
 // A label of a value: an enumeration's value, an INDEX's element, or a bit enumeration's mask.
 struct choice {
     std::int64_t value;
-    std::string label;
+    std::string label;    // in the user's language
+    std::string english;  // the English label, where the user reads another language; else ""
 };
 
 // Everything the layer reads and shows a value by: the variable as the library describes it now, in the user's
@@ -110,6 +111,9 @@ public:
     // applied by the value's own type) or else the variable's display format, else in its shortest form. A general
     // conversion without a precision ("%G", every numeric variable's default) shows the shortest form too.
     std::string show(const comrt::VARIANT& v, std::string_view format = {}) const;
+    // What the value is called: an enumeration's (or INDEX's) label, the labels of a bit enumeration's bits set;
+    // "" for a value without one.
+    std::string named(const comrt::VARIANT& v) const;
     // The value by its type alone: a whole number whole, a floating value in its shortest form, a text as
     // itself; no labels, no display format. Scaled values show in the shortest form of held value × factor.
     std::string bare(const comrt::VARIANT& v) const;
@@ -117,7 +121,8 @@ public:
 private:
     entry parse_text(std::string_view text) const;
     entry parse_number(std::string_view text) const;
-    // The value of the choice `text` names, in any case.
+    // The value of the choice `text` names in the user's language, else in English; case folded as Unicode folds
+    // it.
     std::optional<std::int64_t> by_label(std::string_view text) const;
     bool inside(double n) const;
     std::string ranges_text() const;
