@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -178,6 +179,30 @@ std::u32string folded(std::string_view text) {
     return out;
 }
 
+// HART's date: day, month and year - 1900, a byte each, the day in the high byte; years 1900 to 2155.
+const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* date_form = "a date YYYY-MM-DD, 1900-01-01 to 2155-12-31";
+
+// The days of a month (1 to 12) of the Gregorian calendar.
+int days_in(int year, int month) {
+    using namespace std::chrono;
+    return static_cast<int>(static_cast<unsigned>(
+        year_month_day_last(std::chrono::year(year), month_day_last(std::chrono::month(static_cast<unsigned>(month)))).day()));
+}
+
+// A held date as an ISO 8601 date; nothing when the value is no date a device can hold.
+std::optional<std::string> iso_date(double n) {
+    if (!(n >= 0 && n <= 0xFFFFFF) || std::trunc(n) != n) return std::nullopt;
+    const auto held = static_cast<std::uint32_t>(n);
+    const int day = static_cast<int>(held >> 16), month = static_cast<int>((held >> 8) & 0xFF);
+    const int year = 1900 + static_cast<int>(held & 0xFF);
+    if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return std::nullopt;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
 }  // namespace
 
 std::optional<double> number_in(const VARIANT& value, std::optional<double> empty) {
@@ -331,6 +356,8 @@ value_type::value_type(value_description d)
     default: {
         whole_ = true;
         size_ = std::clamp(d.size.value_or(*type_ == VariableType::DATE ? 3 : 4), 1, 8);
+        // Only the 3-byte date is day, month and year; a DATE of another size is read as a whole number.
+        date_ = *type_ == VariableType::DATE && size_ == 3;
         double span = std::ldexp(1.0, 8 * size_);
         low_ = *type_ == VariableType::INTEGER ? -span / 2 : 0;
         high_ = *type_ == VariableType::INTEGER ? span / 2 - 1 : span - 1;
@@ -357,6 +384,7 @@ value_type value_type::single_local() {
 
 std::string value_type::accepts() const {
     if (!type_) return {};
+    if (date_) return date_form;
     if (text_) return size_ > 0 ? "text of up to " + std::to_string(size_) + " characters" : "text";
     return (whole_ && factor_ == 1 ? "a whole number " : "a number ") + ranges_text();
 }
@@ -379,7 +407,31 @@ value_type::entry value_type::parse(std::string_view text) const {
         std::string t(text);
         return {value_from_text(t), {}};
     }
+    if (date_) return parse_date(text);
     return text_ ? parse_text(text) : parse_number(text);
+}
+
+// Exactly YYYY-MM-DD, so that no number or short form is taken for a date it might not mean.
+value_type::entry value_type::parse_date(std::string_view text) const {
+    auto number = [&](std::size_t at, std::size_t length) {
+        int n = 0;
+        for (char c : text.substr(at, length)) {
+            if (c < '0' || c > '9') return -1;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    };
+    const entry malformed{std::nullopt, "not a date YYYY-MM-DD"};
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return malformed;
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0) return malformed;
+    if (month < 1 || month > 12) return {std::nullopt, "no such date: months are 01 to 12"};
+    const int days = days_in(year, month);
+    if (day < 1 || day > days)
+        return {std::nullopt, "no such date: " + std::string(month_names[month - 1]) + " " + std::to_string(year) +
+                                  " has days 01 to " + std::to_string(days)};
+    if (year < 1900 || year > 2155) return {std::nullopt, "outside 1900-01-01 to 2155-12-31"};
+    return {whole_value(day << 16 | month << 8 | (year - 1900)), {}};
 }
 
 value_type::entry value_type::parse_text(std::string_view text) const {
@@ -469,6 +521,7 @@ shown_value read_shown(const VARIANT& value) {
 }  // namespace
 
 std::string value_type::show(const VARIANT& value, std::string_view format) const {
+    if (date_) return bare(value);  // a number's format does not apply to a date
     shown_value r = read_shown(value);
     if (r.text) return *r.text;
     const std::optional<double> n = r.n;
@@ -497,6 +550,8 @@ std::string value_type::named(const VARIANT& value) const {
 std::string value_type::bare(const VARIANT& value) const {
     shown_value r = read_shown(value);
     if (r.text) return *r.text;
+    // A value that is no date shows as the number it is, never as a made-up date.
+    if (date_) return iso_date(r.n).value_or(value_type().bare(value) + " (not a date)");
     if (factor_ != 1) return number_text(r.n * factor_);
     const VARTYPE vt = r.v.vt;
     if (vt == VT_I8) return std::to_string(r.v.llVal);

@@ -611,6 +611,22 @@ TEST_F(Cli, ScaledValuesAreTypedAndShownInWhatAPersonReads) {
                    "outside 0 to 134217\\.72796875\n$");
 }
 
+// A 3-byte date is typed and shown as YYYY-MM-DD wherever a person meets it; the held value (JSON) stays day,
+// month and year - 1900, a byte each. A date that does not exist is refused.
+TEST_F(Cli, ADateIsTypedAndShownAsADate) {
+    outcome menu = run({"menu", "device_information_identification_hh_menu", "--set", "date=2024-05-01"});
+    EXPECT_EQ(menu.code, 0) << menu.err;
+    EXPECT_TRUE(std::regex_search(menu.out, std::regex("\\[date\\] \\(.*\\) = 2024-05-01\n"))) << menu.out;
+    outcome held = run({"show", "date", "--set", "date=2024-05-01"});
+    EXPECT_NE(held.out.find("\nValue:\n  I4: 66940\n"), std::string::npos) << held.out;  // 0x01057C
+    // The simulated device's own date, from its file.
+    outcome device = run({"run", "method_complete", "--device-after", "date"});
+    EXPECT_NE(device.out.find("device date: 2025-10-14\n"), std::string::npos) << device.out;
+    expect_refused({"show", "date", "--set", "date=2024-02-30"},
+                   "^ddhost: --set date=2024-02-30: date cannot hold \"2024-02-30\": no such date: February 2024 has "
+                   "days 01 to 29\n$");
+}
+
 // menu and run read the simulated device before they show or ask: a menu shows the device's value, a prompt
 // offers it with its unit; --set stands over what was read, --device changes the device, --empty-device starts it
 // with none. show and dump read no device.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/calls.h"
 #include "host/objects.h"
@@ -22,6 +23,22 @@ comrt::variant whole(std::int64_t n) {
     return v;
 }
 
+// A text typed and what the variable holds for it, or its exact refusal.
+struct typed {
+    const char* text;
+    std::optional<double> held;  // none: refused
+    const char* refusal = "";
+};
+void expect_held(const host::value_type& t, const std::vector<typed>& rows) {
+    for (const typed& r : rows) {
+        SCOPED_TRACE(r.text);
+        host::value_type::entry e = t.parse(r.text);
+        ASSERT_EQ(e.value.has_value(), r.held.has_value()) << e.refusal;
+        if (r.held) EXPECT_EQ(host::number_in(*e.value), *r.held);
+        else EXPECT_EQ(e.refusal, r.refusal);
+    }
+}
+
 // A 4-byte unsigned burst period: counts of 1/32000 s, shown and typed in seconds.
 host::value_type period() {
     host::value_description d;
@@ -34,12 +51,9 @@ host::value_type period() {
 // A person types the scaled value; the variable holds it divided by the factor, at the nearest count, within
 // the type's range taken times the factor.
 TEST(Values, AScaledEntryIsHeldInCountsAtTheNearest) {
-    struct row {
-        const char* typed;
-        std::optional<double> held;  // none: refused
-        const char* refusal = "";
-    };
-    const row rows[] = {
+    const host::value_type t = period();
+    EXPECT_EQ(t.accepts(), "a number 0 to 134217.72796875");
+    expect_held(t, {
         {"2", 64000},
         {"2.00001", 64000},         // 64000.32 counts
         {"2.00002", 64001},         // 64000.64 counts
@@ -49,16 +63,7 @@ TEST(Values, AScaledEntryIsHeldInCountsAtTheNearest) {
         {"-0.00001", 0},            // -0.32 counts: the nearest is 0
         {"-1", {}, "outside 0 to 134217.72796875"},
         {"abc", {}, "no finite decimal number"},
-    };
-    const host::value_type t = period();
-    EXPECT_EQ(t.accepts(), "a number 0 to 134217.72796875");
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.typed);
-        host::value_type::entry e = t.parse(r.typed);
-        ASSERT_EQ(e.value.has_value(), r.held.has_value()) << e.refusal;
-        if (r.held) EXPECT_EQ(host::number_in(*e.value), *r.held);
-        else EXPECT_EQ(e.refusal, r.refusal);
-    }
+    });
 }
 
 TEST(Values, AScaledValueShowsTimesItsFactor) {
@@ -72,6 +77,91 @@ TEST(Values, AScaledValueShowsTimesItsFactor) {
     d.size = 4;
     EXPECT_EQ(host::value_type(d).show(comrt::variant(comrt::LONG{64000})), "64000");
     EXPECT_EQ(host::value_type(d).accepts(), "a whole number 0 to 4294967295");
+}
+
+// HART's date: day, month and year - 1900, a byte each, the day in the high byte.
+host::value_type date(std::int32_t size = 3) {
+    host::value_description d;
+    d.type = VariableType::DATE;
+    d.size = size;
+    return host::value_type(std::move(d));
+}
+
+// A date is typed as an ISO 8601 date that exists, within the years one byte counts from 1900; nothing else.
+TEST(Values, ADateIsTypedAsADateThatExists) {
+    const char* const form = "not a date YYYY-MM-DD";
+    const char* const years = "outside 1900-01-01 to 2155-12-31";
+    const host::value_type t = date();
+    EXPECT_EQ(t.accepts(), "a date YYYY-MM-DD, 1900-01-01 to 2155-12-31");
+    expect_held(t, {
+        {"2025-10-14", 0x0E0A7D},
+        {"2024-05-01", 0x01057C},
+        {"2024-02-29", 0x1D027C},  // a leap year
+        {"2000-02-29", 0x1D0264},  // a century that is a leap year
+        {"2023-02-29", {}, "no such date: February 2023 has days 01 to 28"},
+        {"1900-02-29", {}, "no such date: February 1900 has days 01 to 28"},  // a century that is not
+        {"2024-02-30", {}, "no such date: February 2024 has days 01 to 29"},
+        {"2024-04-31", {}, "no such date: April 2024 has days 01 to 30"},
+        {"2024-12-31", 0x1F0C7C},
+        {"2024-05-00", {}, "no such date: May 2024 has days 01 to 31"},
+        {"2024-00-10", {}, "no such date: months are 01 to 12"},
+        {"2024-13-01", {}, "no such date: months are 01 to 12"},
+        {"1900-01-01", 0x010100},
+        {"2155-12-31", 0x1F0CFF},
+        {"1899-12-31", {}, years},
+        {"2156-01-01", {}, years},
+        {"0000-01-01", {}, years},
+        {"2024-5-1", {}, form},
+        {"20240501", {}, form},
+        {"2024-05-01x", {}, form},
+        {" 2024-05-01", {}, form},
+        {"2024/05/01", {}, form},
+        {"+024-05-01", {}, form},
+        {"920189", {}, form},  // the held integer is no entry
+        {"", {}, form},
+    });
+}
+
+// A held date shows as an ISO 8601 date; a held value that is no date shows as its number and says so, never as a
+// made-up date. A format meant for numbers does not turn a date into one.
+TEST(Values, ADateShowsAsADateAndAnythingElseAsNoDate) {
+    struct row {
+        comrt::variant held;
+        const char* shown;
+    };
+    const row rows[] = {
+        {comrt::variant(comrt::LONG{0x0E0A7D}), "2025-10-14"},
+        {comrt::variant(comrt::LONG{0x010100}), "1900-01-01"},
+        {comrt::variant(comrt::LONG{0x1F0CFF}), "2155-12-31"},
+        {comrt::variant(comrt::LONG{0x1D0264}), "2000-02-29"},
+        {whole(0x1D027C), "2024-02-29"},
+        {comrt::variant(0x01057C * 1.0), "2024-05-01"},
+        {comrt::variant(comrt::LONG{0}), "0 (not a date)"},
+        {comrt::variant(comrt::LONG{0x00057C}), "1404 (not a date)"},         // day 0
+        {comrt::variant(comrt::LONG{0x010D7C}), "68988 (not a date)"},        // month 13
+        {comrt::variant(comrt::LONG{0x1D027B}), "1901179 (not a date)"},      // 2023-02-29
+        {comrt::variant(comrt::LONG{0x1F0464}), "2032740 (not a date)"},      // 2000-04-31
+        {comrt::variant(comrt::LONG{0x1000000}), "16777216 (not a date)"},    // past 3 bytes
+        {comrt::variant(comrt::LONG{-1}), "-1 (not a date)"},
+        {comrt::variant(2.5), "2.5 (not a date)"},
+        {comrt::variant(), ""},
+    };
+    const host::value_type t = date();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.shown);
+        EXPECT_EQ(t.show(r.held), r.shown);
+        EXPECT_EQ(t.bare(r.held), r.shown);
+        EXPECT_EQ(t.show(r.held, "d"), r.shown);
+    }
+}
+
+// Only HART's 3-byte date is read as one; a DATE of another size stays a whole number.
+TEST(Values, ADateOfAnotherSizeIsAWholeNumber) {
+    const host::value_type t = date(4);
+    EXPECT_EQ(t.accepts(), "a whole number 0 to 4294967295");
+    EXPECT_EQ(host::number_in(*t.parse("920189").value), 920189);
+    EXPECT_FALSE(t.parse("2024-05-01").value);  // refused as a number is
+    EXPECT_EQ(t.show(comrt::variant(comrt::LONG{0x0E0A7D})), "920189");
 }
 
 // 64-bit variants read, show, trace and go to JSON as the other integers do, every digit exact.

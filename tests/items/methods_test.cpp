@@ -474,9 +474,9 @@ TEST_F(Prompts, EachTypeTakesOnlyWhatItsVariableCanHold) {
         {"loop_flags", "1.5", {}, "not a whole number"},
         {"loop_flags", "-7", {}, "outside 0 to 255"},
         {"loop_flags", "1e30", {}, "outside 0 to 255"},
-        {"date", "16777215", whole(16777215)},
-        {"date", "1e30", {}, "outside 0 to 16777215"},
-        {"date", "-2.5", {}, "not a whole number"},
+        {"date", "2024-02-29", whole(0x1D027C)},  // day, month and year - 1900, a byte each
+        {"date", "2023-02-29", {}, "no such date: February 2023 has days 01 to 28"},
+        {"date", "920189", {}, "not a date YYYY-MM-DD"},
         {"loopCurrent", "2.5", comrt::variant(2.5f)},
         {"loopCurrent", "3.4028235e38", comrt::variant(std::numeric_limits<float>::max())},
         {"loopCurrent", "1e39", {}, "outside -3.4028235e38 to 3.4028235e38"},

@@ -1,9 +1,11 @@
 // The values ddhost's simulated T88 starts with, against the description: each is a value its variable can hold
 // (a listed enumeration value, a number its size and limits admit, a text of its type and length), and together
 // they are one consistent transmitter.
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "fixture.h"
@@ -48,6 +50,19 @@ TEST_F(SimulatedT88, EveryValueIsOneItsVariableCanHold) {
             if (type == "PACKED_ASCII") {
                 for (char c : text) EXPECT_TRUE(c >= 0x20 && c <= 0x5F) << "not in the packed set: " << c;
             }
+            continue;
+        }
+        // The 3-byte date is written as a person reads it: a date YYYY-MM-DD that exists, in the years one byte
+        // counts from 1900.
+        if (type == "DATE" && t["Size"] == 3) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(text, m, std::regex("(\\d{4})-(\\d{2})-(\\d{2})")));
+            const std::chrono::year_month_day date{std::chrono::year(std::stoi(m[1])),
+                                                   std::chrono::month(static_cast<unsigned>(std::stoi(m[2]))),
+                                                   std::chrono::day(static_cast<unsigned>(std::stoi(m[3])))};
+            EXPECT_TRUE(date.ok());
+            EXPECT_GE(date.year(), std::chrono::year(1900));
+            EXPECT_LE(date.year(), std::chrono::year(2155));
             continue;
         }
         double n = std::stod(text);

@@ -79,9 +79,10 @@ public:
     // A method's local of type Single.
     static value_type single_local();
 
-    // What an entry takes: text, a choice among labels (an enumeration's or an INDEX's), or a number.
+    // What an entry takes: text, a choice among labels (an enumeration's or an INDEX's), or a number; a date is
+    // none of these.
     bool is_text() const { return text_; }
-    bool is_number() const { return !text_ && choices_.empty(); }
+    bool is_number() const { return !text_ && !date_ && choices_.empty(); }
     using choice = host::choice;
     const std::vector<choice>& choices() const { return choices_; }
     std::optional<hostapi::VariableType> type() const { return type_; }
@@ -89,7 +90,7 @@ public:
     const std::string& label() const { return label_; }
     const std::string& unit() const { return unit_; }
     // What a number entry or a text entry accepts: "a whole number 0 to 63", "a number -10 to 10 or 20 to 30",
-    // "text of up to 8 characters"; "" when anything is taken.
+    // "text of up to 8 characters", "a date YYYY-MM-DD, 1900-01-01 to 2155-12-31"; "" when anything is taken.
     std::string accepts() const;
 
     // The value the text stands for, or why the variable cannot hold it. Numbers are decimal (no hexadecimal,
@@ -97,6 +98,7 @@ public:
     // what its minimum and maximum values admit (a lone one counts). Texts are counted in characters and
     // checked against the type's character set (PACKED_ASCII upper-cases letters first). An enumeration's (or
     // INDEX's) value is taken by its label too, in any case; at a prompt a choice's entry is the option's index.
+    // A 3-byte DATE takes a date YYYY-MM-DD that exists, 1900-01-01 to 2155-12-31, and no number.
     struct entry {
         std::optional<comrt::variant> value;
         std::string refusal;
@@ -110,17 +112,20 @@ public:
     // its bits set, a text as itself, a number by `format` (a printf conversion such as "5.2f" or "%d",
     // applied by the value's own type) or else the variable's display format, else in its shortest form. A general
     // conversion without a precision ("%G", every numeric variable's default) shows the shortest form too.
+    // A 3-byte DATE shows as bare shows it, whatever the format.
     std::string show(const comrt::VARIANT& v, std::string_view format = {}) const;
     // What the value is called: an enumeration's (or INDEX's) label, the labels of a bit enumeration's bits set;
     // "" for a value without one.
     std::string named(const comrt::VARIANT& v) const;
     // The value by its type alone: a whole number whole, a floating value in its shortest form, a text as
     // itself; no labels, no display format. Scaled values show in the shortest form of held value × factor.
+    // A 3-byte DATE as YYYY-MM-DD; a value that is no date as its number followed by "(not a date)".
     std::string bare(const comrt::VARIANT& v) const;
 
 private:
     entry parse_text(std::string_view text) const;
     entry parse_number(std::string_view text) const;
+    entry parse_date(std::string_view text) const;
     // The value of the choice `text` names in the user's language, else in English; case folded as Unicode folds
     // it.
     std::optional<std::int64_t> by_label(std::string_view text) const;
@@ -131,6 +136,7 @@ private:
     std::int32_t size_ = 0;
     bool text_ = false;
     bool whole_ = false;
+    bool date_ = false;  // HART's 3-byte date: day, month and year - 1900, shown and typed as YYYY-MM-DD
     double low_ = 0, high_ = 0;                      // the type's own range (numbers)
     std::vector<std::pair<double, double>> ranges_;  // the variable's MIN/MAX pairs within it; empty: none
     std::vector<choice> choices_;
