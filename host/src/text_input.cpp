@@ -89,6 +89,15 @@ std::string shown(std::string_view text, std::size_t limit) {
     return out;
 }
 
+std::optional<std::size_t> not_utf8_at(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8_length(text, i);
+        if (n == 0) return i;
+        i += n;
+    }
+    return std::nullopt;
+}
+
 std::optional<long long> decimal_integer(std::string_view text) {
     if (!digits(unsigned_part(text))) return std::nullopt;
     std::string s(text);

@@ -219,6 +219,30 @@ std::string utf8_of(char32_t c) {
     return to_utf8(u);
 }
 
+// A text with its case folded, for comparing labels as a person types them: the simple folding of the Latin,
+// Greek and Cyrillic letters, with the sharp s as "ss" (Unicode's full folding of it).
+std::u32string folded(std::string_view text) {
+    std::u32string out;
+    for (char32_t c : code_points(to_utf16(text))) {
+        if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+            (c >= 0x410 && c <= 0x42F))
+            c += 0x20;
+        else if (c >= 0x400 && c <= 0x40F) c += 0x50;
+        else if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) c |= 1;
+        else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) c += c % 2;
+        else if (c == 0x178) c = 0xFF;
+        else if (c == 0x17F) c = U's';
+        else if (c == 0xB5) c = 0x3BC;
+        else if (c == 0x3C2) c = 0x3C3;
+        else if (c == 0xDF || c == 0x1E9E) {
+            out += U"ss";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 // HART's date: day, month and year - 1900, a byte each, the day in the high byte; years 1900 to 2155.
 const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
@@ -312,6 +336,10 @@ std::vector<std::string> language_codes(std::u16string_view text) {
 value_description describe(const item* variable, std::string language) {
     value_description d;
     d.language = std::move(language);
+    // A label in English too, where the user reads another language: a person may give either.
+    auto english = [&](const std::u16string& text) {
+        return d.language.empty() || d.language == "en" ? std::string() : in_language(text, "");
+    };
     if (const std::u16string* label = variable ? variable->props().text("Label") : nullptr)
         d.label = in_language(*label, d.language);
     const object* type = variable ? object_of(variable->props().object("TypeInfo")) : nullptr;
@@ -342,7 +370,8 @@ value_description describe(const item* variable, std::string language) {
             for (const auto& [key, v] : *entries) {
                 const object* e = object_in(&v);
                 const std::u16string* text = e ? e->props().text("Description") : nullptr;
-                d.labels.push_back({key, text ? in_language(*text, d.language) : std::to_string(key)});
+                d.labels.push_back({key, text ? in_language(*text, d.language) : std::to_string(key),
+                                    text ? english(*text) : ""});
             }
     } else if (*d.type == VariableType::BIT_ENUMERATED) {
         if (const auto* bits = p.entries("BitEnumValues"))
@@ -359,13 +388,13 @@ value_description describe(const item* variable, std::string language) {
             auto n = number_in(indexes->elements()[i]);
             if (!n) continue;
             auto index = static_cast<std::int64_t>(*n);
-            std::string label = std::to_string(index);
+            choice c{index, std::to_string(index), ""};
             for (std::size_t k = 0; elements && k < elements->size(); ++k) {
                 const object* e = elements->element(k);
                 const std::u16string* text = e ? e->props().text("Description") : nullptr;
-                if (text && e->props().integer("Index") == index) label = in_language(*text, d.language);
+                if (text && e->props().integer("Index") == index) c = {index, in_language(*text, d.language), english(*text)};
             }
-            d.labels.push_back({index, std::move(label)});
+            d.labels.push_back(std::move(c));
         }
     }
     return d;
@@ -475,6 +504,11 @@ value_type::entry value_type::parse_date(std::string_view text) const {
 }
 
 value_type::entry value_type::parse_text(std::string_view text) const {
+    if (auto at = not_utf8_at(text)) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[*at]));
+        return {std::nullopt, "not UTF-8 text: byte " + std::to_string(*at + 1) + " is " + byte};
+    }
     auto characters = code_points(to_utf16(text));
     std::u16string out;
     for (char32_t c : characters) {
@@ -492,14 +526,10 @@ value_type::entry value_type::parse_text(std::string_view text) const {
 }
 
 std::optional<std::int64_t> value_type::by_label(std::string_view text) const {
-    auto folded = [](std::string_view t) {
-        std::string f(t);
-        for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return f;
-    };
-    std::string wanted = folded(text);
-    for (const choice& c : choices_)
-        if (folded(c.label) == wanted) return c.value;
+    const std::u32string wanted = folded(text);
+    for (auto label : {&choice::label, &choice::english})
+        for (const choice& c : choices_)
+            if (!(c.*label).empty() && folded(c.*label) == wanted) return c.value;
     return std::nullopt;
 }
 
@@ -574,22 +604,26 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     shown_value r = read_shown(value);
     if (r.text) return *r.text;
     const std::optional<double> n = r.n;
-    // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
-    const bool fits = std::isfinite(*n) && std::fabs(*n) < 9.0e18;
-    const auto whole = fits ? static_cast<std::int64_t>(*n) : 0;
-    if (format.empty() && fits) {
-        for (const choice& c : choices_)
-            if (c.value == whole) return c.label;
-        std::string labels;
-        for (const choice& b : bits_)
-            if ((whole & b.value) != 0) labels += (labels.empty() ? "" : ", ") + b.label;
-        if (!labels.empty()) return labels;
-    }
+    if (format.empty())
+        if (std::string labels = named(r.v); !labels.empty()) return labels;
     if (format.empty()) format = display_format_;
     if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
         if (auto s = printf_text(format, *n * factor_, whole_ ? size_ : 8)) return *s;
     return bare(r.v);
+}
+
+std::string value_type::named(const VARIANT& value) const {
+    shown_value r = read_shown(value);
+    // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
+    if (r.text || !std::isfinite(r.n) || std::fabs(r.n) >= 9.0e18) return {};
+    const auto whole = static_cast<std::int64_t>(r.n);
+    for (const choice& c : choices_)
+        if (c.value == whole) return c.label;
+    std::string labels;
+    for (const choice& b : bits_)
+        if ((whole & b.value) != 0) labels += (labels.empty() ? "" : ", ") + b.label;
+    return labels;
 }
 
 std::string value_type::bare(const VARIANT& value) const {

@@ -725,4 +725,52 @@ TEST_F(Cli, ShowListsAFloatByItsOwnDigits) {
     EXPECT_NE(o.out.find("\nValue:\n  R4: 0.1\n"), std::string::npos) << o.out;
 }
 
+// An enumeration is given by its label in the language read or in English, in any case (accented capitals too);
+// --device-after shows it by its label, a bit enumeration by the labels of its bits set. A text that is not UTF-8
+// is refused by its byte, not by a replacement character.
+TEST_F(Cli, LabelsAreTakenInTheLanguageReadOrInEnglishAndBitsShowByTheirLabels) {
+    auto descriptions = [&](const char* name, const char* list) {
+        std::map<int, std::string> out;
+        const auto item = nlohmann::ordered_json::parse(run({"show", name, "--json"}).out);
+        for (const auto& e : item.at("TypeInfo").at(list))
+            out[e.at("key").get<int>()] = e.at("value").at("Description").get<std::string>();
+        return out;
+    };
+    // The piece of a description before its first marker (English), or after `marker` up to the next one.
+    auto piece = [](const std::string& d, const std::string& marker) {
+        std::size_t from = marker.empty() ? 0 : d.find(marker) + marker.size();
+        return d.substr(from, d.find('|', from) - from);
+    };
+    auto capitals = [](std::string s) {
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 0x20);
+            else if (s[i] == '\xC3' && i + 1 < s.size()) s[i + 1] = static_cast<char>(s[i + 1] - 0x20), ++i;
+        return s;
+    };
+    const auto alarm = descriptions("alarm_selection_code", "EnumValues");
+    const auto bits = descriptions("device_status", "BitEnumValues");
+    struct row {
+        std::string typed;
+        int value;
+    };
+    const row rows[] = {
+        {capitals(piece(alarm.at(1), "")), 1},         // English, the user reading French
+        {capitals(piece(alarm.at(251), "|fr|")), 251},  // French, an accented capital
+    };
+    const std::string bits_shown = piece(bits.at(1), "|fr|") + ", " + piece(bits.at(2), "|fr|") + " (3)\n";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        outcome o = run({"run", "return_to_auto", "--language", "fr", "--device", "alarm_selection_code=" + r.typed,
+                         "--device", "device_status=3", "--device-after", "alarm_selection_code", "--device-after",
+                         "device_status", "--answers", file("ok.answers", "ok\n")});
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_TRUE(o.out.ends_with("device alarm_selection_code: " + piece(alarm.at(r.value), "|fr|") + " (" +
+                                    std::to_string(r.value) + ")\ndevice device_status: " + bits_shown))
+            << o.out;
+    }
+    expect_refused({"run", "return_to_auto", "--device", "longTag=PT\xFF"},
+                   "^ddhost: --device longTag=PT\\\\xFF: longTag cannot hold \"PT\\\\xFF\": not UTF-8 text: byte 3 "
+                   "is 0xFF\n$");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -82,6 +83,25 @@ TEST(TextInput, AbortWordsInAnyCase) {
         EXPECT_TRUE(host::is_abort_word(word)) << word;
     for (const char* word : {"", "ab", "aborted", "quitter", " a", "ok", "no"})
         EXPECT_FALSE(host::is_abort_word(word)) << word;
+}
+
+// Where a text stops being UTF-8: the first byte that starts no valid sequence.
+TEST(TextInput, TheFirstByteThatIsNotUtf8IsFound) {
+    struct row {
+        const char* text;
+        std::optional<std::size_t> at;
+    };
+    const row rows[] = {
+        {"", {}},
+        {"caf\xc3\xa9 \xF0\x9F\x98\x80", {}},  // two- and four-byte sequences
+        {"PT\xff", 2},
+        {"ok\x80", 2},                  // a stray continuation
+        {"\xC0\x80", 0},                // an overlong form
+        {"a\xED\xA0\x80", 1},           // an encoded surrogate
+        {"ab\xE2\x82", 2},              // a sequence cut at the end
+        {"\xF4\x90\x80\x80", 0},        // past U+10FFFF
+    };
+    for (const row& r : rows) EXPECT_EQ(host::not_utf8_at(r.text), r.at) << host::shown(r.text);
 }
 
 TEST(TextInput, BadInputIsShownEscapedAndCut) {

@@ -285,4 +285,40 @@ TEST(Values, SixtyFourBitIntegersAreReadShownTracedAndWrittenExactly) {
     EXPECT_EQ(host::to_json(static_cast<const comrt::VARIANT&>(big)).dump(), R"({"I8":9007199254740993})");
 }
 
+// A label is taken in the language read before English, its case folded beyond ASCII: Latin letters with their
+// accents, the sharp s as "ss", Greek and Cyrillic capitals.
+TEST(Values, LabelsAreTakenInTheLanguageReadThenEnglishInAnyCase) {
+    host::value_description d;
+    d.type = VariableType::ENUMERATED;
+    d.size = 1;
+    d.language = "xx";
+    d.labels = {{1, "\u0141\u00F3d\u017A", ""}, {2, "\u03A9mega\u03C2", ""}, {3, "\u0414\u0430\u0432\u0451\u043D", ""},
+                {4, "Ma\u00DFe", ""},        {5, "Lo", "Low"},                  {6, "Bas", "Lo"},
+                {7, "\u0130z", ""}};
+    const host::value_type t(std::move(d));
+    struct row {
+        const char* typed;
+        std::optional<std::int64_t> value;
+    };
+    const row rows[] = {
+        {"\u0142\u00D3D\u0179", 1},  // Latin Extended-A and Latin-1 capitals
+        {"\u03C9MEGA\u03A3", 2},      // a final sigma is a sigma
+        {"\u0434\u0410\u0412\u0401\u041D", 3},
+        {"MASSE", 4},
+        {"masse", 4},
+        {"LOW", 5},                   // English
+        {"lo", 5},                    // the language read before English
+        {"\u0131z", {}},              // a dotless i is no capital dotted I
+        {"Lo ", {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        host::value_type::entry e = t.parse(r.typed);
+        ASSERT_EQ(e.value.has_value(), r.value.has_value()) << e.refusal;
+        if (r.value) {
+            EXPECT_EQ(host::integer_in(*e.value), *r.value);
+        }
+    }
+}
+
 }  // namespace

@@ -445,10 +445,10 @@ void show_device_values(host::session& s, const std::vector<std::string>& names,
         out << "device " << v << ": ";
         if (value.vt == comrt::VT_EMPTY) out << "(no value)";
         else {
-            // An enumeration's value by its label, with the value held.
+            // An enumeration's value by its label (a bit enumeration's by its bits'), with the value held.
             host::value_type t = s.type_of(name);
-            std::string held = t.bare(value), label = t.choices().empty() ? held : t.show(value);
-            out << (label == held ? held : label + " (" + held + ")");
+            std::string held = t.bare(value), label = t.named(value);
+            out << (label.empty() || label == held ? held : label + " (" + held + ")");
         }
         out << '\n';
     }

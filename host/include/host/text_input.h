@@ -16,6 +16,10 @@ namespace host {
 // and at most `limit` characters of it, then "...".
 std::string shown(std::string_view text, std::size_t limit = 80);
 
+// Where a text stops being UTF-8: the offset of the first byte that starts no valid sequence (an overlong
+// form, an encoded surrogate, a stray or cut continuation); nothing when the whole text is UTF-8.
+std::optional<std::size_t> not_utf8_at(std::string_view text);
+
 // A whole decimal integer: an optional sign and digits, nothing else (no blanks, no 0x, no overflow).
 std::optional<long long> decimal_integer(std::string_view text);
 // A whole finite decimal number: an optional sign, digits with at most one point, an optional exponent.

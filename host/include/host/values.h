@@ -42,7 +42,8 @@ std::string unquoted(std::string_view text);
 // A label of a value: an enumeration's value, an INDEX's element, or a bit enumeration's mask.
 struct choice {
     std::int64_t value;
-    std::string label;
+    std::string label;    // in the user's language
+    std::string english;  // the English label, where the user reads another language; else ""
 };
 
 // Everything the layer reads and shows a value by: the variable as the library describes it now, in the user's
@@ -119,6 +120,9 @@ public:
     // conversion without a precision ("%G", every numeric variable's default) shows the shortest form too.
     // A 3-byte DATE shows as bare shows it, whatever the format.
     std::string show(const comrt::VARIANT& v, std::string_view format = {}) const;
+    // What the value is called: an enumeration's (or INDEX's) label, the labels of a bit enumeration's bits set;
+    // "" for a value without one.
+    std::string named(const comrt::VARIANT& v) const;
     // The value by its type alone: a whole number whole, a floating value in its shortest form, a text as
     // itself; no labels, no display format. Scaled values show in the shortest form of held value × factor.
     // A 3-byte DATE as YYYY-MM-DD; a value that is no date as its number followed by "(not a date)".
@@ -128,7 +132,8 @@ private:
     entry parse_text(std::string_view text) const;
     entry parse_number(std::string_view text) const;
     entry parse_date(std::string_view text) const;
-    // The value of the choice `text` names, in any case.
+    // The value of the choice `text` names in the user's language, else in English; case folded as Unicode folds
+    // it.
     std::optional<std::int64_t> by_label(std::string_view text) const;
     bool inside(whole_number n) const;
     bool inside(double n) const;      // a FLOAT's value at the variable's own precision
