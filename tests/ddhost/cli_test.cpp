@@ -610,6 +610,7 @@ TEST_F(Cli, ScaledValuesAreTypedAndShownInWhatAPersonReads) {
                                     .at("ConstantUnit").get<std::string>();
     EXPECT_TRUE(std::regex_search(menu.out, std::regex("\\[compat_update_per_int_1\\] \\(.*\\) = 2 " + seconds + "\n")))
         << menu.out;
+    EXPECT_NE(held.out.find("\nShown: 2 " + seconds + "\n"), std::string::npos) << held.out;  // beside the held value
     const auto units = nlohmann::ordered_json::parse(run({"show", "pressure_units", "--json"}).out);
     std::string kpa;
     for (const auto& e : units.at("TypeInfo").at("EnumValues"))

@@ -360,7 +360,14 @@ int show(const session_options& session, const output_options& opt, const std::s
     nlohmann::ordered_json j = it->to_json();
     if (comrt::failed(hr)) j["error"] = host::hresult_text(hr);
     else if (!has_attributes(*it)) j["note"] = "not described";
-    j["reports"] = s->reports();
+    const auto reports = s->reports();
+    // The current value as a person reads it (scaled, by its label, a date as a date, with its unit); the JSON
+    // form keeps the held value alone.
+    if (!opt.json && j.contains("Value") && it->kind() == hostapi::value_of(hostapi::ItemKind::VARIABLE)) {
+        const host::value_type t = s->type_of(name);
+        j["Shown"] = t.show(s->value(name)) + (t.unit().empty() ? "" : " " + t.unit());
+    }
+    j["reports"] = reports;
     if (opt.json) {
         if (opt.trace) j["trace"] = trace;
         out << j.dump(2) << '\n';
