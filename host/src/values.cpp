@@ -539,7 +539,7 @@ value_type::entry value_type::parse_number(std::string_view text) const {
     // An enumeration's (or INDEX's) value is taken by its label too; a number stays the value.
     if (!d)
         if (auto v = by_label(text)) d = decimal_exactly(number = std::to_string(*v));
-    if (!d) return {std::nullopt, "no finite decimal number"};
+    if (!d) return {std::nullopt, choices_.empty() ? "no finite decimal number" : "neither a decimal number nor one of its labels"};
     const entry outside{std::nullopt, "outside " + ranges_text()};
     // A person types the scaled value; the variable holds it in counts of the factor, taken at the nearest.
     const double scaled = factor_ != 1 ? std::strtod(number.c_str(), nullptr) / factor_ : 0;

@@ -286,7 +286,7 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"show", "loopCurrent", "--set", "percentRange=nan"}, "percentRange cannot hold \"nan\""},
         {{"show", "loopCurrent", "--set", "percentRange=1e999"}, "percentRange cannot hold \"1e999\""},
         {{"show", "loopCurrent", "--set", "pressure_units=" + std::string(100000, '7') + "x"},
-         "cannot hold \"7{80}\\.\\.\\.\": no finite decimal number\n$"},
+         "cannot hold \"7{80}\\.\\.\\.\": neither a decimal number nor one of its labels\n$"},
         {{"show", "loopCurrent", "--set", "pressure_units=\x1b[31m"}, "cannot hold \"\\\\x1B\\[31m\""},
     };
     for (const bad_options& c : cases) expect_refused(c.args, c.message);
@@ -505,7 +505,7 @@ TEST_F(Cli, DeviceValuesAreReadByTheVariablesTypeOnEveryPath) {
         {"polling_address", "true", "no finite decimal number"},
         {"polling_address", "63", nullptr},
         {"tag", "ABCDEFGHI", "longer than 8 characters"},
-        {"pressure_units", "furlongs", "no finite decimal number"},
+        {"pressure_units", "furlongs", "neither a decimal number nor one of its labels"},
         {"pressure_value", "abc", "no finite decimal number"},
         {"longTag", "0012", nullptr},
         {"dummy_variable_time_int", "4294967295", nullptr},
