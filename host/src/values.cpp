@@ -224,8 +224,8 @@ std::string utf8_of(char32_t c) {
 std::u32string folded(std::string_view text) {
     std::u32string out;
     for (char32_t c : code_points(to_utf16(text))) {
-        if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-            (c >= 0x410 && c <= 0x42F))
+        if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+            (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
             c += 0x20;
         else if (c >= 0x400 && c <= 0x40F) c += 0x50;
         else if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) c |= 1;
@@ -539,7 +539,9 @@ value_type::entry value_type::parse_number(std::string_view text) const {
     // An enumeration's (or INDEX's) value is taken by its label too; a number stays the value.
     if (!d)
         if (auto v = by_label(text)) d = decimal_exactly(number = std::to_string(*v));
-    if (!d) return {std::nullopt, choices_.empty() ? "no finite decimal number" : "neither a decimal number nor one of its labels"};
+    if (!d)
+        return {std::nullopt,
+                choices_.empty() ? "no finite decimal number" : "neither a decimal number nor one of its labels"};
     const entry outside{std::nullopt, "outside " + ranges_text()};
     // A person types the scaled value; the variable holds it in counts of the factor, taken at the nearest.
     const double scaled = factor_ != 1 ? std::strtod(number.c_str(), nullptr) / factor_ : 0;
@@ -603,13 +605,12 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     if (date_) return bare(value);  // a number's format does not apply to a date
     shown_value r = read_shown(value);
     if (r.text) return *r.text;
-    const std::optional<double> n = r.n;
     if (format.empty())
         if (std::string labels = named(r.v); !labels.empty()) return labels;
     if (format.empty()) format = display_format_;
     if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
-        if (auto s = printf_text(format, *n * factor_, whole_ ? size_ : 8)) return *s;
+        if (auto s = printf_text(format, r.n * factor_, whole_ ? size_ : 8)) return *s;
     return bare(r.v);
 }
 
