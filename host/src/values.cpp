@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "host/objects.h"
 #include "host/text_input.h"
@@ -169,20 +170,30 @@ std::optional<std::string> formatted(const std::string& format, T n) {
     return out;
 }
 
-// The number by the format, read as the conversion wants it: integer conversions take it rounded to the nearest
-// whole number, "d" and "i" signed, "u", "x" and "X" unsigned as a variable of `bytes` bytes holds it.
-std::optional<std::string> printf_text(std::string_view format, double n, int bytes) {
+// The whole number an 8-byte integer holds, exactly: a double keeps only 53 bits of it.
+std::optional<whole_number> whole_held(const VARIANT& v) {
+    if (v.vt == VT_I8) return v.llVal;
+    if (v.vt == VT_UI8) return v.ullVal;
+    return std::nullopt;
+}
+
+// The number by the format, read as the conversion wants it: integer conversions take it whole (`held` when the
+// value is a whole number held exactly, else `n` rounded to the nearest), "d" and "i" signed, "u", "x" and "X"
+// unsigned as a variable of `bytes` bytes holds it.
+std::optional<std::string> printf_text(std::string_view format, double n, std::optional<whole_number> held, int bytes) {
     std::string f(format);
     if (f.starts_with('%')) f.erase(0, 1);
     auto c = conversion_of(f);
     if (!c || !std::isfinite(n)) return std::nullopt;
     f.insert(0, "%");
     if (std::string_view("diuxX").find(*c) == std::string_view::npos) return formatted(f, n);
-    const double whole = std::round(n);
-    if (!(whole >= -0x1p63 && whole < 0x1p64)) return std::nullopt;
+    if (!held && std::fabs(n) < 0x1p65) held = static_cast<whole_number>(std::round(n));
+    if (!held || *held < std::numeric_limits<long long>::min() || *held > std::numeric_limits<unsigned long long>::max())
+        return std::nullopt;
     f.insert(f.size() - 1, "ll");
-    if (whole >= 0x1p63) return *c == 'd' || *c == 'i' ? std::nullopt : formatted(f, static_cast<unsigned long long>(whole));
-    const auto i = static_cast<long long>(whole);
+    if (*held > std::numeric_limits<long long>::max())
+        return *c == 'd' || *c == 'i' ? std::nullopt : formatted(f, static_cast<unsigned long long>(*held));
+    const auto i = static_cast<long long>(*held);
     if (*c == 'd' || *c == 'i') return formatted(f, i);
     // A negative value as its two's complement at the variable's size, when that size holds it.
     auto u = static_cast<unsigned long long>(i);
@@ -234,6 +245,11 @@ std::u32string folded(std::string_view text) {
         else if (c == 0x17F) c = U's';
         else if (c == 0xB5) c = 0x3BC;
         else if (c == 0x3C2) c = 0x3C3;
+        // Greek capitals with tonos, which lie apart from the other capitals.
+        else if (c == 0x386) c = 0x3AC;
+        else if (c >= 0x388 && c <= 0x38A) c += 0x25;
+        else if (c == 0x38C) c = 0x3CC;
+        else if (c == 0x38E || c == 0x38F) c += 0x3F;
         else if (c == 0xDF || c == 0x1E9E) {
             out += U"ss";
             continue;
@@ -464,8 +480,11 @@ std::string value_type::limit_text(double n) const {
 std::string value_type::ranges_text() const {
     auto text = [this](const auto& b) {
         std::string out;
-        for (auto [low, high] : b.limits.empty() ? std::vector{b.own} : b.limits)
+        for (auto [low, high] : b.limits.empty() ? std::vector{b.own} : b.limits) {
+            // A negative factor turns the held range over: what a person reads goes from the high end's.
+            if (factor_ < 0) std::swap(low, high);
             out += (out.empty() ? "" : " or ") + limit_text(low) + " to " + limit_text(high);
+        }
         return out;
     };
     return whole_ ? text(wholes_) : text(reals_);
@@ -610,7 +629,8 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     if (format.empty()) format = display_format_;
     if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
-        if (auto s = printf_text(format, r.n * factor_, whole_ ? size_ : 8)) return *s;
+        if (auto s = printf_text(format, r.n * factor_, factor_ == 1 ? whole_held(r.v) : std::nullopt, whole_ ? size_ : 8))
+            return *s;
     return bare(r.v);
 }
 

@@ -1,6 +1,7 @@
 // Display formats in the typed value layer: a value shown by a printf conversion, whole and at its variable's size.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "host/values.h"
@@ -48,6 +49,47 @@ TEST(DisplayFormat, ShowsAnyWidthAndPrecisionWholeIntegersAtTheirSizeAndFraction
         d.type = c.type;
         d.size = c.size;
         EXPECT_EQ(host::value_type(d).show(comrt::variant(c.value), c.format), c.expected) << c.format << " of " << c.value;
+    }
+}
+
+comrt::variant eight_bytes(std::int64_t n) {
+    comrt::variant v;
+    v.vt = comrt::VT_I8;
+    v.llVal = n;
+    return v;
+}
+
+comrt::variant eight_bytes_unsigned(std::uint64_t n) {
+    comrt::variant v;
+    v.vt = comrt::VT_UI8;
+    v.ullVal = n;
+    return v;
+}
+
+// An 8-byte integer under an integer conversion keeps every digit: a double holds only 53 bits of it.
+TEST(DisplayFormat, EightByteIntegersShowEveryDigit) {
+    struct row {
+        const char* format;
+        VariableType type;
+        comrt::variant value;
+        std::string expected;
+    };
+    const row rows[] = {
+        {"d", VariableType::INTEGER, eight_bytes(9007199254740993), "9007199254740993"},  // 2^53 + 1
+        {"20i", VariableType::INTEGER, eight_bytes(-9007199254740993), "   -9007199254740993"},
+        {"d", VariableType::INTEGER, eight_bytes(INT64_MIN), "-9223372036854775808"},
+        {"x", VariableType::INTEGER, eight_bytes(-1), "ffffffffffffffff"},
+        {"x", VariableType::UNSIGNED_INTEGER, eight_bytes_unsigned(UINT64_MAX), "ffffffffffffffff"},
+        {"X", VariableType::UNSIGNED_INTEGER, eight_bytes_unsigned(UINT64_MAX - 1), "FFFFFFFFFFFFFFFE"},
+        {"u", VariableType::UNSIGNED_INTEGER, eight_bytes_unsigned(9007199254740993), "9007199254740993"},
+        // Past what "d" holds: the value's plain form, still exact.
+        {"d", VariableType::UNSIGNED_INTEGER, eight_bytes_unsigned(UINT64_MAX), "18446744073709551615"},
+    };
+    for (const row& r : rows) {
+        host::value_description d;
+        d.type = r.type;
+        d.size = 8;
+        EXPECT_EQ(host::value_type(d).show(r.value, r.format), r.expected) << r.format << " of " << r.expected;
     }
 }
 

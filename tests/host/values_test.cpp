@@ -180,6 +180,22 @@ TEST(Values, AScaledValueShowsTimesItsFactor) {
     EXPECT_EQ(host::value_type(d).accepts(), "a whole number 0 to 4294967295");
 }
 
+// A negative factor turns the held range over: the hint and the refusal still go from low to high in what a
+// person reads.
+TEST(Values, ANegativeFactorGivesTheRangeLowToHigh) {
+    host::value_description d;
+    d.type = VariableType::UNSIGNED_INTEGER;
+    d.size = 1;
+    d.scaling_factor = comrt::variant(-1.0);
+    const host::value_type t(d);
+    EXPECT_EQ(t.accepts(), "a number -255 to 0");
+    expect_held(t, {{"-255", 255}, {"-1", 1}, {"1", {}, "outside -255 to 0"}});
+    d.type = VariableType::INTEGER;
+    d.ranges = {{comrt::variant(comrt::SHORT{-4}), comrt::variant(comrt::SHORT{10})}, {comrt::variant(comrt::SHORT{20}), {}}};
+    d.scaling_factor = comrt::variant(-0.5);
+    EXPECT_EQ(host::value_type(d).accepts(), "a number -5 to 2 or -63.5 to -10");
+}
+
 // HART's date: day, month and year - 1900, a byte each, the day in the high byte.
 host::value_type date(std::int32_t size = 3) {
     host::value_description d;
@@ -286,7 +302,7 @@ TEST(Values, SixtyFourBitIntegersAreReadShownTracedAndWrittenExactly) {
 }
 
 // A label is taken in the language read before English, its case folded beyond ASCII: Latin letters with their
-// accents, the sharp s as "ss", Greek and Cyrillic capitals.
+// accents, the sharp s as "ss", Greek (with tonos too) and Cyrillic capitals.
 TEST(Values, LabelsAreTakenInTheLanguageReadThenEnglishInAnyCase) {
     host::value_description d;
     d.type = VariableType::ENUMERATED;
@@ -294,7 +310,8 @@ TEST(Values, LabelsAreTakenInTheLanguageReadThenEnglishInAnyCase) {
     d.language = "xx";
     d.labels = {{1, "\u0141\u00F3d\u017A", ""}, {2, "\u03A9mega\u03C2", ""}, {3, "\u0414\u0430\u0432\u0451\u043D", ""},
                 {4, "Ma\u00DFe", ""},        {5, "Lo", "Low"},                  {6, "Bas", "Lo"},
-                {7, "\u0130z", ""}};
+                {7, "\u0130z", ""},         {8, "\u0386\u03BB\u03C6\u03B1", ""},
+                {9, "\u0388\u0389\u038A\u038C\u038E\u038F", ""}};
     const host::value_type t(std::move(d));
     struct row {
         const char* typed;
@@ -304,6 +321,8 @@ TEST(Values, LabelsAreTakenInTheLanguageReadThenEnglishInAnyCase) {
         {"\u0142\u00D3D\u0179", 1},  // Latin Extended-A and Latin-1 capitals
         {"\u03C9MEGA\u03A3", 2},      // a final sigma is a sigma
         {"\u0434\u0410\u0412\u0401\u041D", 3},
+        {"\u03AC\u03BB\u03C6\u03B1", 8},  // capitals with tonos
+        {"\u03AD\u03AE\u03AF\u03CC\u03CD\u03CE", 9},
         {"MASSE", 4},
         {"masse", 4},
         {"LOW", 5},                   // English
