@@ -188,7 +188,8 @@ std::optional<std::string> printf_text(std::string_view format, double n, std::o
     f.insert(0, "%");
     if (std::string_view("diuxX").find(*c) == std::string_view::npos) return formatted(f, n);
     if (!held && std::fabs(n) < 0x1p65) held = static_cast<whole_number>(std::round(n));
-    if (!held || *held < std::numeric_limits<long long>::min() || *held > std::numeric_limits<unsigned long long>::max())
+    if (!held || *held < std::numeric_limits<long long>::min() ||
+        *held > std::numeric_limits<unsigned long long>::max())
         return std::nullopt;
     f.insert(f.size() - 1, "ll");
     if (*held > std::numeric_limits<long long>::max())
@@ -629,7 +630,8 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     if (format.empty()) format = display_format_;
     if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
-        if (auto s = printf_text(format, r.n * factor_, factor_ == 1 ? whole_held(r.v) : std::nullopt, whole_ ? size_ : 8))
+        if (auto s =
+                printf_text(format, r.n * factor_, factor_ == 1 ? whole_held(r.v) : std::nullopt, whole_ ? size_ : 8))
             return *s;
     return bare(r.v);
 }

@@ -191,7 +191,8 @@ TEST(Values, ANegativeFactorGivesTheRangeLowToHigh) {
     EXPECT_EQ(t.accepts(), "a number -255 to 0");
     expect_held(t, {{"-255", 255}, {"-1", 1}, {"1", {}, "outside -255 to 0"}});
     d.type = VariableType::INTEGER;
-    d.ranges = {{comrt::variant(comrt::SHORT{-4}), comrt::variant(comrt::SHORT{10})}, {comrt::variant(comrt::SHORT{20}), {}}};
+    d.ranges = {{comrt::variant(comrt::SHORT{-4}), comrt::variant(comrt::SHORT{10})},
+                {comrt::variant(comrt::SHORT{20}), {}}};
     d.scaling_factor = comrt::variant(-0.5);
     EXPECT_EQ(host::value_type(d).accepts(), "a number -5 to 2 or -63.5 to -10");
 }
