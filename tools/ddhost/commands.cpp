@@ -498,8 +498,11 @@ int run(const session_options& session, const output_options& output, const run_
     const std::string& ran_out = user.script ? user.script->ran_out() : user.terminal->ended();
     if (!ran_out.empty()) {
         out.flush();
-        err << "ddhost: " << name << ": " << (user.script ? "the answers ran out" : "the input ended") << " at the "
-            << ran_out << "; the method was aborted\n";
+        const std::string why = user.script ? "the answers ran out"
+                                : at_terminal.error().empty()
+                                    ? "the input ended"
+                                    : "the input could not be read (" + at_terminal.error() + ")";
+        err << "ddhost: " << name << ": " << why << " at the " << ran_out << "; the method was aborted\n";
         return 3;
     }
     return 0;

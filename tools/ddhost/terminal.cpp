@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -76,6 +77,7 @@ void terminal::discard_typed() {
     struct stat st{};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return;
     buffer_.clear();
+    searched_ = 0;
     if (::isatty(fd_)) {
         ::tcflush(fd_, TCIFLUSH);
         return;
@@ -84,9 +86,30 @@ void terminal::discard_typed() {
     char chunk[4096];
     while (!ended_ && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP))) {
         ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) ended_ = true;
+        if (n == 0) ended_ = true;
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) read_failed();
         else if (n < 0) break;
     }
+}
+
+void terminal::read_failed() {
+    error_ = std::strerror(errno);
+    ended_ = true;
+}
+
+// The next whole line, its end searched for only in what came since the last search: a long line read in many
+// pieces is searched once, not again from its start after each piece. The line is moved out, not copied: what
+// follows it is less than one read.
+std::optional<std::string> terminal::take_line() {
+    const std::size_t end = buffer_.find('\n', searched_);
+    if (end == std::string::npos) {
+        searched_ = buffer_.size();
+        return std::nullopt;
+    }
+    searched_ = 0;
+    std::string rest = buffer_.substr(end + 1);
+    buffer_.resize(end);
+    return std::exchange(buffer_, std::move(rest));
 }
 
 host::line_read terminal::read_line() {
@@ -95,19 +118,16 @@ host::line_read terminal::read_line() {
             discard_typed();
             return {.what = host::line_read::kind::interrupted};
         }
-        if (std::size_t end = buffer_.find('\n'); end != std::string::npos) {
-            host::line_read r{.what = host::line_read::kind::line, .text = buffer_.substr(0, end)};
-            buffer_.erase(0, end + 1);
-            return r;
-        }
+        if (auto line = take_line()) return {.what = host::line_read::kind::line, .text = std::move(*line)};
         if (ended_) {
             // A last line without its end is still a line.
             if (buffer_.empty()) return {};
+            searched_ = 0;
             return {.what = host::line_read::kind::line, .text = std::exchange(buffer_, {})};
         }
         pollfd p[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
-            if (errno != EINTR) ended_ = true;  // nothing more can be read
+            if (errno != EINTR) read_failed();  // nothing more can be read
             continue;
         }
         drain();
@@ -115,7 +135,8 @@ host::line_read terminal::read_line() {
         char chunk[4096];
         ssize_t n = ::read(fd_, chunk, sizeof chunk);
         if (n > 0) buffer_.append(chunk, static_cast<std::size_t>(n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended_ = true;
+        else if (n == 0) ended_ = true;
+        else if (errno != EINTR && errno != EAGAIN) read_failed();
     }
 }
 

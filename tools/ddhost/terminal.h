@@ -2,6 +2,8 @@
 #pragma once
 
 #include <csignal>
+#include <optional>
+#include <string>
 
 #include "host/method_operators.h"
 
@@ -22,18 +24,24 @@ public:
     void wait(std::int32_t seconds) override;
     // A Ctrl-C not yet taken: the abort it asks for, once.
     bool interrupted();
+    // Why standard input could not be read ("Is a directory"); "" while it could, and when it simply ended.
+    const std::string& error() const { return error_; }
 
 private:
     bool pending() const;  // a Ctrl-C came and is not taken
     void drain();
     void discard_typed();  // what was typed and not yet taken, at a Ctrl-C
+    std::optional<std::string> take_line();
+    void read_failed();  // the input has no more, for the reason errno gives
 
     int fd_;
     int wake_[2] = {-1, -1};
     struct sigaction before_{};
     bool taken_ = false;
-    std::string buffer_;  // read and not yet handed out
-    bool ended_ = false;  // the input has no more
+    std::string buffer_;        // read and not yet handed out
+    std::size_t searched_ = 0;  // how much of buffer_ is known to hold no line end
+    bool ended_ = false;        // the input has no more
+    std::string error_;
 };
 
 // The run's user, with Ctrl-C: no prompt is asked after one, and each abort check sees it.
