@@ -97,10 +97,17 @@ static int run_ddhost(int argc, char** argv) {
                       "the language labels, values and texts are shown in, any case (de, fr, ...; English when none)");
     for (CLI::App* c : {dump, show})
         c->add_flag("--json", output.json, "as one JSON document (with --trace, its \"trace\" array inside)");
-    for (CLI::App* c : {dump, show, run})
-        c->add_flag("--trace", output.trace,
-                    "the host calls of the requests, one a line: before dump's items, after show's item and after run's "
-                    "end; with --json a \"trace\" array in the document");
+    // Each command's help speaks of its own output: only dump and show take --json.
+    const std::pair<CLI::App*, const char*> traces[] = {
+        {dump,
+         "the host calls of the requests, one a line, before the items; with --json a \"trace\" array in the "
+         "document"},
+        {show,
+         "the host calls of the requests, one a line, after the item; with --json a \"trace\" array in the "
+         "document"},
+        {run, "the host calls of the method's run, one a line, once it is over"},
+    };
+    for (auto [c, trace] : traces) c->add_flag("--trace", output.trace, trace);
 
     show->add_option("name", name, "the item's name")->required();
     menu->add_option("name", name, "the menu (root_menu when none)");
