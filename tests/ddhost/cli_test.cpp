@@ -12,7 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,13 +70,14 @@ protected:
         o.code = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
 
-    // Runs ddhost with `args` as they stand (no shell), its input from /dev/null; its output is kept, or goes to
-    // `stdout_to` ("-": standard output closed).
-    outcome run(const std::vector<std::string>& args, const std::string& stdout_to = "") {
+    // Runs ddhost with `args` as they stand (no shell), its input from `input` (/dev/null by default); its output
+    // is kept, or goes to `stdout_to` ("-": standard output closed).
+    outcome run(const std::vector<std::string>& args, const std::string& stdout_to = "",
+                const std::string& input = "/dev/null") {
         std::string out_file = (dir_ / "stdout").string(), err_file = (dir_ / "stderr").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
         if (stdout_to == "-") posix_spawn_file_actions_addclose(&actions, 1);
         else if (!stdout_to.empty()) posix_spawn_file_actions_addopen(&actions, 1, stdout_to.c_str(), O_WRONLY, 0);
         else posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -410,6 +414,45 @@ TEST_F(Cli, OptionsStandAnywhereAfterTheCommand) {
         EXPECT_NE(o.out.find("--library"), std::string::npos) << command << ":\n" << o.out;
         EXPECT_NE(o.out.find("--version"), std::string::npos) << command << ":\n" << o.out;
     }
+}
+
+// Each command's help speaks only of options that command takes (or the tool's own, which stand anywhere).
+TEST_F(Cli, EachCommandsHelpSpeaksOnlyOfItsOwnOptions) {
+    const std::regex option_line("^  (-\\w,)?(--[\\w-]+)"), any_option("--[\\w-]+");
+    for (const char* command : {"info", "dump", "show", "menu", "run"}) {
+        SCOPED_TRACE(command);
+        outcome o = run({command, "--help"});
+        ASSERT_EQ(o.code, 0);
+        std::vector<std::string> taken = {"--library", "--version"};
+        std::istringstream lines(o.out);
+        for (std::string line; std::getline(lines, line);)
+            if (std::smatch m; std::regex_search(line, m, option_line)) taken.push_back(m[2]);
+        for (std::sregex_iterator it(o.out.begin(), o.out.end(), any_option), end; it != end; ++it)
+            EXPECT_NE(std::find(taken.begin(), taken.end(), it->str()), taken.end()) << it->str() << " in\n" << o.out;
+    }
+}
+
+// Standard input is searched for line ends across its reads: lines of any length, each ending where it ends,
+// whatever read it falls in. One that cannot be read is named, not taken for its end.
+TEST_F(Cli, TheTerminalReadsLongLinesWholeAndNamesInputItCannotRead) {
+    // Leading zeros keep a number's value: a line cut anywhere would give another answer. The second line ends
+    // with the first 4096 bytes, the third spans three reads, and the last read holds two more lines.
+    const std::string input = "ok\n" + std::string(4090, '0') + "64\n" + std::string(9000, '0') + "65\n" + "7\nok\n";
+    outcome o = run({"run", "change_polling_address_method", "--device-after", "polling_address"}, "",
+                    file("long.input", input));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    std::size_t refused = 0;
+    for (std::size_t at = o.out.find("\nrefused "); at != std::string::npos; at = o.out.find("\nrefused ", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 2u) << o.out;
+    EXPECT_TRUE(o.out.ends_with("\n== change_polling_address_method ended ==\ndevice polling_address: 7\n")) << o.out;
+
+    o = run({"run", "change_polling_address_method"}, "", "/");
+    EXPECT_EQ(o.code, 3);
+    EXPECT_TRUE(o.err.starts_with("ddhost: change_polling_address_method: the input could not be read (" +
+                                  std::string(std::strerror(EISDIR)) + ") at the prompt \"Warning"))
+        << o.err;
 }
 
 // A method's texts break their lines as the terminal does (the description writes CR LF), and info marks the

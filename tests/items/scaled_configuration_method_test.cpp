@@ -483,11 +483,13 @@ TEST_F(ScaledConfiguration, EntriesAreAskedAgainUntilTheyPassAndTheLimitsAreIncl
     }
 }
 
-// The position 2 message shows the limits and the accepted position 1 in the units the device reported.
+// The position 2 message shows the limits and the accepted position 1 in the units the device reported, not in
+// the scaled unit typed (one that differs from them).
 TEST_F(ScaledConfiguration, TheMessagesShowTheLimitsAndPositionOneInThePressureUnits) {
-    outcome o = run({"ok", "kPa", "0", "10", "3", "5", "ok", "abort", "ok"});
+    outcome o = run({"ok", "L/min", "0", "10", "3", "5", "ok", "abort", "ok"});
     ASSERT_EQ(o.hr, comrt::S_OK);
     const std::string unit = pressure_unit_label();
+    ASSERT_NE(unit, "L/min");  // the scaled unit typed must differ, or the wrong one would read the same
     auto shown_float = [](float v) { return text_of(comrt::variant(v)); };
     const host::prompt* message = nullptr;
     for (const host::prompt& shown : o.shown)
