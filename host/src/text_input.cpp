@@ -148,9 +148,11 @@ std::optional<double> decimal_number(std::string_view text) {
 }
 
 bool is_abort_word(std::string_view text) {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "a" || lower == "abort" || lower == "q" || lower == "quit";
+    // Compared in place: a line of any length is not copied to learn that it is no abort word.
+    auto same = [](char typed, char word) { return std::tolower(static_cast<unsigned char>(typed)) == word; };
+    for (std::string_view word : {"a", "abort", "q", "quit"})
+        if (std::equal(text.begin(), text.end(), word.begin(), word.end(), same)) return true;
+    return false;
 }
 
 assignment split_assignment(std::string_view option, const std::string& text, std::string_view form) {
