@@ -83,7 +83,7 @@ private:
             // A variable is asked for through its generic item when the library wants its attributes
             // (copied enumeration labels): make sure they are there.
             if constexpr (std::is_same_v<I, hostapi::IDDVariable>)
-                if (auto* hooks = current_session_hooks()) hooks->ensure_computed(*this);
+                if (auto* session = this->session()) session->ensure_computed(*this);
             return give(static_cast<I*>(this), result);
         }
         return comrt::S_OK;

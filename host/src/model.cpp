@@ -1,5 +1,5 @@
 // The objects the host hands the library: item table, error reporter, item reference lists, component
-// model and kernel; the class table of the host classes; the session hooks.
+// model and kernel; the class table of the host classes; the session of an item.
 #include "classes.h"
 #include "host/builtins.h"
 
@@ -50,14 +50,9 @@ const char* class_name_of(const CLSID& clsid) {
     return nullptr;
 }
 
-// ---- session hooks ----------------------------------------------------------------------------------------
+// ---- the session of an item -------------------------------------------------------------------------------
 
-namespace {
-session_hooks* g_hooks = nullptr;
-}
-
-void set_session_hooks(session_hooks* hooks) { g_hooks = hooks; }
-session_hooks* current_session_hooks() { return g_hooks; }
+session_hooks* item::session() const noexcept { return session_ ? session_->hooks() : nullptr; }
 
 // ---- item table -------------------------------------------------------------------------------------------
 
@@ -76,10 +71,11 @@ HRESULT item_table::Add(IDDItem** Item) {
     if (auto hr = call("IDDItemTable.Add", Item); failed(hr)) return hr;
     if (!Item || !*Item) return E_POINTER;
     return guarded([&] {
-        const item* it = object_as<item>(*Item);
+        item* it = object_as<item>(*Item);
         ++changes_;
         entries_.push_back(com_ptr<IDDItem>::copy(*Item));
         if (it) {
+            it->session_ = session_;
             auto at = by_name_.find(it->name_view());
             if (at == by_name_.end()) at = by_name_.emplace(it->name(), std::vector<std::size_t>{}).first;
             at->second.push_back(entries_.size() - 1);
@@ -202,8 +198,8 @@ HRESULT kernel::ResolveReferenceArray(IDDItemRef** Ref, IDispatch** result) {
     HRESULT hr = resolve(Ref, ItemKind::REFERENCE_ARRAY, IDDReferenceArray::iid, result);
     // The library reads the array's elements next (index values, element steps).
     if (succeeded(hr) && *result)
-        if (auto* hooks = current_session_hooks())
-            if (auto* it = object_as<item>(*result)) hooks->ensure_computed(*it);
+        if (auto* it = object_as<item>(*result))
+            if (auto* session = it->session()) session->ensure_computed(*it);
     return hr;
 }
 
@@ -219,7 +215,7 @@ HRESULT kernel::GetElement(IDDReferenceArray** Array, VARIANT* Index, IDDItem** 
     auto* array = object_as<item>(*Array);
     if (!array) return S_OK;
     return guarded([&] {
-        if (auto* hooks = current_session_hooks()) hooks->ensure_computed(*array);
+        if (auto* session = array->session()) session->ensure_computed(*array);
         if (item* found = element(*array, *Index))
             check(found->identity()->QueryInterface(IDDItem::iid, reinterpret_cast<void**>(result)));
     });
@@ -235,7 +231,7 @@ HRESULT kernel::GetMember(IDDCollection** Collection, VARIANT* MemberName, IDDIt
         variant name;
         check(VariantCopyInd(&name, MemberName));
         if (name.vt != VT_BSTR) return;  // no member bears another kind of name
-        if (auto* hooks = current_session_hooks()) hooks->ensure_computed(*collection);
+        if (auto* session = collection->session()) session->ensure_computed(*collection);
         if (item* found = member(*collection, bstr_view(name.bstrVal)))
             check(found->identity()->QueryInterface(IDDItem::iid, reinterpret_cast<void**>(result)));
     });

@@ -60,7 +60,8 @@ session::session(const std::string& library_path) {
             throw load_error(hr, library_path, reason.empty() ? "cannot be loaded" : reason);
         info_ = create_from<IKernelInformation>(module_, library_path, CLSID_KernelInformation, "KernelInformation");
         model_ = create_from<IDDDataModel>(module_, library_path, CLSID_DDDataModel, "DDDataModel");
-        items_ = make_object<item_table>();
+        link_ = std::make_shared<session_link>(static_cast<session_hooks*>(this));
+        items_ = make_object<item_table>(link_);
         reporter_ = make_object<error_reporter>();
         component_model_ = make_object<host::component_model>(items_, reporter_);
         kernel_ = make_object<host::kernel>(items_);
@@ -70,14 +71,13 @@ session::session(const std::string& library_path) {
         release();
         throw;
     }
-    set_session_hooks(this);
     component_model_->serve_method_runs(this);
 }
 
 session::~session() { release(); }
 
 void session::release() noexcept {
-    if (current_session_hooks() == this) set_session_hooks(nullptr);
+    if (link_) link_->cut();
     if (component_model_) component_model_->serve_method_runs(nullptr);
     runs_.clear();
     commands_.clear();

@@ -246,20 +246,20 @@ public:
         if (auto hr = call("IDDVariable.put_Handling", Flag, boolean{Value}); failed(hr)) return hr;
         return store_flag("Handling", Flag, Value, names::handling_flag);
     }
-    // The session's current value of the variable; VT_EMPTY when it has none.
+    // Its session's current value of the variable; VT_EMPTY when it has none.
     HRESULT get_Value(VARIANT* result) override {
         if (auto hr = call("IDDVariable.get_Value"); failed(hr)) return hr;
         if (!result) return E_POINTER;
         VariantInit(result);
         return guarded([&] {
-            if (auto* hooks = current_session_hooks()) hooks->current_value(*this, result);
+            if (auto* session = this->session()) session->current_value(*this, result);
         });
     }
 
     void write_members(json_writer& w) const override {
         item::write_members(w);
         variant v;
-        if (auto* hooks = current_session_hooks()) hooks->current_value(*this, &v);
+        if (auto* session = this->session()) session->current_value(*this, &v);
         if (v.vt == VT_EMPTY) return;
         w.key("Value");
         host::write_json(w, v);

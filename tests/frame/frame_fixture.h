@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -31,11 +32,11 @@ class FrameTest : public HostTest, private host::session_hooks {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        table = make_object<host::item_table>();
+        serving = std::make_shared<host::session_link>(static_cast<host::session_hooks*>(this));
+        table = make_object<host::item_table>(serving);
         reporter = make_object<host::error_reporter>();
         model = make_object<host::component_model>(table, reporter);
         kernel = make_object<host::kernel>(table);
-        host::set_session_hooks(this);
         for (auto name : {u"pressure_value", u"pressure_usl", u"temperature_value", u"selector", u"index_code",
                           u"source_text", u"target"})
             add(item<IDDVariable>(CLSID_DDVariable, name, ItemKind::VARIABLE));
@@ -62,13 +63,13 @@ protected:
         host::reset();
     }
     void TearDown() override {
-        host::set_session_hooks(nullptr);
         values.clear();
         units = nullptr;
         kernel = nullptr;
         model = nullptr;
         reporter = nullptr;
         table = nullptr;
+        serving = nullptr;
         HostTest::TearDown();
     }
 
@@ -101,6 +102,7 @@ protected:
     }
 
     std::map<std::u16string, variant> values;
+    std::shared_ptr<host::session_link> serving;  // the fixture stands in for the session of its items
     com_ptr<host::item_table> table;
     com_ptr<host::error_reporter> reporter;
     com_ptr<host::component_model> model;

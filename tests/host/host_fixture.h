@@ -26,7 +26,6 @@ protected:
     }
     void TearDown() override {
         host::reset();
-        host::set_session_hooks(nullptr);
         host::revoke_classes();
         EXPECT_EQ(comrt::live_objects(), live_) << "host objects left alive";
     }

@@ -7,6 +7,22 @@ using namespace host_testing;
 
 namespace {
 
+// A session stand-in: what the objects ask of the session, in order.
+struct recording_hooks final : host::session_hooks {
+    std::vector<std::string> computed;
+    std::function<void(host::item&)> on_compute;
+    void current_value(const host::item& variable, VARIANT* result) noexcept override {
+        if (variable.name() == u"primary_variable_code") {
+            result->vt = VT_I2;
+            result->iVal = 2;
+        }
+    }
+    void ensure_computed(host::item& it) noexcept override {
+        computed.push_back(to_utf8(it.name()));
+        if (on_compute) on_compute(it);
+    }
+};
+
 // A small description: deviceVariables[0] = devPressure {DIGITAL_VALUE: pressure_value,
 // UPPER_SENSOR_LIMIT: pressure_usl, NO_REFERENCE}, deviceVariables[1] = devTemperature {DIGITAL_VALUE:
 // temperature_value}, deviceVariables[244] without reference, deviceVariables[5] naming an unregistered item.
@@ -14,7 +30,7 @@ class Kernel : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        table = make_object<host::item_table>();
+        table = make_object<host::item_table>(serving);
         kernel = make_object<host::kernel>(table);
         for (auto name : {u"pressure_value", u"pressure_usl", u"temperature_value"})
             add(item<IDDVariable>(CLSID_DDVariable, name, ItemKind::VARIABLE));
@@ -82,6 +98,8 @@ protected:
         return p ? (it ? to_utf8(it->name()) : "(foreign)") : "";
     }
 
+    recording_hooks stand_in;  // the session of the items in the table
+    std::shared_ptr<host::session_link> serving = std::make_shared<host::session_link>(&stand_in);
     com_ptr<host::item_table> table;
     com_ptr<host::kernel> kernel;
     com_ptr<IDDReferenceArray> array;
@@ -247,33 +265,14 @@ TEST_F(Kernel, TheItemTableKeepsEveryAddInOrderAndFindsTheLatestOfANameAndKind) 
     EXPECT_EQ(table->to_json().size(), 8u);
 }
 
-// A session stand-in: what the objects ask of the session, in order.
-struct recording_hooks final : host::session_hooks {
-    std::vector<std::string> computed;
-    std::function<void(host::item&)> on_compute;
-    void current_value(const host::item& variable, VARIANT* result) noexcept override {
-        if (variable.name() == u"primary_variable_code") {
-            result->vt = VT_I2;
-            result->iVal = 2;
-        }
-    }
-    void ensure_computed(host::item& it) noexcept override {
-        computed.push_back(to_utf8(it.name()));
-        if (on_compute) on_compute(it);
-    }
-};
-
 TEST_F(Kernel, TheSessionComputesAnArrayCollectionOrVariableBeforeTheKernelAnswersFromIt) {
-    recording_hooks hooks;
     // Computing the array is what gives it its element 2 here: the answer must come after it.
-    hooks.on_compute = [&](host::item& it) {
+    stand_in.on_compute = [&](host::item& it) {
         if (it.name() != u"deviceVariables") return;
         com_ptr<IDDArrayElementList> list;
         check(array->get_Elements(list.put()));
         element(list, 2, u"devPressure", ItemKind::COLLECTION);
     };
-    host::set_session_hooks(&hooks);
-
     IDDReferenceArray* raw_array = array.get();
     variant two(SHORT{2});
     com_ptr<IDDItem> element_item;
@@ -289,19 +288,23 @@ TEST_F(Kernel, TheSessionComputesAnArrayCollectionOrVariableBeforeTheKernelAnswe
     IDDItemRef* raw_ref = array_ref.get();
     com_ptr<IDispatch> resolved;
     ASSERT_EQ(kernel->ResolveReferenceArray(&raw_ref, resolved.put()), S_OK);
-    EXPECT_EQ(hooks.computed,
+    EXPECT_EQ(stand_in.computed,
               (std::vector<std::string>{"deviceVariables", "devPressure", "pressure_value", "deviceVariables"}));
 
-    // The variable's current value is the session's.
+    // The variable's current value is that of the session whose table holds it.
     auto code = item<IDDVariable>(CLSID_DDVariable, u"primary_variable_code", ItemKind::VARIABLE);
     variant v;
+    ASSERT_EQ(code->get_Value(&v), S_OK);
+    EXPECT_EQ(v.vt, VT_EMPTY) << "in no session's table, no value";
+    add(code);
     ASSERT_EQ(code->get_Value(&v), S_OK);
     EXPECT_EQ(v.vt, VT_I2);
     EXPECT_EQ(v.iVal, 2);
     EXPECT_EQ(json_of(code.get())["Value"], nlohmann::ordered_json::parse(R"({"I2": 2})"));
-    host::set_session_hooks(nullptr);
+    serving->cut();
     ASSERT_EQ(code->get_Value(&v), S_OK);
-    EXPECT_EQ(v.vt, VT_EMPTY) << "no session, no value";
+    EXPECT_EQ(v.vt, VT_EMPTY) << "the session ended, no value";
+    EXPECT_FALSE(json_of(code.get()).contains("Value"));
 }
 
 }  // namespace

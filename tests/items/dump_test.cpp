@@ -77,7 +77,6 @@ TEST_P(DumpTest, OnePassLeavesWhatAskingEachItemLeaves) {
     const dump_case& c = GetParam();
     std::uint64_t calls_before_failing = 0;
     auto dump_after = [&](auto compute) {
-        host::session_hooks* outer = host::current_session_hooks();
         std::string text;
         {
             auto s = registered_session();
@@ -88,7 +87,6 @@ TEST_P(DumpTest, OnePassLeavesWhatAskingEachItemLeaves) {
             host::json_writer w(text);
             s->write_dump(w);
         }
-        host::set_session_hooks(outer);  // the session of the test goes on being served
         return text;
     };
     const std::string each = dump_after([&](host::session& s) {

@@ -90,7 +90,6 @@ inline comrt::HRESULT request(host::session& s, host::item& it, hostapi::IDDKern
 template <class Make>
 void expect_fails_cleanly_in_session(Make make, std::uint64_t at_least = 1,
                                      std::unique_ptr<host::session> (*open)() = registered_session) {
-    host::session_hooks* outer = host::current_session_hooks();
     long live = comrt::live_objects();
     {
         auto s = open();
@@ -98,7 +97,6 @@ void expect_fails_cleanly_in_session(Make make, std::uint64_t at_least = 1,
         host::snapshot start(*s);
         testing_support::expect_every_call_fails_cleanly_in(op, [&] { return restore_to(start); }, at_least);
     }
-    host::set_session_hooks(outer);  // the session of the test goes on being served
     EXPECT_EQ(comrt::live_objects(), live) << "objects left alive after the session";
 }
 

@@ -210,6 +210,28 @@ TEST_F(PressureItems, ANewUnitShowsAtTheNextRequest) {
     EXPECT_EQ(t["EditFormat"], "7.4f");
 }
 
+// Two sessions of one library at once, each with its own units: every request answers from the values of the
+// session that makes it, whichever session was made or asked last (the table's column of module type 0,
+// range 0: kPa "7.4f", bar "9.6f").
+TEST_F(PressureItems, TwoSessionsAtOnceEachAnswerFromTheirOwnValues) {
+    auto other = registered_session();
+    prepare(*other);
+    struct side {
+        host::session& s;
+        comrt::SHORT unit;
+        std::string format;
+    };
+    const side kpa{session(), 12, "7.4f"}, bar{*other, 7, "9.6f"};
+    for (const side& x : {kpa, bar}) x.s.set_value("pressure_units", comrt::variant(x.unit));
+    for (const side& x : {kpa, bar, kpa}) {
+        ASSERT_EQ(x.s.compute("pressure_value"), comrt::S_OK);
+        json type = x.s.find("pressure_value")->to_json()["TypeInfo"];
+        EXPECT_EQ(type["DisplayFormat"], x.format) << x.unit;
+        EXPECT_EQ(type["EditFormat"], x.format) << x.unit;
+        EXPECT_EQ(x.s.find("pressure_units")->to_json()["Value"], json::object({{"I2", x.unit}})) << x.unit;
+    }
+}
+
 // ---- what a failure leaves behind ---------------------------------------------------------------------------
 
 
@@ -373,12 +395,11 @@ TEST_P(PressureCopiedLabels, FollowTheCodeTablesCurrentLabels) {
         ASSERT_EQ(value->put_Description(renamed.get()), comrt::S_OK);
         host::reset();
     }
-    // The session recomputes a table whenever the library asks for its variable view; without its hooks
-    // the host answers from the table as it now stands, with the changed label.
-    host::session_hooks* hooks = host::current_session_hooks();
-    host::set_session_hooks(nullptr);
+    // The session recomputes a table whenever the library asks for its variable view; with that off the host
+    // answers from the table as it now stands, with the changed label.
+    session().compute_on_demand(false);
     json after = attributes(cc.item);
-    host::set_session_hooks(hooks);
+    session().compute_on_demand(true);
     EXPECT_EQ(label_of(after, changed), "Renamed|de|Umbenannt");
     for (int v : cc.values) {
         if (v != changed) {

@@ -8,7 +8,7 @@
 // asks about) runs inside a host::nested scope: such calls are neither counted nor failed, and their lines
 // carry the marker "  > " per level (or are left out, see record_nested).
 //
-// One recorder per process: the host drives one session at a time.
+// One recorder per process, shared by every session.
 #pragma once
 
 #include <concepts>

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -303,9 +304,15 @@ public:
     item_ref* as_item_ref() override { return this; }
 };
 
+class session_hooks;
+class session_link;
+
 // What every registered item has: its own reference and a generic view.
 class item : public object {
 public:
+    // The session whose item table holds the item: what it asks for current values and computing. Null before
+    // a session's table takes it in, and once that session has ended.
+    session_hooks* session() const noexcept;
     // The reference that registration gave the item (property "ItemRef"); null before.
     const item_ref* ref() const;
     std::u16string name() const;  // "" without a reference
@@ -320,6 +327,10 @@ public:
     virtual void write_members(json_writer& w) const;
     std::string trace_text() const override;  // as its reference
     item* as_item() override { return this; }
+
+private:
+    friend class item_table;
+    std::shared_ptr<const session_link> session_;
 };
 
 // ---- what the host objects ask of the session that drives them --------------------------------------------
@@ -334,9 +345,17 @@ public:
 protected:
     ~session_hooks() = default;
 };
-// One session at a time; null when none.
-void set_session_hooks(session_hooks* hooks);
-session_hooks* current_session_hooks();
+// Ties host objects to their session: shared by the session and its objects, and cut when the session ends,
+// so that an object outliving its session answers as one of none.
+class session_link {
+public:
+    explicit session_link(session_hooks* hooks) : hooks_(hooks) {}
+    session_hooks* hooks() const noexcept { return hooks_; }
+    void cut() noexcept { hooks_ = nullptr; }
+
+private:
+    session_hooks* hooks_;
+};
 
 // ---- the objects the host hands the library ---------------------------------------------------------------
 
@@ -352,6 +371,9 @@ class item_table final : public com_object<item_table, object, hostapi::IDDItemT
 public:
     static constexpr const char* interface_name = "IDDItemTable";
     const char* class_name() const override { return "ItemTable"; }
+
+    // The items added become the session's (none: a table of no session, whose items answer no value).
+    explicit item_table(std::shared_ptr<const session_link> session = nullptr) : session_(std::move(session)) {}
 
     // The generic view of the item of that name and kind (the latest added); null when none.
     comrt::HRESULT Find(hostapi::IDDItemRef** Ref, comrt::IDispatch** result) override;
@@ -371,6 +393,7 @@ private:
     std::vector<comrt::com_ptr<hostapi::IDDItem>> entries_;
     item_positions by_name_;
     std::uint64_t changes_ = 0;
+    std::shared_ptr<const session_link> session_;
 };
 
 // Collects every message reported, in order.
@@ -440,8 +463,8 @@ private:
 // ResolveMethod for a name that no item of that kind bears (the library must then fail, E_POINTER),
 // GetElement and GetMember for an index or name the array or collection lacks, for an element or member
 // without a reference, or for a missing array or collection (the view of an item of another kind is none).
-// Before answering from an array's elements or a collection's members, the kernel has the session compute
-// that item (session_hooks::ensure_computed).
+// Before answering from an array's elements or a collection's members, the kernel has the item's session
+// compute that item (session_hooks::ensure_computed).
 class kernel final : public com_object<kernel, object, hostapi::IDDKernel> {
 public:
     static constexpr const char* interface_name = "IDDKernel";

@@ -1,10 +1,13 @@
 // One session of the host with one library file: loads it through the runtime, creates its two classes,
 // registers every item in the host's objects, asks for attributes, holds the current values of variables,
-// and shows everything as JSON. One session at a time per process (the trace and the hooks are global).
+// and shows everything as JSON. The items a session registers answer from that session alone, so several
+// sessions may be alive at once; the runtime's class table and the call trace (host/calls.h) are the process's,
+// shared by all of them.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -145,6 +148,7 @@ private:
     comrt::module* module_ = nullptr;
     comrt::com_ptr<hostapi::IKernelInformation> info_;
     comrt::com_ptr<hostapi::IDDDataModel> model_;
+    std::shared_ptr<session_link> link_;  // what the session's items answer through; cut when it ends
     comrt::com_ptr<item_table> items_;
     comrt::com_ptr<error_reporter> reporter_;
     comrt::com_ptr<host::component_model> component_model_;
