@@ -185,12 +185,16 @@ HRESULT entry(module* m, const char* name, F** out) {
 
 namespace {
 
+// The machine, and the kinds of relocation its loader takes for the linkage table (asserting on any other).
 #if defined(__x86_64__)
 constexpr ElfW(Half) native_machine = EM_X86_64;
+constexpr std::uint64_t linkage_relocation_kinds[] = {DT_RELA};
 #elif defined(__aarch64__)
 constexpr ElfW(Half) native_machine = EM_AARCH64;
+constexpr std::uint64_t linkage_relocation_kinds[] = {DT_RELA};
 #elif defined(__i386__)
 constexpr ElfW(Half) native_machine = EM_386;
+constexpr std::uint64_t linkage_relocation_kinds[] = {DT_REL, DT_RELA};
 #else
 #error "the native ELF machine of this processor is not known"
 #endif
@@ -333,16 +337,19 @@ const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(
 }
 
 // The dynamic table's addresses point into the mapped image (with the sizes that go with them), its string
-// offsets into the string table, and the initialisation and finalisation functions into executable code.
+// offsets into the string table, and the initialisation and finalisation functions into executable code; the
+// values the loader asserts on are the ones it asserts.
 const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_layout& image) {
     std::vector<ElfW(Dyn)> table(dynamic.p_filesz / sizeof(ElfW(Dyn)));
     if (!read_exactly(fd, table.data(), table.size() * sizeof(ElfW(Dyn)), dynamic.p_offset))
         return "cannot be read";
     auto end = std::find_if(table.begin(), table.end(), [](const ElfW(Dyn)& d) { return d.d_tag == DT_NULL; });
     if (end == table.end()) return "is damaged: its dynamic table has no end";
+    // A tag given twice counts as the loader counts it: its last entry.
     auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) {
-        auto d = std::find_if(table.begin(), end, [&](const ElfW(Dyn)& e) { return e.d_tag == tag; });
-        return d == end ? absent : std::uint64_t{d->d_un.d_val};
+        auto d = std::find_if(std::make_reverse_iterator(end), table.rend(),
+                              [&](const ElfW(Dyn)& e) { return e.d_tag == tag; });
+        return d == table.rend() ? absent : std::uint64_t{d->d_un.d_val};
     };
     // An address and the tag of the size of what it points to (DT_NULL: at least one byte).
     constexpr std::pair<ElfW(Sxword), ElfW(Sxword)> parts[] = {
@@ -371,6 +378,24 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         if ((d->d_tag == DT_NEEDED || d->d_tag == DT_SONAME || d->d_tag == DT_RPATH || d->d_tag == DT_RUNPATH) &&
             d->d_un.d_val >= strings)
             return "is damaged: its dynamic table names a string outside its string table";
+    // The tables the loader steps through by the size of their structure: it asserts that the table gives its
+    // entries that size, reading a missing one through a null pointer.
+    constexpr struct {
+        ElfW(Sxword) table, entry_size;
+        std::uint64_t size;
+    } entry_sizes[] = {
+        {DT_RELA, DT_RELAENT, sizeof(ElfW(Rela))}, {DT_REL, DT_RELENT, sizeof(ElfW(Rel))},
+#ifdef DT_RELR
+        {DT_RELR, DT_RELRENT, sizeof(ElfW(Relr))},
+#endif
+        {DT_SYMTAB, DT_SYMENT, sizeof(ElfW(Sym))},
+    };
+    for (auto [tag, entry_size_tag, size] : entry_sizes)
+        if (value(tag, absent) != absent && value(entry_size_tag, absent) != size)
+            return "is damaged: its dynamic table does not give a table's entries their own size";
+    const std::uint64_t kind = value(DT_PLTREL, absent);
+    if (kind != absent && std::ranges::find(linkage_relocation_kinds, kind) == std::end(linkage_relocation_kinds))
+        return "is damaged: its dynamic table names a kind of relocation this machine does not use";
     return nullptr;
 }
 
