@@ -283,6 +283,10 @@ const char* check_loads(const std::vector<ElfW(Phdr)>& segments, std::uint64_t f
     return image->loads.empty() ? "has no loadable segment" : nullptr;
 }
 
+// The most thread-local data a library may have, and its largest alignment: each thread is given a block of its
+// own, and a loader that cannot give one stops the process at the thread's first use of the data.
+constexpr std::uint64_t thread_local_bound = std::uint64_t{1} << 30;
+
 // What the loader reads in the image once it is mapped must be there: the program headers, the dynamic
 // table, the unwinding table and the thread-local data's initial image; and what it makes read-only after
 // relocation must be writable data, not code.
@@ -329,6 +333,14 @@ const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(
             // loader's own memory, not the image's (linkers leave the zeroed rest past the segments' end).
             if (!image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz))
                 return "is damaged: a segment the loader reads is not inside a loadable segment";
+            // The loader copies the initial image into each block, past the block's end when it is the longer.
+            if (seg.p_filesz > seg.p_memsz) return "is damaged: its thread-local data's initial image is larger than the data";
+            if (seg.p_memsz == 0) break;  // the loader skips empty thread-local data
+            if (seg.p_memsz > thread_local_bound)
+                return "is damaged: its thread-local data is larger than a loader can give each thread";
+            // The loader divides by the alignment.
+            if (seg.p_align == 0 || seg.p_align > thread_local_bound)
+                return "is damaged: its thread-local data's alignment is one a loader cannot give";
             break;
         default: break;
         }

@@ -428,8 +428,18 @@ int CountOnThisThread() { return ++counter + totals[1]; }
     static inline std::string plain_, packed_;
 };
 
-TEST_F(SmallLibraries, AsBuiltTheyLoad) {
-    for (const auto& [name, content] : {std::pair{"plain", plain_}, std::pair{"packed", packed_}}) {
+// The most thread-local data a library may have, and its largest alignment.
+constexpr std::uint64_t thread_local_bound = std::uint64_t{1} << 30;
+
+TEST_F(SmallLibraries, AsBuiltOrAtTheBoundsTheyLoad) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"plain", plain_},
+        {"packed", packed_},
+        {"thread-local-data-at-the-bounds", with(plain_, {thread_local_data([](auto& p) {
+             p.p_memsz = thread_local_bound, p.p_align = thread_local_bound;
+         })})},
+    };
+    for (const auto& [name, content] : cases) {
         outcome o = load_in_child(file(std::string(name) + ".so", content));
         ASSERT_TRUE(o.reported) << name << ": the load died, status " << o.status;
         EXPECT_EQ(o.hr, S_OK) << name << ": " << o.reason;
@@ -460,6 +470,25 @@ TEST_F(SmallLibraries, EntrySizesAndRelocationKindAreTheLoaders) {
         // These machines' loaders take relocations with addends only.
         {"linkage-relocation-kind-without-addends", with(plain_, {value(DT_PLTREL, DT_REL)}), kind},
 #endif
+    });
+}
+
+// Thread-local data the loader cannot give each thread, or whose initial image it would copy past the end of each
+// thread's block: each stopped the process at the load or at a thread's first use of the data.
+TEST_F(SmallLibraries, ThreadLocalDataALoaderCannotGiveIsRefused) {
+    const char* larger = "is damaged: its thread-local data is larger than a loader can give each thread";
+    const char* alignment = "is damaged: its thread-local data's alignment is one a loader cannot give";
+    auto tls = [&](std::function<void(ElfW(Phdr)&)> how) { return with(plain_, {thread_local_data(how)}); };
+    expect_refused({
+        {"initial-image-larger", tls([](auto& p) { p.p_filesz = 0x100; }),
+         "is damaged: its thread-local data's initial image is larger than the data"},
+        {"empty-with-an-initial-image", tls([](auto& p) { p.p_memsz = 0; }),
+         "is damaged: its thread-local data's initial image is larger than the data"},
+        {"size-2^62", tls([](auto& p) { p.p_memsz = std::uint64_t{1} << 62; }), larger},
+        {"size-past-the-bound", tls([](auto& p) { p.p_memsz = thread_local_bound + 1; }), larger},
+        {"alignment-2^62", tls([](auto& p) { p.p_align = std::uint64_t{1} << 62; }), alignment},
+        {"alignment-past-the-bound", tls([](auto& p) { p.p_align = 2 * thread_local_bound; }), alignment},
+        {"alignment-zero", tls([](auto& p) { p.p_align = 0; }), alignment},
     });
 }
 
