@@ -334,7 +334,8 @@ const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(
             if (!image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz))
                 return "is damaged: a segment the loader reads is not inside a loadable segment";
             // The loader copies the initial image into each block, past the block's end when it is the longer.
-            if (seg.p_filesz > seg.p_memsz) return "is damaged: its thread-local data's initial image is larger than the data";
+            if (seg.p_filesz > seg.p_memsz)
+                return "is damaged: its thread-local data's initial image is larger than the data";
             if (seg.p_memsz == 0) break;  // the loader skips empty thread-local data
             if (seg.p_memsz > thread_local_bound)
                 return "is damaged: its thread-local data is larger than a loader can give each thread";
@@ -396,7 +397,8 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         ElfW(Sxword) table, entry_size;
         std::uint64_t size;
     } entry_sizes[] = {
-        {DT_RELA, DT_RELAENT, sizeof(ElfW(Rela))}, {DT_REL, DT_RELENT, sizeof(ElfW(Rel))},
+        {DT_RELA, DT_RELAENT, sizeof(ElfW(Rela))},
+        {DT_REL, DT_RELENT, sizeof(ElfW(Rel))},
 #ifdef DT_RELR
         {DT_RELR, DT_RELRENT, sizeof(ElfW(Relr))},
 #endif
