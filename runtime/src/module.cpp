@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace comrt {
 
@@ -185,22 +186,31 @@ HRESULT entry(module* m, const char* name, F** out) {
 
 namespace {
 
-// The machine, and the kinds of relocation its loader takes for the linkage table (asserting on any other).
+// The machine, the kinds of relocation its loader takes for the linkage table (asserting on any other), and its
+// relative relocation's type.
 #if defined(__x86_64__)
 constexpr ElfW(Half) native_machine = EM_X86_64;
 constexpr std::uint64_t linkage_relocation_kinds[] = {DT_RELA};
+constexpr std::uint32_t relative_relocation = R_X86_64_RELATIVE;
 #elif defined(__aarch64__)
 constexpr ElfW(Half) native_machine = EM_AARCH64;
 constexpr std::uint64_t linkage_relocation_kinds[] = {DT_RELA};
+constexpr std::uint32_t relative_relocation = R_AARCH64_RELATIVE;
 #elif defined(__i386__)
 constexpr ElfW(Half) native_machine = EM_386;
 constexpr std::uint64_t linkage_relocation_kinds[] = {DT_REL, DT_RELA};
+constexpr std::uint32_t relative_relocation = R_386_RELATIVE;
 #else
 #error "the native ELF machine of this processor is not known"
 #endif
 constexpr unsigned char native_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 constexpr unsigned char native_data =
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+// A relocation's type, from the information every relocation holds after its offset.
+constexpr std::uint32_t relocation_type(std::uint64_t info) {
+    return native_class == ELFCLASS64 ? ELF64_R_TYPE(info) : ELF32_R_TYPE(info);
+}
 
 // A file descriptor closed on every path.
 struct file_descriptor {
@@ -253,11 +263,16 @@ struct image_layout {
         }
         return nullptr;
     }
+    // Where in the file the part [address, address + size) of the image comes from, by one load; none when the
+    // loader maps no bytes of the file there.
+    std::optional<std::uint64_t> file_offset(std::uint64_t address, std::uint64_t size) const {
+        const ElfW(Phdr)* l = in_memory(address, size);
+        if (!l || !inside(address - l->p_vaddr, size, l->p_filesz)) return std::nullopt;
+        return l->p_offset + (address - l->p_vaddr);
+    }
     // The part [offset, offset + size) of the file is mapped where `address` says, by one load.
     bool maps(std::uint64_t offset, std::uint64_t address, std::uint64_t size) const {
-        const ElfW(Phdr)* l = in_memory(address, size);
-        return l && offset >= l->p_offset && offset - l->p_offset == address - l->p_vaddr &&
-               inside(offset - l->p_offset, size, l->p_filesz);
+        return file_offset(address, size) == offset;
     }
 };
 
@@ -359,10 +374,15 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
     auto end = std::find_if(table.begin(), table.end(), [](const ElfW(Dyn)& d) { return d.d_tag == DT_NULL; });
     if (end == table.end()) return "is damaged: its dynamic table has no end";
     // A tag given twice counts as the loader counts it: its last entry.
-    auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) {
+    auto entry = [&](ElfW(Sxword) tag) -> const ElfW(Dyn)* {
         auto d = std::find_if(std::make_reverse_iterator(end), table.rend(),
                               [&](const ElfW(Dyn)& e) { return e.d_tag == tag; });
-        return d == table.rend() ? absent : std::uint64_t{d->d_un.d_val};
+        return d == table.rend() ? nullptr : &*d;
+    };
+    auto given = [&](ElfW(Sxword) tag) { return tag != DT_NULL && entry(tag); };
+    auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) {
+        const ElfW(Dyn)* d = entry(tag);
+        return d ? std::uint64_t{d->d_un.d_val} : absent;
     };
     // An address and the tag of the size of what it points to (DT_NULL: at least one byte).
     constexpr std::pair<ElfW(Sxword), ElfW(Sxword)> parts[] = {
@@ -405,11 +425,59 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         {DT_SYMTAB, DT_SYMENT, sizeof(ElfW(Sym))},
     };
     for (auto [tag, entry_size_tag, size] : entry_sizes)
-        if (value(tag, absent) != absent && value(entry_size_tag, absent) != size)
+        if (given(tag) && value(entry_size_tag, absent) != size)
             return "is damaged: its dynamic table does not give a table's entries their own size";
     const std::uint64_t kind = value(DT_PLTREL, absent);
-    if (kind != absent && std::ranges::find(linkage_relocation_kinds, kind) == std::end(linkage_relocation_kinds))
+    if (given(DT_PLTREL) && std::ranges::find(linkage_relocation_kinds, kind) == std::end(linkage_relocation_kinds))
         return "is damaged: its dynamic table names a kind of relocation this machine does not use";
+    // Values the loader reads whenever the first of a row is given (DT_NULL: always), through a null pointer when
+    // neither of the others is (DT_NULL: no other).
+    constexpr struct {
+        ElfW(Sxword) when, needed, or_instead;
+    } read_values[] = {
+        {DT_NULL, DT_STRTAB, DT_NULL},
+        {DT_NULL, DT_SYMTAB, DT_NULL},
+        {DT_RELA, DT_RELASZ, DT_NULL},
+        {DT_REL, DT_RELSZ, DT_NULL},
+#ifdef DT_RELR
+        {DT_RELR, DT_RELRSZ, DT_NULL},
+#endif
+        {DT_JMPREL, DT_PLTRELSZ, DT_NULL},
+        {DT_JMPREL, DT_PLTREL, DT_NULL},  // without it the linkage table is left unrelocated, and a call faults
+        {DT_PLTREL, DT_JMPREL, DT_NULL},
+        {DT_INIT_ARRAY, DT_INIT_ARRAYSZ, DT_NULL},
+        {DT_FINI_ARRAY, DT_FINI_ARRAYSZ, DT_NULL},
+        {DT_VERNEED, DT_VERSYM, DT_NULL},
+        {DT_VERDEF, DT_VERSYM, DT_NULL},
+        {DT_VERSYM, DT_VERNEED, DT_VERDEF},
+    };
+    for (auto [when, needed, or_instead] : read_values)
+        if ((when == DT_NULL || given(when)) && !given(needed) && !given(or_instead))
+            return "is damaged: its dynamic table leaves out a value the loader reads";
+    // The loader takes the first DT_RELACOUNT relocations (DT_RELCOUNT of those without addends) as relative
+    // ones, asserting that each is.
+    constexpr struct {
+        ElfW(Sxword) table, size, count;
+        std::uint64_t entry_size;
+    } counted[] = {
+        {DT_RELA, DT_RELASZ, DT_RELACOUNT, sizeof(ElfW(Rela))},
+        {DT_REL, DT_RELSZ, DT_RELCOUNT, sizeof(ElfW(Rel))},
+    };
+    for (auto [tag, size_tag, count_tag, entry_size] : counted) {
+        const std::uint64_t count = std::min(value(count_tag, 0), value(size_tag, 0) / entry_size);
+        if (!given(tag) || count == 0) continue;
+        const char* miscounted = "is damaged: its dynamic table counts relocations as relative that are not";
+        // Where the file gives no bytes the loader reads zeroes, which are no relative relocation.
+        const std::optional<std::uint64_t> at = image.file_offset(value(tag, 0), count * entry_size);
+        if (!at) return miscounted;
+        std::vector<unsigned char> relocations(count * entry_size);
+        if (!read_exactly(fd, relocations.data(), relocations.size(), *at)) return "cannot be read";
+        for (std::uint64_t i = 0; i < count; ++i) {
+            ElfW(Rel) r;  // the offset and the information, which every relocation begins with
+            std::memcpy(&r, relocations.data() + i * entry_size, sizeof r);
+            if (relocation_type(r.r_info) != relative_relocation) return miscounted;
+        }
+    }
     return nullptr;
 }
 

@@ -473,6 +473,29 @@ TEST_F(SmallLibraries, EntrySizesAndRelocationKindAreTheLoaders) {
     });
 }
 
+// Values the loader reads whenever another is given, through a null pointer when they are left out, and a count of
+// relative relocations it asserts on: each such damage stopped the whole process at the load, or (the linkage
+// table left unrelocated) at the library's first call to another.
+TEST_F(SmallLibraries, ValuesTheLoaderReadsLeftOutOrMiscountedAreRefused) {
+    const char* left_out_value = "is damaged: its dynamic table leaves out a value the loader reads";
+    expect_refused({
+        {"rela-size", with(plain_, {left_out(DT_RELASZ)}), left_out_value},
+        {"relr-size", with(packed_, {left_out(DT_RELRSZ)}), left_out_value},
+        {"linkage-size", with(plain_, {left_out(DT_PLTRELSZ)}), left_out_value},
+        {"linkage-relocations", with(plain_, {left_out(DT_JMPREL)}), left_out_value},
+        {"linkage-kind", with(plain_, {left_out(DT_PLTREL)}), left_out_value},
+        {"initialisation-size", with(plain_, {left_out(DT_INIT_ARRAYSZ)}), left_out_value},
+        {"finalisation-size", with(plain_, {left_out(DT_FINI_ARRAYSZ)}), left_out_value},
+        {"symbols", with(plain_, {left_out(DT_SYMTAB)}), left_out_value},
+        {"strings", with(plain_, {left_out(DT_STRTAB)}), left_out_value},
+        {"symbol-versions", with(plain_, {left_out(DT_VERSYM)}), left_out_value},
+        {"needed-versions", with(plain_, {left_out(DT_VERNEED)}), left_out_value},
+        // One more than the relative relocations the linker counted: the next is another kind.
+        {"relative-count", with(plain_, {dynamic(DT_RELACOUNT, [](ElfW(Dyn)& d) { ++d.d_un.d_val; })}),
+         "is damaged: its dynamic table counts relocations as relative that are not"},
+    });
+}
+
 // Thread-local data the loader cannot give each thread, or whose initial image it would copy past the end of each
 // thread's block: each stopped the process at the load or at a thread's first use of the data.
 TEST_F(SmallLibraries, ThreadLocalDataALoaderCannotGiveIsRefused) {
