@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ranges>
+#include <span>
 
 namespace comrt {
 
@@ -364,53 +366,27 @@ const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(
     return *dynamic ? nullptr : "has no dynamic segment";
 }
 
-// The dynamic table's addresses point into the mapped image (with the sizes that go with them), its string
-// offsets into the string table, and the initialisation and finalisation functions into executable code; the
-// values the loader asserts on are the ones it asserts.
-const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_layout& image) {
-    std::vector<ElfW(Dyn)> table(dynamic.p_filesz / sizeof(ElfW(Dyn)));
-    if (!read_exactly(fd, table.data(), table.size() * sizeof(ElfW(Dyn)), dynamic.p_offset))
-        return "cannot be read";
-    auto end = std::find_if(table.begin(), table.end(), [](const ElfW(Dyn)& d) { return d.d_tag == DT_NULL; });
-    if (end == table.end()) return "is damaged: its dynamic table has no end";
-    // A tag given twice counts as the loader counts it: its last entry.
-    auto entry = [&](ElfW(Sxword) tag) -> const ElfW(Dyn)* {
-        auto d = std::find_if(std::make_reverse_iterator(end), table.rend(),
-                              [&](const ElfW(Dyn)& e) { return e.d_tag == tag; });
-        return d == table.rend() ? nullptr : &*d;
-    };
-    auto given = [&](ElfW(Sxword) tag) { return tag != DT_NULL && entry(tag); };
-    auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) {
+// The dynamic table's entries up to its end, each tag's value as the loader takes it: a tag given twice counts by
+// its last entry.
+struct dynamic_values {
+    std::span<const ElfW(Dyn)> entries;
+
+    const ElfW(Dyn)* entry(ElfW(Sxword) tag) const {
+        auto reversed = entries | std::views::reverse;
+        auto d = std::ranges::find(reversed, tag, &ElfW(Dyn)::d_tag);
+        return d == reversed.end() ? nullptr : &*d;
+    }
+    bool given(ElfW(Sxword) tag) const { return tag != DT_NULL && entry(tag); }
+    std::uint64_t value(ElfW(Sxword) tag, std::uint64_t absent) const {
         const ElfW(Dyn)* d = entry(tag);
         return d ? std::uint64_t{d->d_un.d_val} : absent;
-    };
-    // An address and the tag of the size of what it points to (DT_NULL: at least one byte).
-    constexpr std::pair<ElfW(Sxword), ElfW(Sxword)> parts[] = {
-        {DT_STRTAB, DT_STRSZ},   {DT_SYMTAB, DT_NULL},    {DT_HASH, DT_NULL},
-        {DT_GNU_HASH, DT_NULL},  {DT_RELA, DT_RELASZ},    {DT_REL, DT_RELSZ},
-#ifdef DT_RELR  // a C library older than the packed relocations does not name them
-        {DT_RELR, DT_RELRSZ},
-#endif
-        {DT_JMPREL, DT_PLTRELSZ}, {DT_PLTGOT, DT_NULL},    {DT_INIT, DT_NULL},
-        {DT_FINI, DT_NULL},      {DT_INIT_ARRAY, DT_INIT_ARRAYSZ}, {DT_FINI_ARRAY, DT_FINI_ARRAYSZ},
-        {DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}, {DT_VERSYM, DT_NULL}, {DT_VERDEF, DT_NULL},
-        {DT_VERNEED, DT_NULL},
-    };
-    constexpr std::uint64_t absent = ~std::uint64_t{0};
-    for (auto [tag, size_tag] : parts) {
-        std::uint64_t address = value(tag, absent);
-        if (address == absent) continue;
-        std::uint64_t size = size_tag == DT_NULL ? 1 : value(size_tag, 0);
-        const ElfW(Phdr)* l = image.in_memory(address, std::max<std::uint64_t>(size, 1));
-        if (!l) return "is damaged: its dynamic table points outside the image";
-        if ((tag == DT_INIT || tag == DT_FINI) && !(l->p_flags & PF_X))
-            return "is damaged: its dynamic table names code that is not executable";
     }
-    std::uint64_t strings = value(DT_STRSZ, 0);
-    for (auto d = table.begin(); d != end; ++d)
-        if ((d->d_tag == DT_NEEDED || d->d_tag == DT_SONAME || d->d_tag == DT_RPATH || d->d_tag == DT_RUNPATH) &&
-            d->d_un.d_val >= strings)
-            return "is damaged: its dynamic table names a string outside its string table";
+};
+
+// The values the loader takes on trust, dereferencing or asserting on them, are there and are what it asserts.
+const char* check_trusted_values(int fd, const dynamic_values& dynamic, const image_layout& image) {
+    auto given = [&](ElfW(Sxword) tag) { return dynamic.given(tag); };
+    auto value = [&](ElfW(Sxword) tag) { return dynamic.value(tag, 0); };
     // The tables the loader steps through by the size of their structure: it asserts that the table gives its
     // entries that size, reading a missing one through a null pointer.
     constexpr struct {
@@ -425,10 +401,10 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         {DT_SYMTAB, DT_SYMENT, sizeof(ElfW(Sym))},
     };
     for (auto [tag, entry_size_tag, size] : entry_sizes)
-        if (given(tag) && value(entry_size_tag, absent) != size)
+        if (given(tag) && value(entry_size_tag) != size)
             return "is damaged: its dynamic table does not give a table's entries their own size";
-    const std::uint64_t kind = value(DT_PLTREL, absent);
-    if (given(DT_PLTREL) && std::ranges::find(linkage_relocation_kinds, kind) == std::end(linkage_relocation_kinds))
+    if (given(DT_PLTREL) &&
+        std::ranges::find(linkage_relocation_kinds, value(DT_PLTREL)) == std::end(linkage_relocation_kinds))
         return "is damaged: its dynamic table names a kind of relocation this machine does not use";
     // Values the loader reads whenever the first of a row is given (DT_NULL: always), through a null pointer when
     // neither of the others is (DT_NULL: no other).
@@ -464,11 +440,11 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         {DT_REL, DT_RELSZ, DT_RELCOUNT, sizeof(ElfW(Rel))},
     };
     for (auto [tag, size_tag, count_tag, entry_size] : counted) {
-        const std::uint64_t count = std::min(value(count_tag, 0), value(size_tag, 0) / entry_size);
+        const std::uint64_t count = std::min(value(count_tag), value(size_tag) / entry_size);
         if (!given(tag) || count == 0) continue;
         const char* miscounted = "is damaged: its dynamic table counts relocations as relative that are not";
         // Where the file gives no bytes the loader reads zeroes, which are no relative relocation.
-        const std::optional<std::uint64_t> at = image.file_offset(value(tag, 0), count * entry_size);
+        const std::optional<std::uint64_t> at = image.file_offset(value(tag), count * entry_size);
         if (!at) return miscounted;
         std::vector<unsigned char> relocations(count * entry_size);
         if (!read_exactly(fd, relocations.data(), relocations.size(), *at)) return "cannot be read";
@@ -479,6 +455,46 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         }
     }
     return nullptr;
+}
+
+// The dynamic table's addresses point into the mapped image (with the sizes that go with them), its string
+// offsets into the string table, and the initialisation and finalisation functions into executable code.
+const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_layout& image) {
+    std::vector<ElfW(Dyn)> table(dynamic.p_filesz / sizeof(ElfW(Dyn)));
+    if (!read_exactly(fd, table.data(), table.size() * sizeof(ElfW(Dyn)), dynamic.p_offset))
+        return "cannot be read";
+    auto end = std::find_if(table.begin(), table.end(), [](const ElfW(Dyn)& d) { return d.d_tag == DT_NULL; });
+    if (end == table.end()) return "is damaged: its dynamic table has no end";
+    const dynamic_values values{{table.begin(), end}};
+    auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) { return values.value(tag, absent); };
+    // An address and the tag of the size of what it points to (DT_NULL: at least one byte).
+    constexpr std::pair<ElfW(Sxword), ElfW(Sxword)> parts[] = {
+        {DT_STRTAB, DT_STRSZ},   {DT_SYMTAB, DT_NULL},    {DT_HASH, DT_NULL},
+        {DT_GNU_HASH, DT_NULL},  {DT_RELA, DT_RELASZ},    {DT_REL, DT_RELSZ},
+#ifdef DT_RELR  // a C library older than the packed relocations does not name them
+        {DT_RELR, DT_RELRSZ},
+#endif
+        {DT_JMPREL, DT_PLTRELSZ}, {DT_PLTGOT, DT_NULL},    {DT_INIT, DT_NULL},
+        {DT_FINI, DT_NULL},      {DT_INIT_ARRAY, DT_INIT_ARRAYSZ}, {DT_FINI_ARRAY, DT_FINI_ARRAYSZ},
+        {DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}, {DT_VERSYM, DT_NULL}, {DT_VERDEF, DT_NULL},
+        {DT_VERNEED, DT_NULL},
+    };
+    constexpr std::uint64_t absent = ~std::uint64_t{0};
+    for (auto [tag, size_tag] : parts) {
+        std::uint64_t address = value(tag, absent);
+        if (address == absent) continue;
+        std::uint64_t size = size_tag == DT_NULL ? 1 : value(size_tag, 0);
+        const ElfW(Phdr)* l = image.in_memory(address, std::max<std::uint64_t>(size, 1));
+        if (!l) return "is damaged: its dynamic table points outside the image";
+        if ((tag == DT_INIT || tag == DT_FINI) && !(l->p_flags & PF_X))
+            return "is damaged: its dynamic table names code that is not executable";
+    }
+    std::uint64_t strings = value(DT_STRSZ, 0);
+    for (auto d = table.begin(); d != end; ++d)
+        if ((d->d_tag == DT_NEEDED || d->d_tag == DT_SONAME || d->d_tag == DT_RPATH || d->d_tag == DT_RUNPATH) &&
+            d->d_un.d_val >= strings)
+            return "is damaged: its dynamic table names a string outside its string table";
+    return check_trusted_values(fd, values, image);
 }
 
 // The dynamic loader maps a file as its headers describe it, trusting them: a truncated or damaged file then
