@@ -12,6 +12,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <ranges>
+#include <span>
 
 namespace comrt {
 
@@ -185,18 +188,31 @@ HRESULT entry(module* m, const char* name, F** out) {
 
 namespace {
 
+// The machine, the kinds of relocation its loader takes for the linkage table (asserting on any other), and its
+// relative relocation's type.
 #if defined(__x86_64__)
 constexpr ElfW(Half) native_machine = EM_X86_64;
+constexpr std::uint64_t linkage_relocation_kinds[] = {DT_RELA};
+constexpr std::uint32_t relative_relocation = R_X86_64_RELATIVE;
 #elif defined(__aarch64__)
 constexpr ElfW(Half) native_machine = EM_AARCH64;
+constexpr std::uint64_t linkage_relocation_kinds[] = {DT_RELA};
+constexpr std::uint32_t relative_relocation = R_AARCH64_RELATIVE;
 #elif defined(__i386__)
 constexpr ElfW(Half) native_machine = EM_386;
+constexpr std::uint64_t linkage_relocation_kinds[] = {DT_REL, DT_RELA};
+constexpr std::uint32_t relative_relocation = R_386_RELATIVE;
 #else
 #error "the native ELF machine of this processor is not known"
 #endif
 constexpr unsigned char native_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 constexpr unsigned char native_data =
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+// A relocation's type, from the information every relocation holds after its offset.
+constexpr std::uint32_t relocation_type(std::uint64_t info) {
+    return native_class == ELFCLASS64 ? ELF64_R_TYPE(info) : ELF32_R_TYPE(info);
+}
 
 // A file descriptor closed on every path.
 struct file_descriptor {
@@ -249,11 +265,16 @@ struct image_layout {
         }
         return nullptr;
     }
+    // Where in the file the part [address, address + size) of the image comes from, by one load; none when the
+    // loader maps no bytes of the file there.
+    std::optional<std::uint64_t> file_offset(std::uint64_t address, std::uint64_t size) const {
+        const ElfW(Phdr)* l = in_memory(address, size);
+        if (!l || !inside(address - l->p_vaddr, size, l->p_filesz)) return std::nullopt;
+        return l->p_offset + (address - l->p_vaddr);
+    }
     // The part [offset, offset + size) of the file is mapped where `address` says, by one load.
     bool maps(std::uint64_t offset, std::uint64_t address, std::uint64_t size) const {
-        const ElfW(Phdr)* l = in_memory(address, size);
-        return l && offset >= l->p_offset && offset - l->p_offset == address - l->p_vaddr &&
-               inside(offset - l->p_offset, size, l->p_filesz);
+        return file_offset(address, size) == offset;
     }
 };
 
@@ -278,6 +299,10 @@ const char* check_loads(const std::vector<ElfW(Phdr)>& segments, std::uint64_t f
     }
     return image->loads.empty() ? "has no loadable segment" : nullptr;
 }
+
+// The most thread-local data a library may have, and its largest alignment: each thread is given a block of its
+// own, and a loader that cannot give one stops the process at the thread's first use of the data.
+constexpr std::uint64_t thread_local_bound = std::uint64_t{1} << 30;
 
 // What the loader reads in the image once it is mapped must be there: the program headers, the dynamic
 // table, the unwinding table and the thread-local data's initial image; and what it makes read-only after
@@ -325,11 +350,111 @@ const char* check_mapped_parts(const ElfW(Ehdr)& header, const std::vector<ElfW(
             // loader's own memory, not the image's (linkers leave the zeroed rest past the segments' end).
             if (!image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz))
                 return "is damaged: a segment the loader reads is not inside a loadable segment";
+            // The loader copies the initial image into each block, past the block's end when it is the longer.
+            if (seg.p_filesz > seg.p_memsz)
+                return "is damaged: its thread-local data's initial image is larger than the data";
+            if (seg.p_memsz == 0) break;  // the loader skips empty thread-local data
+            if (seg.p_memsz > thread_local_bound)
+                return "is damaged: its thread-local data is larger than a loader can give each thread";
+            // The loader divides by the alignment.
+            if (seg.p_align == 0 || seg.p_align > thread_local_bound)
+                return "is damaged: its thread-local data's alignment is one a loader cannot give";
             break;
         default: break;
         }
     }
     return *dynamic ? nullptr : "has no dynamic segment";
+}
+
+// The dynamic table's entries up to its end, each tag's value as the loader takes it: a tag given twice counts by
+// its last entry.
+struct dynamic_values {
+    std::span<const ElfW(Dyn)> entries;
+
+    const ElfW(Dyn)* entry(ElfW(Sxword) tag) const {
+        auto reversed = entries | std::views::reverse;
+        auto d = std::ranges::find(reversed, tag, &ElfW(Dyn)::d_tag);
+        return d == reversed.end() ? nullptr : &*d;
+    }
+    bool given(ElfW(Sxword) tag) const { return tag != DT_NULL && entry(tag); }
+    std::uint64_t value(ElfW(Sxword) tag, std::uint64_t absent) const {
+        const ElfW(Dyn)* d = entry(tag);
+        return d ? std::uint64_t{d->d_un.d_val} : absent;
+    }
+};
+
+// The values the loader takes on trust, dereferencing or asserting on them, are there and are what it asserts.
+const char* check_trusted_values(int fd, const dynamic_values& dynamic, const image_layout& image) {
+    auto given = [&](ElfW(Sxword) tag) { return dynamic.given(tag); };
+    auto value = [&](ElfW(Sxword) tag) { return dynamic.value(tag, 0); };
+    // The tables the loader steps through by the size of their structure: it asserts that the table gives its
+    // entries that size, reading a missing one through a null pointer.
+    constexpr struct {
+        ElfW(Sxword) table, entry_size;
+        std::uint64_t size;
+    } entry_sizes[] = {
+        {DT_RELA, DT_RELAENT, sizeof(ElfW(Rela))},
+        {DT_REL, DT_RELENT, sizeof(ElfW(Rel))},
+#ifdef DT_RELR
+        {DT_RELR, DT_RELRENT, sizeof(ElfW(Relr))},
+#endif
+        {DT_SYMTAB, DT_SYMENT, sizeof(ElfW(Sym))},
+    };
+    for (auto [tag, entry_size_tag, size] : entry_sizes)
+        if (given(tag) && value(entry_size_tag) != size)
+            return "is damaged: its dynamic table does not give a table's entries their own size";
+    if (given(DT_PLTREL) &&
+        std::ranges::find(linkage_relocation_kinds, value(DT_PLTREL)) == std::end(linkage_relocation_kinds))
+        return "is damaged: its dynamic table names a kind of relocation this machine does not use";
+    // Values the loader reads whenever the first of a row is given (DT_NULL: always), through a null pointer when
+    // neither of the others is (DT_NULL: no other).
+    constexpr struct {
+        ElfW(Sxword) when, needed, or_instead;
+    } read_values[] = {
+        {DT_NULL, DT_STRTAB, DT_NULL},
+        {DT_NULL, DT_SYMTAB, DT_NULL},
+        {DT_RELA, DT_RELASZ, DT_NULL},
+        {DT_REL, DT_RELSZ, DT_NULL},
+#ifdef DT_RELR
+        {DT_RELR, DT_RELRSZ, DT_NULL},
+#endif
+        {DT_JMPREL, DT_PLTRELSZ, DT_NULL},
+        {DT_JMPREL, DT_PLTREL, DT_NULL},  // without it the linkage table is left unrelocated, and a call faults
+        {DT_PLTREL, DT_JMPREL, DT_NULL},
+        {DT_INIT_ARRAY, DT_INIT_ARRAYSZ, DT_NULL},
+        {DT_FINI_ARRAY, DT_FINI_ARRAYSZ, DT_NULL},
+        {DT_VERNEED, DT_VERSYM, DT_NULL},
+        {DT_VERDEF, DT_VERSYM, DT_NULL},
+        {DT_VERSYM, DT_VERNEED, DT_VERDEF},
+    };
+    for (auto [when, needed, or_instead] : read_values)
+        if ((when == DT_NULL || given(when)) && !given(needed) && !given(or_instead))
+            return "is damaged: its dynamic table leaves out a value the loader reads";
+    // The loader takes the first DT_RELACOUNT relocations (DT_RELCOUNT of those without addends) as relative
+    // ones, asserting that each is.
+    constexpr struct {
+        ElfW(Sxword) table, size, count;
+        std::uint64_t entry_size;
+    } counted[] = {
+        {DT_RELA, DT_RELASZ, DT_RELACOUNT, sizeof(ElfW(Rela))},
+        {DT_REL, DT_RELSZ, DT_RELCOUNT, sizeof(ElfW(Rel))},
+    };
+    for (auto [tag, size_tag, count_tag, entry_size] : counted) {
+        const std::uint64_t count = std::min(value(count_tag), value(size_tag) / entry_size);
+        if (!given(tag) || count == 0) continue;
+        const char* miscounted = "is damaged: its dynamic table counts relocations as relative that are not";
+        // Where the file gives no bytes the loader reads zeroes, which are no relative relocation.
+        const std::optional<std::uint64_t> at = image.file_offset(value(tag), count * entry_size);
+        if (!at) return miscounted;
+        std::vector<unsigned char> relocations(count * entry_size);
+        if (!read_exactly(fd, relocations.data(), relocations.size(), *at)) return "cannot be read";
+        for (std::uint64_t i = 0; i < count; ++i) {
+            ElfW(Rel) r;  // the offset and the information, which every relocation begins with
+            std::memcpy(&r, relocations.data() + i * entry_size, sizeof r);
+            if (relocation_type(r.r_info) != relative_relocation) return miscounted;
+        }
+    }
+    return nullptr;
 }
 
 // The dynamic table's addresses point into the mapped image (with the sizes that go with them), its string
@@ -340,10 +465,8 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         return "cannot be read";
     auto end = std::find_if(table.begin(), table.end(), [](const ElfW(Dyn)& d) { return d.d_tag == DT_NULL; });
     if (end == table.end()) return "is damaged: its dynamic table has no end";
-    auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) {
-        auto d = std::find_if(table.begin(), end, [&](const ElfW(Dyn)& e) { return e.d_tag == tag; });
-        return d == end ? absent : std::uint64_t{d->d_un.d_val};
-    };
+    const dynamic_values values{{table.begin(), end}};
+    auto value = [&](ElfW(Sxword) tag, std::uint64_t absent) { return values.value(tag, absent); };
     // An address and the tag of the size of what it points to (DT_NULL: at least one byte).
     constexpr std::pair<ElfW(Sxword), ElfW(Sxword)> parts[] = {
         {DT_STRTAB, DT_STRSZ},   {DT_SYMTAB, DT_NULL},    {DT_HASH, DT_NULL},
@@ -371,7 +494,7 @@ const char* check_dynamic_table(int fd, const ElfW(Phdr)& dynamic, const image_l
         if ((d->d_tag == DT_NEEDED || d->d_tag == DT_SONAME || d->d_tag == DT_RPATH || d->d_tag == DT_RUNPATH) &&
             d->d_un.d_val >= strings)
             return "is damaged: its dynamic table names a string outside its string table";
-    return nullptr;
+    return check_trusted_values(fd, values, image);
 }
 
 // The dynamic loader maps a file as its headers describe it, trusting them: a truncated or damaged file then

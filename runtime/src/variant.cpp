@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
+#include <variant>
 
 namespace comrt {
 
@@ -277,7 +280,8 @@ enum class operand_kind { number, null, string, other };
 
 struct operand {
     operand_kind kind = operand_kind::other;
-    double number = 0;
+    // Integers as integers of their sign, so that every one compares exactly.
+    std::variant<std::int64_t, std::uint64_t, double> number = std::int64_t{0};
     std::u16string_view text;
 };
 
@@ -286,17 +290,17 @@ operand classify(const VARIANT& v) {
     switch (v.vt) {
     case VT_EMPTY: o.kind = operand_kind::number; break;  // counts as 0
     case VT_NULL: o.kind = operand_kind::null; break;
-    case VT_I1: o.kind = operand_kind::number, o.number = v.cVal; break;
-    case VT_UI1: o.kind = operand_kind::number, o.number = v.bVal; break;
-    case VT_I2: o.kind = operand_kind::number, o.number = v.iVal; break;
-    case VT_UI2: o.kind = operand_kind::number, o.number = v.uiVal; break;
-    case VT_I4: o.kind = operand_kind::number, o.number = v.lVal; break;
-    case VT_UI4: o.kind = operand_kind::number, o.number = v.ulVal; break;
-    case VT_I8: o.kind = operand_kind::number, o.number = static_cast<double>(v.llVal); break;
-    case VT_UI8: o.kind = operand_kind::number, o.number = static_cast<double>(v.ullVal); break;
-    case VT_R4: o.kind = operand_kind::number, o.number = v.fltVal; break;
+    case VT_I1: o.kind = operand_kind::number, o.number = std::int64_t{v.cVal}; break;
+    case VT_UI1: o.kind = operand_kind::number, o.number = std::uint64_t{v.bVal}; break;
+    case VT_I2: o.kind = operand_kind::number, o.number = std::int64_t{v.iVal}; break;
+    case VT_UI2: o.kind = operand_kind::number, o.number = std::uint64_t{v.uiVal}; break;
+    case VT_I4: o.kind = operand_kind::number, o.number = std::int64_t{v.lVal}; break;
+    case VT_UI4: o.kind = operand_kind::number, o.number = std::uint64_t{v.ulVal}; break;
+    case VT_I8: o.kind = operand_kind::number, o.number = std::int64_t{v.llVal}; break;
+    case VT_UI8: o.kind = operand_kind::number, o.number = std::uint64_t{v.ullVal}; break;
+    case VT_R4: o.kind = operand_kind::number, o.number = double{v.fltVal}; break;
     case VT_R8: o.kind = operand_kind::number, o.number = v.dblVal; break;
-    case VT_BOOL: o.kind = operand_kind::number, o.number = v.boolVal; break;
+    case VT_BOOL: o.kind = operand_kind::number, o.number = std::int64_t{v.boolVal}; break;
     case VT_BSTR: o.kind = operand_kind::string, o.text = bstr_view(v.bstrVal); break;
     default: break;
     }
@@ -326,6 +330,36 @@ std::string shortest(T value) {
 
 HRESULT order(double a, double b) { return a < b ? VARCMP_LT : a > b ? VARCMP_GT : VARCMP_EQ; }
 
+template <std::integral A, std::integral B>
+HRESULT order(A a, B b) {
+    return std::cmp_less(a, b) ? VARCMP_LT : std::cmp_greater(a, b) ? VARCMP_GT : VARCMP_EQ;
+}
+
+// An integer and a floating value (not NaN), exactly: where an integer can equal it, the floating value's whole
+// part is an integer of one of the two 64-bit types, and its fraction settles a tie.
+template <std::integral I>
+HRESULT order(I a, double b) {
+    constexpr double two_to_63 = 9223372036854775808.0, two_to_64 = 18446744073709551616.0;
+    if (b >= two_to_64) return VARCMP_LT;
+    if (b < -two_to_63) return VARCMP_GT;
+    const double whole = std::trunc(b);
+    HRESULT by_whole = whole >= two_to_63 ? order(a, static_cast<std::uint64_t>(whole))
+                                          : order(a, static_cast<std::int64_t>(whole));
+    if (by_whole != VARCMP_EQ) return by_whole;
+    return b > whole ? VARCMP_LT : b < whole ? VARCMP_GT : VARCMP_EQ;
+}
+
+template <std::integral I>
+HRESULT order(double a, I b) {
+    HRESULT r = order(b, a);
+    return r == VARCMP_LT ? VARCMP_GT : r == VARCMP_GT ? VARCMP_LT : r;
+}
+
+bool is_nan(const operand& o) {
+    const double* d = std::get_if<double>(&o.number);
+    return d && std::isnan(*d);
+}
+
 }  // namespace
 
 HRESULT VarCmp(const VARIANT* left, const VARIANT* right) {
@@ -344,8 +378,8 @@ HRESULT VarCmp(const VARIANT* left, const VARIANT* right) {
     }
     if (a.kind == operand_kind::string) return VARCMP_GT;
     if (b.kind == operand_kind::string) return VARCMP_LT;
-    if (std::isnan(a.number) || std::isnan(b.number)) return VARCMP_NULL;
-    return order(a.number, b.number);
+    if (is_nan(a) || is_nan(b)) return VARCMP_NULL;
+    return std::visit([](auto x, auto y) { return order(x, y); }, a.number, b.number);
 }
 
 HRESULT VariantToString(const VARIANT* value, BSTR* result) {

@@ -4,6 +4,7 @@
 
 #include <elf.h>
 #include <link.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -27,7 +29,61 @@
 using namespace comrt;
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
+
+// The program headers of a library's image, each with where it lies in the file.
+std::vector<std::pair<std::size_t, ElfW(Phdr)>> program_headers(const std::string& image) {
+    ElfW(Ehdr) h;
+    std::memcpy(&h, image.data(), sizeof h);
+    std::vector<std::pair<std::size_t, ElfW(Phdr)>> headers;
+    for (std::size_t i = 0; i < h.e_phnum; ++i) {
+        ElfW(Phdr) ph;
+        const std::size_t at = h.e_phoff + i * sizeof ph;
+        std::memcpy(&ph, image.data() + at, sizeof ph);
+        headers.emplace_back(at, ph);
+    }
+    return headers;
+}
+
+// Where the image's last loadable segment ends: the loader maps nothing from beyond it.
+std::size_t segments_end(const std::string& image) {
+    std::size_t end = 0;
+    for (auto [at, ph] : program_headers(image))
+        if (ph.p_type == PT_LOAD) end = std::max<std::size_t>(end, ph.p_offset + ph.p_filesz);
+    return end;
+}
+
+// One of the image's program headers changed: the `nth` of those of `type`.
+void change_segment(std::string& image, ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) {
+    for (auto [at, ph] : program_headers(image)) {
+        if (ph.p_type == type && nth-- == 0) {
+            change(ph);
+            std::memcpy(image.data() + at, &ph, sizeof ph);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the library has no such segment: type " << type;
+}
+
+// The first entry of the image's dynamic table with `tag` changed.
+void change_dynamic_entry(std::string& image, ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
+    ElfW(Phdr) dynamic{};
+    for (auto [at, ph] : program_headers(image))
+        if (ph.p_type == PT_DYNAMIC) dynamic = ph;
+    for (std::size_t at = dynamic.p_offset; at + sizeof(ElfW(Dyn)) <= dynamic.p_offset + dynamic.p_filesz;
+         at += sizeof(ElfW(Dyn))) {
+        ElfW(Dyn) d;
+        std::memcpy(&d, image.data() + at, sizeof d);
+        if (d.d_tag == tag) {
+            change(d);
+            std::memcpy(image.data() + at, &d, sizeof d);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
+}
 
 class Loading : public ::testing::Test {
 protected:
@@ -39,25 +95,12 @@ protected:
         content << in.rdbuf();
         library_ = std::move(content).str();
         ASSERT_GT(library_.size(), 8192u);
-        // Where the last loadable segment ends: the loader maps nothing from beyond it.
-        for (auto [at, ph] : program_headers())
-            if (ph.p_type == PT_LOAD) segments_end_ = std::max<std::size_t>(segments_end_, ph.p_offset + ph.p_filesz);
+        segments_end_ = segments_end(library_);
         ASSERT_LE(segments_end_, library_.size());
     }
 
     // The library's program headers, each with where it lies in the file.
-    std::vector<std::pair<std::size_t, ElfW(Phdr)>> program_headers() const {
-        ElfW(Ehdr) h;
-        std::memcpy(&h, library_.data(), sizeof h);
-        std::vector<std::pair<std::size_t, ElfW(Phdr)>> headers;
-        for (std::size_t i = 0; i < h.e_phnum; ++i) {
-            ElfW(Phdr) ph;
-            const std::size_t at = h.e_phoff + i * sizeof ph;
-            std::memcpy(&ph, library_.data() + at, sizeof ph);
-            headers.emplace_back(at, ph);
-        }
-        return headers;
-    }
+    std::vector<std::pair<std::size_t, ElfW(Phdr)>> program_headers() const { return ::program_headers(library_); }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string file(const std::string& name, const std::string& content) {
@@ -123,18 +166,6 @@ protected:
         return o;
     }
 
-    // `image` with one of the library's program headers changed: the `nth` of those of `type`.
-    void change_segment(std::string& image, ElfW(Word) type, int nth,
-                        const std::function<void(ElfW(Phdr)&)>& change) const {
-        for (auto [at, ph] : program_headers()) {
-            if (ph.p_type == type && nth-- == 0) {
-                change(ph);
-                std::memcpy(image.data() + at, &ph, sizeof ph);
-                return;
-            }
-        }
-        ADD_FAILURE() << "the library has no such segment: type " << type;
-    }
     // The library's loadable part with one program header changed.
     std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) const {
         std::string image = library_.substr(0, segments_end_);
@@ -161,18 +192,7 @@ protected:
     // The library's loadable part with the first entry of its dynamic table with `tag` changed.
     std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
         std::string image = library_.substr(0, segments_end_);
-        ElfW(Phdr) dynamic = segment(PT_DYNAMIC);
-        for (std::size_t at = dynamic.p_offset; at + sizeof(ElfW(Dyn)) <= dynamic.p_offset + dynamic.p_filesz;
-             at += sizeof(ElfW(Dyn))) {
-            ElfW(Dyn) d;
-            std::memcpy(&d, image.data() + at, sizeof d);
-            if (d.d_tag == tag) {
-                change(d);
-                std::memcpy(image.data() + at, &d, sizeof d);
-                return image;
-            }
-        }
-        ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
+        change_dynamic_entry(image, tag, change);
         return image;
     }
 
@@ -312,6 +332,187 @@ TEST_F(Loading, LayoutsOtherLinkersWriteLoad) {
         ASSERT_TRUE(o.reported) << name << ": the load died, status " << o.status;
         EXPECT_EQ(o.hr, S_OK) << name << ": " << o.reason;
     }
+}
+
+// Small libraries built here from a few lines: the four entry points, a table of pointers, a call through the
+// linkage table and thread-local data; one linked as usual, one with its relative relocations packed. They are
+// built by the compiler and linker that built the tests, so that each damaged file is that linker's own layout
+// with one header value changed.
+class SmallLibraries : public Loading {
+protected:
+    static void SetUpTestSuite() {
+        const fs::path dir = built_in();
+        fs::create_directories(dir);
+        std::ofstream(dir / "small.cpp") << R"(#include <cstdio>
+extern "C" {
+long DllGetClassObject(const void*, const void*, void**) { return 0x80040111; }
+long DllCanUnloadNow() { return 1; }
+long DllRegisterServer() { return std::puts("registered") < 0; }
+long DllUnregisterServer() { return 0; }
+long (*entry_points[])() = {DllCanUnloadNow, DllRegisterServer, DllUnregisterServer};
+thread_local int counter = 5;
+thread_local int totals[4];
+int CountOnThisThread() { return ++counter + totals[1]; }
+}
+)";
+        plain_ = build(dir / "plain.so", {});
+        packed_ = build(dir / "packed.so", {"-Wl,-z,pack-relative-relocs"});
+    }
+    static void TearDownTestSuite() { fs::remove_all(built_in()); }
+    void SetUp() override {
+        Loading::SetUp();
+        ASSERT_FALSE(plain_.empty()) << "the small library was not built";
+        ASSERT_FALSE(packed_.empty()) << "the small library with packed relocations was not built";
+    }
+
+    static fs::path built_in() { return fs::temp_directory_path() / ("t88-small-" + std::to_string(::getpid())); }
+    // The library's loadable part, or nothing when it could not be built.
+    static std::string build(const fs::path& library, std::vector<std::string> options) {
+        std::vector<std::string> args = {DD_CXX_COMPILER, "-shared", "-fPIC", "-O1", "-o", library.string(),
+                                         (library.parent_path() / "small.cpp").string()};
+        std::istringstream linker_flags(DD_SHARED_LINKER_FLAGS);
+        for (std::string flag; linker_flags >> flag;) args.push_back(flag);
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t compiler = 0;
+        int status = 0;
+        if (::posix_spawnp(&compiler, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+            ::waitpid(compiler, &status, 0) != compiler || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return {};
+        std::ifstream in(library, std::ios::binary);
+        std::string image{std::istreambuf_iterator<char>(in), {}};
+        return image.substr(0, segments_end(image));
+    }
+
+    // One change to an image: a dynamic-table entry changed, or the thread-local data's program header.
+    using change = std::function<void(std::string&)>;
+    static change dynamic(ElfW(Sxword) tag, std::function<void(ElfW(Dyn)&)> how) {
+        return [=](std::string& image) { change_dynamic_entry(image, tag, how); };
+    }
+    static change value(ElfW(Sxword) tag, std::uint64_t v) {
+        return dynamic(tag, [=](ElfW(Dyn)& d) { d.d_un.d_val = v; });
+    }
+    static change retag(ElfW(Sxword) tag, ElfW(Sxword) to) {
+        return dynamic(tag, [=](ElfW(Dyn)& d) { d.d_tag = to; });
+    }
+    // The value is left out: its entry gets a tag of the system's own range that no loader reads.
+    static change left_out(ElfW(Sxword) tag) { return retag(tag, DT_LOOS); }
+    static change thread_local_data(std::function<void(ElfW(Phdr)&)> how) {
+        return [=](std::string& image) { change_segment(image, PT_TLS, 0, how); };
+    }
+    static std::string with(std::string image, std::initializer_list<change> changes) {
+        for (const change& c : changes) c(image);
+        return image;
+    }
+
+    struct damaged {
+        const char* name;
+        std::string content;
+        const char* reason;
+    };
+    // Each damaged file refused, with its reason, by a load that lives to report it.
+    void expect_refused(const std::vector<damaged>& cases) {
+        for (const damaged& c : cases) {
+            outcome o = load_in_child(file(std::string(c.name) + ".so", c.content));
+            if (!o.reported) {
+                ADD_FAILURE() << c.name << ": the load died, status " << o.status;
+                continue;
+            }
+            EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << c.name;
+            EXPECT_EQ(o.reason, c.reason) << c.name;
+        }
+    }
+
+    static inline std::string plain_, packed_;
+};
+
+// The most thread-local data a library may have, and its largest alignment.
+constexpr std::uint64_t thread_local_bound = std::uint64_t{1} << 30;
+
+TEST_F(SmallLibraries, AsBuiltOrAtTheBoundsTheyLoad) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"plain", plain_},
+        {"packed", packed_},
+        {"thread-local-data-at-the-bounds", with(plain_, {thread_local_data([](auto& p) {
+             p.p_memsz = thread_local_bound, p.p_align = thread_local_bound;
+         })})},
+    };
+    for (const auto& [name, content] : cases) {
+        outcome o = load_in_child(file(std::string(name) + ".so", content));
+        ASSERT_TRUE(o.reported) << name << ": the load died, status " << o.status;
+        EXPECT_EQ(o.hr, S_OK) << name << ": " << o.reason;
+    }
+}
+
+// The loader steps through the relocation and symbol tables by the size of their structures and asserts that
+// the table's entry size is that (reading a missing one through a null pointer), and takes only the kinds of
+// relocation its machine uses for the linkage table: each such damage stopped the whole process.
+TEST_F(SmallLibraries, EntrySizesAndRelocationKindAreTheLoaders) {
+    const char* entries = "is damaged: its dynamic table does not give a table's entries their own size";
+    const char* kind = "is damaged: its dynamic table names a kind of relocation this machine does not use";
+    expect_refused({
+        {"rela-entry-size", with(plain_, {value(DT_RELAENT, 7)}), entries},
+        {"rela-entry-size-left-out", with(plain_, {left_out(DT_RELAENT)}), entries},
+        // The loader counts a tag given twice by its last entry: a later count of relative relocations turned into
+        // a second entry size.
+        {"rela-entry-size-given-twice", with(plain_, {retag(DT_RELACOUNT, DT_RELAENT)}), entries},
+        // The table as relocations without addends, its entry size still that of those with them.
+        {"rel-entry-size",
+         with(plain_, {retag(DT_RELA, DT_REL), retag(DT_RELASZ, DT_RELSZ), retag(DT_RELAENT, DT_RELENT)}), entries},
+        {"relr-entry-size", with(packed_, {value(DT_RELRENT, 16)}), entries},
+        {"relr-entry-size-left-out", with(packed_, {left_out(DT_RELRENT)}), entries},
+        {"symbol-entry-size", with(plain_, {value(DT_SYMENT, 7)}), entries},
+        {"symbol-entry-size-left-out", with(plain_, {left_out(DT_SYMENT)}), entries},
+        {"linkage-relocation-kind", with(plain_, {value(DT_PLTREL, 99)}), kind},
+#if defined(__x86_64__) || defined(__aarch64__)
+        // These machines' loaders take relocations with addends only.
+        {"linkage-relocation-kind-without-addends", with(plain_, {value(DT_PLTREL, DT_REL)}), kind},
+#endif
+    });
+}
+
+// Values the loader reads whenever another is given, through a null pointer when they are left out, and a count of
+// relative relocations it asserts on: each such damage stopped the whole process at the load, or (the linkage
+// table left unrelocated) at the library's first call to another.
+TEST_F(SmallLibraries, ValuesTheLoaderReadsLeftOutOrMiscountedAreRefused) {
+    const char* left_out_value = "is damaged: its dynamic table leaves out a value the loader reads";
+    expect_refused({
+        {"rela-size", with(plain_, {left_out(DT_RELASZ)}), left_out_value},
+        {"relr-size", with(packed_, {left_out(DT_RELRSZ)}), left_out_value},
+        {"linkage-size", with(plain_, {left_out(DT_PLTRELSZ)}), left_out_value},
+        {"linkage-relocations", with(plain_, {left_out(DT_JMPREL)}), left_out_value},
+        {"linkage-kind", with(plain_, {left_out(DT_PLTREL)}), left_out_value},
+        {"initialisation-size", with(plain_, {left_out(DT_INIT_ARRAYSZ)}), left_out_value},
+        {"finalisation-size", with(plain_, {left_out(DT_FINI_ARRAYSZ)}), left_out_value},
+        {"symbols", with(plain_, {left_out(DT_SYMTAB)}), left_out_value},
+        {"strings", with(plain_, {left_out(DT_STRTAB)}), left_out_value},
+        {"symbol-versions", with(plain_, {left_out(DT_VERSYM)}), left_out_value},
+        {"needed-versions", with(plain_, {left_out(DT_VERNEED)}), left_out_value},
+        // One more than the relative relocations the linker counted: the next is another kind.
+        {"relative-count", with(plain_, {dynamic(DT_RELACOUNT, [](ElfW(Dyn)& d) { ++d.d_un.d_val; })}),
+         "is damaged: its dynamic table counts relocations as relative that are not"},
+    });
+}
+
+// Thread-local data the loader cannot give each thread, or whose initial image it would copy past the end of each
+// thread's block: each stopped the process at the load or at a thread's first use of the data.
+TEST_F(SmallLibraries, ThreadLocalDataALoaderCannotGiveIsRefused) {
+    const char* larger = "is damaged: its thread-local data is larger than a loader can give each thread";
+    const char* alignment = "is damaged: its thread-local data's alignment is one a loader cannot give";
+    auto tls = [&](std::function<void(ElfW(Phdr)&)> how) { return with(plain_, {thread_local_data(how)}); };
+    expect_refused({
+        {"initial-image-larger", tls([](auto& p) { p.p_filesz = 0x100; }),
+         "is damaged: its thread-local data's initial image is larger than the data"},
+        {"empty-with-an-initial-image", tls([](auto& p) { p.p_memsz = 0; }),
+         "is damaged: its thread-local data's initial image is larger than the data"},
+        {"size-2^62", tls([](auto& p) { p.p_memsz = std::uint64_t{1} << 62; }), larger},
+        {"size-past-the-bound", tls([](auto& p) { p.p_memsz = thread_local_bound + 1; }), larger},
+        {"alignment-2^62", tls([](auto& p) { p.p_align = std::uint64_t{1} << 62; }), alignment},
+        {"alignment-past-the-bound", tls([](auto& p) { p.p_align = 2 * thread_local_bound; }), alignment},
+        {"alignment-zero", tls([](auto& p) { p.p_align = 0; }), alignment},
+    });
 }
 
 // A load creates no process: a child made while another thread of the host holds a lock the library's

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "comrt/variant.h"
@@ -159,6 +160,46 @@ TEST(VarCmp, ComparesAnyValueWithASixteenBitConstant) {
     for (auto& c : cases) {
         variant right(c.right);
         EXPECT_EQ(VarCmp(&c.left, &right), c.expected) << c.what;
+    }
+}
+
+// Integers compare as integers whatever their size and sign, and an integer with a floating value exactly: past
+// 2^53 neighbouring integers are one double, and 2^63 - 1 and 2^64 - 1 each round to a power of two.
+TEST(VarCmp, SixtyFourBitIntegersCompareExactly) {
+    constexpr std::int64_t two_to_53 = std::int64_t{1} << 53;
+    constexpr std::uint64_t two_to_63 = std::uint64_t{1} << 63;
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        variant left, right;
+        HRESULT expected;
+    } cases[] = {
+        {"I8 past 2^53", variant(two_to_53 + 1), variant(two_to_53), VARCMP_GT},
+        {"UI8 at the top", variant(UINT64_MAX), variant(UINT64_MAX - 1), VARCMP_GT},
+        {"I8 at the top and UI8 2^63", variant(INT64_MAX), variant(two_to_63), VARCMP_LT},
+        {"I8 at the bottom and I8 one above", variant(INT64_MIN), variant(INT64_MIN + 1), VARCMP_LT},
+        {"I8 -1 and UI8 at the top", variant(std::int64_t{-1}), variant(UINT64_MAX), VARCMP_LT},
+        {"UI4 and I4", variant(ULONG{4000000000u}), variant(LONG{-1}), VARCMP_GT},
+        {"equal I8 and UI8", variant(INT64_MAX), variant(static_cast<std::uint64_t>(INT64_MAX)), VARCMP_EQ},
+        {"I8 past 2^53 and R8 2^53", variant(two_to_53 + 1), variant(9007199254740992.0), VARCMP_GT},
+        {"I8 at the top and R8 2^63", variant(INT64_MAX), variant(9223372036854775808.0), VARCMP_LT},
+        {"UI8 2^63 and R8 2^63", variant(two_to_63), variant(9223372036854775808.0), VARCMP_EQ},
+        {"UI8 at the top and R8 2^64", variant(UINT64_MAX), variant(18446744073709551616.0), VARCMP_LT},
+        {"I8 at the bottom and R8 -2^63", variant(INT64_MIN), variant(-9223372036854775808.0), VARCMP_EQ},
+        {"I8 at the bottom and the R8 below", variant(INT64_MIN), variant(-9223372036854777856.0), VARCMP_GT},
+        {"I8 and a fraction above", variant(std::int64_t{5}), variant(5.5), VARCMP_LT},
+        {"I8 and a fraction below", variant(std::int64_t{-5}), variant(-5.5), VARCMP_GT},
+        {"I8 past 2^53 and R4 2^53", variant(two_to_53 + 1), variant(9007199254740992.0f), VARCMP_GT},
+        {"I8 and negative zero", variant(std::int64_t{0}), variant(-0.0), VARCMP_EQ},
+        {"UI8 at the top and infinity", variant(UINT64_MAX), variant(infinity), VARCMP_LT},
+        {"I8 at the bottom and minus infinity", variant(INT64_MIN), variant(-infinity), VARCMP_GT},
+        {"I8 and not a number", variant(std::int64_t{1}), variant(std::numeric_limits<double>::quiet_NaN()),
+         VARCMP_NULL},
+    };
+    const HRESULT mirrored[] = {VARCMP_GT, VARCMP_EQ, VARCMP_LT, VARCMP_NULL};
+    for (const auto& c : cases) {
+        EXPECT_EQ(VarCmp(&c.left, &c.right), c.expected) << c.what;
+        EXPECT_EQ(VarCmp(&c.right, &c.left), mirrored[c.expected]) << c.what << ", the other way round";
     }
 }
 

@@ -113,7 +113,7 @@ inline constexpr HRESULT VARCMP_GT = 2;
 inline constexpr HRESULT VARCMP_NULL = 3;
 
 // Compares two values as the runtime compares VARIANTs: by-reference values are compared by what they
-// point to; EMPTY counts as 0; NULL on either side gives VARCMP_NULL; numbers compare by value whatever
+// point to; EMPTY counts as 0; NULL on either side gives VARCMP_NULL; numbers compare exactly by value whatever
 // their types; a string is greater than every number and strings compare by code unit. Anything else
 // (objects, arrays) is DISP_E_TYPEMISMATCH.
 COMRT_API HRESULT VarCmp(const VARIANT* left, const VARIANT* right);
