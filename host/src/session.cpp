@@ -64,6 +64,20 @@ private:
     int& depth_;
 };
 
+// Where the library's reads of current values are noted, for as long as it lasts; then where they were.
+class reads_noted {
+public:
+    reads_noted(std::vector<std::u16string>*& where, std::vector<std::u16string>* in)
+        : where_(where), outer_(std::exchange(where, in)) {}
+    ~reads_noted() { where_ = outer_; }
+    reads_noted(const reads_noted&) = delete;
+    reads_noted& operator=(const reads_noted&) = delete;
+
+private:
+    std::vector<std::u16string>*& where_;
+    std::vector<std::u16string>* outer_;
+};
+
 }  // namespace
 
 session::session(const std::string& library_path) {
@@ -468,8 +482,9 @@ std::string session::unit_of(const item& v) {
     }
     for (item* it : *unit_relation_items_) {
         const unit_relation_reading& relation = read_unit_relation(*it);
+        const auto& dependents = relation.dependents;
         if (relation.units.empty() ||
-            std::find(relation.dependents.begin(), relation.dependents.end(), v.name_view()) == relation.dependents.end())
+            std::find(dependents.begin(), dependents.end(), v.name_view()) == dependents.end())
             continue;
         std::u16string units = relation.units;  // the reading may go when the units variable is computed
         return value_type(describe(variable(units), language_)).show(value(std::u16string_view(units)));
@@ -489,11 +504,7 @@ const session::unit_relation_reading& session::read_unit_relation(item& relation
     {
         nested own_work;
         lookup_scope looking_up(own_lookups_);
-        struct noting {
-            std::vector<std::u16string>*& to;
-            std::vector<std::u16string>* outer;
-            ~noting() { to = outer; }
-        } reads{values_read_, std::exchange(values_read_, &r.read)};
+        reads_noted reads(values_read_, &r.read);
         hr = compute(relation);
     }
     r.values = values_generation_;
@@ -542,7 +553,8 @@ const item* session::variable(std::u16string_view name) {
     lookup_scope looking_up(own_lookups_);
     compute(*v);
     if (const object* type = object_of(v->props().object("TypeInfo")))
-        if (auto* array = object_as<item>(type->props().object("IndexedArray")); array && !asked_in_last_request_.contains(array))
+        if (auto* array = object_as<item>(type->props().object("IndexedArray"));
+            array && !asked_in_last_request_.contains(array))
             compute(*array);
     return v;
 }

@@ -603,7 +603,8 @@ TEST_F(Cli, ValuesAreReadInTheLanguageChosenByEveryCommand) {
 TEST_F(Cli, ShowPrintsOnlyWhatTheComputationShownWrote) {
     for (const char* code : {"0", "3"}) {
         SCOPED_TRACE(code);
-        outcome o = run({"show", "--json", "--trace", "pv_units_relation", "--set", std::string("primary_variable_code=") + code});
+        outcome o = run(
+            {"show", "--json", "--trace", "pv_units_relation", "--set", std::string("primary_variable_code=") + code});
         EXPECT_EQ(o.code, 0) << o.err;
         const auto j = nlohmann::ordered_json::parse(o.out);
         bool written = false;

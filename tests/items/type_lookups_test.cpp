@@ -78,7 +78,8 @@ TEST_F(TypeLookups, AUnitRelationIsComputedAgainOnlyWhenAValueItReadChanged) {
     };
     const auto before = relation_changes();
     const auto shown = show_every_unit();
-    for (const auto& [relation, changes] : shown) EXPECT_GT(changes, before.at(relation)) << relation << " not computed";
+    for (const auto& [relation, changes] : shown)
+        EXPECT_GT(changes, before.at(relation)) << relation << " not computed";
     EXPECT_EQ(show_every_unit(), shown) << "computed again with no value changed";
     set("tag", comrt::variant(u"PT-102"));
     EXPECT_EQ(show_every_unit(), shown) << "computed again for a value none reads";

@@ -174,8 +174,8 @@ private:
     const char* failed_registration_ = "";
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
     std::set<const item*> asked_in_last_request_;  // what the last compute asked for, its item included
-    int own_lookups_ = 0;                 // the host's own type lookups under way
-    std::set<const item*> looked_up_;     // items whose latest computation was one of them
+    int own_lookups_ = 0;                          // the host's own type lookups under way
+    std::set<const item*> looked_up_;              // items whose latest computation was one of them
     // What the current compute_all pass has computed cleanly: the item's count of changes and the values'
     // generation right after. Empty outside a pass.
     struct fresh {
@@ -185,7 +185,8 @@ private:
     bool in_pass_ = false;
     std::unordered_map<const item*, fresh> fresh_;
     std::uint64_t values_generation_ = 0;  // grows with every change of a current value
-    std::unordered_map<std::u16string, std::uint64_t, u16_hash, std::equal_to<>> value_changed_;  // the generation of each value's last change
+    // The generation of each value's last change.
+    std::unordered_map<std::u16string, std::uint64_t, u16_hash, std::equal_to<>> value_changed_;
     std::vector<std::u16string>* values_read_ = nullptr;  // where the library's reads of values are noted, if anywhere
     std::unordered_map<const item*, unit_relation_reading> unit_relations_;
     std::optional<std::vector<item*>> unit_relation_items_;  // in registration order, once learnt
