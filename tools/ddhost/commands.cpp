@@ -33,6 +33,11 @@ void leave_to_exit(std::unique_ptr<host::session> s) {
     if (left_to_exit) delete left_to_exit;  // one a process as a rule
     left_to_exit = s.release();
 }
+// The same for a command that goes on using it.
+host::session* kept_to_exit(std::unique_ptr<host::session> s) {
+    leave_to_exit(std::move(s));
+    return left_to_exit;
+}
 
 // The host call trace of what follows, kept in `lines` when it ends (with --trace).
 class traced {
@@ -388,7 +393,7 @@ int show(const session_options& session, const output_options& opt, const std::s
 
 int menu(const session_options& session, const device_options& device, const std::string& menu_name,
          std::ostream& out) {
-    auto s = open(session);
+    host::session* s = kept_to_exit(open(session));
     std::string name = menu_name.empty() ? "root_menu" : menu_name;
     if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
         throw std::invalid_argument("no menu is named \"" + host::shown(name) + "\"");
@@ -473,7 +478,7 @@ void show_device_values(host::session& s, const std::vector<std::string>& names,
 
 int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
         std::ostream& err) {
-    auto s = open(session);
+    host::session* s = kept_to_exit(open(session));
     if (opt.list) return list_methods(*s, opt.method, out);
     const std::string& name = opt.method;
     if (!described(*s, method_named(*s, name))) {
