@@ -3,10 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "host/calls.h"
 #include "host/session.h"
+#include "host/simulated_device.h"
 
 namespace {
 
@@ -17,6 +22,54 @@ void LoadAndRegister(benchmark::State& state) {
     }
 }
 BENCHMARK(LoadAndRegister)->Unit(benchmark::kMillisecond);
+
+// The lines of the simulated T88's starting values.
+std::vector<std::string> device_lines() {
+    std::ifstream in(DD_DEVICE_FILE);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    return lines;
+}
+
+// A session's start as ddhost menu and run make it: loaded and registered, the simulated T88's values read by
+// their variables' types, then the host connects and reads them.
+void connected(host::session& s, const std::vector<std::string>& lines) {
+    comrt::check(s.register_all());
+    auto by_type = [&s](const std::string& name, const std::string& text) {
+        host::value_type::entry e = s.type_of(name).parse(text);
+        if (!e.value) throw std::invalid_argument(name + ": " + e.refusal);
+        return std::move(*e.value);
+    };
+    for (const std::string& line : lines)
+        if (auto d = host::device_directive::read(line, by_type)) d->apply_to(s.device());
+    s.connect();
+}
+
+void SessionStart(benchmark::State& state) {
+    const std::vector<std::string> lines = device_lines();
+    for (auto _ : state) {
+        host::session s(DD_LIBRARY_PATH);
+        connected(s, lines);
+    }
+    state.counters["values"] = static_cast<double>(lines.size());
+}
+BENCHMARK(SessionStart)->Unit(benchmark::kMillisecond);
+
+// Every value the host read shown with its unit, as a menu shows them; the values stand between passes.
+void EveryValueShownWithItsUnit(benchmark::State& state) {
+    const std::vector<std::string> lines = device_lines();
+    host::session s(DD_LIBRARY_PATH);
+    connected(s, lines);
+    std::vector<std::string> names;
+    for (const auto& [name, v] : s.device().held()) names.push_back(comrt::to_utf8(name));
+    for (auto _ : state)
+        for (const std::string& name : names) {
+            const host::value_type t = s.type_with_unit(name);
+            benchmark::DoNotOptimize(t.show(s.value(name)) + t.unit());
+        }
+}
+BENCHMARK(EveryValueShownWithItsUnit)->Unit(benchmark::kMillisecond);
 
 // One request by name: the dispatch lookup plus the item's own calls.
 void Request(benchmark::State& state, const char* name) {

@@ -150,6 +150,7 @@ public:
         return store("Operation", Operation, names::command_operation);
     }
 
+    void start_afresh() override { props().erase_all_but({"ItemRef", "Transactions"}); }
     void before_request() override {
         if (auto* list = object_as<list_base>(props().object("Transactions"))) list->clear();
     }

@@ -131,7 +131,7 @@ HRESULT builtins::get_dev_var_value(BSTR Prompt, VARIANT* Ids, BSTR VariableName
     return guarded([&] {
         std::u16string name(bstr_view(VariableName));
         variant current = host_.value(name);
-        const value_type type = host_.type_of(name);
+        const value_type type = host_.type_with_unit(name);
         prompt p;
         p.what = prompt::kind::device_value;
         p.text = fill(bstr_view(Prompt), Ids);

@@ -1,5 +1,7 @@
 #include "host/session.h"
 
+#include <algorithm>
+
 #include "classes.h"
 #include "host/values.h"
 
@@ -50,6 +52,32 @@ HRESULT request(IDDDataModel* model, IDDKernel* kernel, IDDComponentModel* compo
     });
 }
 
+// The host's own type lookups under way, for as long as one lasts.
+class lookup_scope {
+public:
+    explicit lookup_scope(int& depth) : depth_(depth) { ++depth_; }
+    ~lookup_scope() { --depth_; }
+    lookup_scope(const lookup_scope&) = delete;
+    lookup_scope& operator=(const lookup_scope&) = delete;
+
+private:
+    int& depth_;
+};
+
+// Where the library's reads of current values are noted, for as long as it lasts; then where they were.
+class reads_noted {
+public:
+    reads_noted(std::vector<std::u16string>*& where, std::vector<std::u16string>* in)
+        : where_(where), outer_(std::exchange(where, in)) {}
+    ~reads_noted() { where_ = outer_; }
+    reads_noted(const reads_noted&) = delete;
+    reads_noted& operator=(const reads_noted&) = delete;
+
+private:
+    std::vector<std::u16string>*& where_;
+    std::vector<std::u16string>* outer_;
+};
+
 }  // namespace
 
 session::session(const std::string& library_path) {
@@ -81,8 +109,12 @@ void session::release() noexcept {
     if (component_model_) component_model_->serve_method_runs(nullptr);
     runs_.clear();
     commands_.clear();
+    unit_relations_.clear();
+    unit_relation_items_.reset();
     failures_.clear();
     computed_.clear();
+    asked_in_last_request_.clear();
+    looked_up_.clear();
     values_.clear();
     if (items_) items_->clear();
     if (command_list_) command_list_->clear();
@@ -116,6 +148,8 @@ HRESULT session::register_all() {
         }
     commands_known_ = false;
     commands_.clear();
+    unit_relations_.clear();
+    unit_relation_items_.reset();
     return S_OK;
 }
 
@@ -131,6 +165,7 @@ HRESULT session::compute(item& it) {
     computed_ = {&it};
     std::uint64_t reports = reporter_->received();
     HRESULT hr = ask(it);
+    asked_in_last_request_ = std::move(computed_);
     computed_.clear();
     in_request_ = false;
     if (failed(hr)) failures_[&it] = hr;
@@ -173,8 +208,16 @@ void session::computed_cleanly(const item& it, std::size_t reports_before) {
     fresh_.insert_or_assign(&it, fresh{it.props().changes(), values_generation_});
 }
 
-// The attribute operation of the item's kind.
+// The attribute operation of the item's kind. The host's own type lookups compute items under the values of
+// that moment and read them at once: such a computation starts its item afresh, and so does the next request
+// of an item that one left, so that no attribute a lookup wrote under other values shows as the request's.
 HRESULT session::ask(item& it) {
+    if (own_lookups_ > 0) {
+        looked_up_.insert(&it);
+        it.start_afresh();
+    } else if (looked_up_.erase(&it)) {
+        it.start_afresh();
+    }
     it.before_request();
     auto* m = model_.get();
     auto* k = kernel_.get();
@@ -213,14 +256,16 @@ void session::ensure_computed(item& it) noexcept {
 void session::set_value(std::string_view name, const VARIANT& v) {
     variant copy;
     check(VariantCopyInd(&copy, &v));
-    values_.insert_or_assign(to_utf16(name), std::move(copy));
-    ++values_generation_;
+    std::u16string key = to_utf16(name);
+    value_changed_.insert_or_assign(key, ++values_generation_);
+    values_.insert_or_assign(std::move(key), std::move(copy));
 }
 
 void session::clear_value(std::string_view name) {
-    auto it = values_.find(to_utf16(name));
+    std::u16string key = to_utf16(name);
+    auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
-    ++values_generation_;
+    value_changed_.insert_or_assign(std::move(key), ++values_generation_);
 }
 
 variant session::value(std::string_view name) const {
@@ -235,6 +280,7 @@ void session::connect() {
 
 void session::current_value(const item& variable, VARIANT* result) noexcept {
     try {
+        if (values_read_) values_read_->emplace_back(variable.name_view());
         auto it = values_.find(variable.name_view());
         if (it != values_.end()) VariantCopy(result, &it->second);
     } catch (...) {
@@ -417,7 +463,9 @@ std::u16string session::response_text(std::int32_t command, std::int32_t code) {
     return to_utf16("command " + std::to_string(command) + ": response code " + std::to_string(code));
 }
 
-value_type session::type_of(std::u16string_view name) {
+value_type session::type_of(std::u16string_view name) { return value_type(describe(variable(name), language_)); }
+
+value_type session::type_with_unit(std::u16string_view name) {
     const item* v = variable(name);
     value_description d = describe(v, language_);
     if (v) d.unit = unit_of(*v);
@@ -427,22 +475,55 @@ value_type session::type_of(std::u16string_view name) {
 // The variable's own unit, else the current value of the units variable of a unit relation it depends on.
 std::string session::unit_of(const item& v) {
     if (const std::u16string* constant = v.props().text("ConstantUnit")) return in_language(*constant, language_);
-    nested own_work;
-    for (item* it : items_->items()) {
-        if (it->kind() != value_of(ItemKind::UNIT)) continue;
-        compute(*it);
-        auto* dependents = object_as<list_base>(it->props().object("Dependents"));
-        auto* units = object_as<item_ref>(it->props().object("UnitVariable"));
-        for (std::size_t i = 0; units && dependents && i < dependents->size(); ++i) {
-            object* e = dependents->element(i);
-            item_ref* d = e ? e->as_item_ref() : nullptr;
-            if (d && d->name() == v.name_view()) {
-                std::u16string name = units->name();
-                return value_type(describe(variable(name), language_)).show(value(std::u16string_view(name)));
-            }
-        }
+    if (!unit_relation_items_) {
+        unit_relation_items_.emplace();
+        for (item* it : items_->items())
+            if (it->kind() == value_of(ItemKind::UNIT)) unit_relation_items_->push_back(it);
+    }
+    for (item* it : *unit_relation_items_) {
+        const unit_relation_reading& relation = read_unit_relation(*it);
+        const auto& dependents = relation.dependents;
+        if (relation.units.empty() ||
+            std::find(dependents.begin(), dependents.end(), v.name_view()) == dependents.end())
+            continue;
+        std::u16string units = relation.units;  // the reading may go when the units variable is computed
+        return value_type(describe(variable(units), language_)).show(value(std::u16string_view(units)));
     }
     return {};
+}
+
+// A unit relation reads current values only through the variables it and the items it asks about read; its
+// dependents and units variable stand as long as those values do.
+const session::unit_relation_reading& session::read_unit_relation(item& relation) {
+    auto known = unit_relations_.find(&relation);
+    if (known != unit_relations_.end() && known->second.lasting &&
+        !changed_since(known->second.read, known->second.values))
+        return known->second;
+    unit_relation_reading r;
+    HRESULT hr = S_OK;
+    {
+        nested own_work;
+        lookup_scope looking_up(own_lookups_);
+        reads_noted reads(values_read_, &r.read);
+        hr = compute(relation);
+    }
+    r.values = values_generation_;
+    auto* dependents = object_as<list_base>(relation.props().object("Dependents"));
+    for (std::size_t i = 0; dependents && i < dependents->size(); ++i) {
+        object* e = dependents->element(i);
+        if (item_ref* d = e ? e->as_item_ref() : nullptr) r.dependents.push_back(d->name());
+    }
+    if (auto* units = object_as<item_ref>(relation.props().object("UnitVariable"))) r.units = units->name();
+    // Only a whole computation, each item it asked about computed in it, has read every value it depends on.
+    r.lasting = succeeded(hr) && on_demand_ && !in_pass_;
+    return unit_relations_.insert_or_assign(&relation, std::move(r)).first->second;
+}
+
+bool session::changed_since(const std::vector<std::u16string>& names, std::uint64_t generation) const {
+    return std::any_of(names.begin(), names.end(), [&](const std::u16string& name) {
+        auto changed = value_changed_.find(name);
+        return changed != value_changed_.end() && changed->second > generation;
+    });
 }
 
 // Variables are numbered from 1 in registration order.
@@ -463,14 +544,18 @@ std::u16string session::variable_name(SHORT id) {
     return {};
 }
 
-// Computed afresh (the host's own work), with the array an INDEX variable indexes.
+// Computed afresh (the host's own work), with the array an INDEX variable indexes unless the variable's request
+// computed it already.
 const item* session::variable(std::u16string_view name) {
     item* v = items_->find(name, value_of(ItemKind::VARIABLE));
     if (!v) return nullptr;
     nested own_work;
+    lookup_scope looking_up(own_lookups_);
     compute(*v);
     if (const object* type = object_of(v->props().object("TypeInfo")))
-        if (auto* array = object_as<item>(type->props().object("IndexedArray"))) compute(*array);
+        if (auto* array = object_as<item>(type->props().object("IndexedArray"));
+            array && !asked_in_last_request_.contains(array))
+            compute(*array);
     return v;
 }
 

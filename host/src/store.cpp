@@ -310,6 +310,13 @@ void property_store::erase(std::string_view name) {
     std::erase_if(slots_, [&](const slot& s) { return s.name == n; });
 }
 
+void property_store::erase_all_but(std::initializer_list<std::string_view> kept) {
+    ++changes_;
+    std::erase_if(slots_, [&](const slot& s) {
+        return std::none_of(kept.begin(), kept.end(), [&](std::string_view k) { return *s.name == k; });
+    });
+}
+
 bool property_store::contains(std::string_view name) const { return find(name) != nullptr; }
 
 const value* property_store::get(std::string_view name) const {

@@ -609,6 +609,55 @@ TEST_F(Cli, LanguagesAreTakenInAnyCaseAndAnUnknownOneIsRefused) {
     for (const char* code : {" fr", " de", " kt"}) EXPECT_NE(o.err.find(code), std::string::npos) << o.err;
 }
 
+// The language is chosen before any value is read: --set and --device take a label in it, with each command that
+// reads them.
+TEST_F(Cli, ValuesAreReadInTheLanguageChosenByEveryCommand) {
+    const auto item = nlohmann::ordered_json::parse(run({"show", "loop_alarm_code", "--json"}).out);
+    std::map<int, std::string> german;
+    for (const auto& e : item.at("TypeInfo").at("EnumValues")) {
+        const std::string d = e.at("value").at("Description");
+        const std::size_t from = d.find("|de|") + 4;
+        german[e.at("key").get<int>()] = d.substr(from, d.find('|', from) - from);
+    }
+    const std::string high = german.at(0), low = german.at(1);
+    const std::string menu_line = "[loop_alarm_code] (DISPLAY_VALUE, READ_ONLY) = " + low + "\n";
+    struct row {
+        std::vector<std::string> args;
+        std::string shown;  // in the output
+    };
+    const row rows[] = {
+        {{"run", "method_complete", "--set", "loop_alarm_code=" + high}, "== method_complete ended ==\n"},
+        {{"menu", "--set", "loop_alarm_code=" + low}, menu_line},
+        {{"menu", "--device", "loop_alarm_code=" + low}, menu_line},
+    };
+    for (const row& r : rows) {
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"--language", "de"});
+        SCOPED_TRACE(::testing::PrintToString(args));
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_NE(o.out.find(r.shown), std::string::npos) << o.out;
+    }
+}
+
+// show prints what the computation under the values given wrote: with the PV code whose unit reference evaluates to
+// nothing, the unit relation holds a units variable exactly when the trace of its computation gives one.
+TEST_F(Cli, ShowPrintsOnlyWhatTheComputationShownWrote) {
+    for (const char* code : {"0", "3"}) {
+        SCOPED_TRACE(code);
+        outcome o = run(
+            {"show", "--json", "--trace", "pv_units_relation", "--set", std::string("primary_variable_code=") + code});
+        EXPECT_EQ(o.code, 0) << o.err;
+        const auto j = nlohmann::ordered_json::parse(o.out);
+        bool written = false;
+        for (const auto& line : j.at("trace"))
+            written = written || line.get<std::string>().starts_with("IDDUnitRelation.putref_UnitVariable(");
+        EXPECT_EQ(written, std::string(code) == "0") << "the case this test stands on";
+        EXPECT_EQ(j.contains("UnitVariable"), written) << o.out;
+    }
+}
+
 // A leading byte-order mark is no part of the first answer.
 TEST_F(Cli, AnAnswersFileWithAByteOrderMarkIsRead) {
     outcome o = run({"run", "return_to_auto", "--answers", file("marked.answers", "\xEF\xBB\xBFok\n")});

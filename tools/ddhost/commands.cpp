@@ -33,6 +33,11 @@ void leave_to_exit(std::unique_ptr<host::session> s) {
     if (left_to_exit) delete left_to_exit;  // one a process as a rule
     left_to_exit = s.release();
 }
+// The same for a command that goes on using it.
+host::session* kept_to_exit(std::unique_ptr<host::session> s) {
+    leave_to_exit(std::move(s));
+    return left_to_exit;
+}
 
 // The host call trace of what follows, kept in `lines` when it ends (with --trace).
 class traced {
@@ -148,6 +153,8 @@ std::unique_ptr<host::session> open(const session_options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
     if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
         throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " + host::hresult_text(hr));
+    // Before any value is read: labels are taken in the language chosen.
+    s->language(chosen_language(*s, opt.language));
     set_values(*s, opt.values);
     return s;
 }
@@ -212,12 +219,9 @@ std::string chosen_language(host::session& s, const std::string& code) {
     std::string lower;
     for (char c : code) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.empty() || lower == "en") return lower;
-    // The codes of every piece of every text the description gives.
+    // The codes of the pieces of the texts the description gives, item by item until one has the code asked
+    // for: a language the description has shows in its first items, and only a code it has not costs every item.
     std::vector<std::string> codes{"en"};
-    {
-        host::nested own_work;
-        s.compute_all();
-    }
     std::function<void(const nlohmann::ordered_json&)> walk = [&](const nlohmann::ordered_json& j) {
         if (j.is_string()) {
             for (std::string& c : host::language_codes(comrt::to_utf16(j.get<std::string>())))
@@ -226,8 +230,17 @@ std::string chosen_language(host::session& s, const std::string& code) {
             for (const auto& e : j) walk(e);
         }
     };
-    walk(s.dump());
-    if (std::find(codes.begin(), codes.end(), lower) != codes.end()) return lower;
+    auto found = [&] { return std::find(codes.begin(), codes.end(), lower) != codes.end(); };
+    walk(s.identity());
+    {
+        host::nested own_work;
+        for (host::item* it : s.items().items()) {
+            if (found()) break;
+            s.compute(*it);
+            walk(it->to_json());
+        }
+    }
+    if (found()) return lower;
     std::string listed;
     for (const std::string& c : codes) listed += (listed.empty() ? "" : ", ") + c;
     throw std::invalid_argument("--language " + host::shown(code) + ": the description has the languages " + listed);
@@ -364,7 +377,7 @@ int show(const session_options& session, const output_options& opt, const std::s
     // The current value as a person reads it (scaled, by its label, a date as a date, with its unit); the JSON
     // form keeps the held value alone.
     if (!opt.json && j.contains("Value") && it->kind() == hostapi::value_of(hostapi::ItemKind::VARIABLE)) {
-        const host::value_type t = s->type_of(name);
+        const host::value_type t = s->type_with_unit(name);
         j["Shown"] = t.show(s->value(name)) + (t.unit().empty() ? "" : " " + t.unit());
     }
     j["reports"] = reports;
@@ -380,13 +393,13 @@ int show(const session_options& session, const output_options& opt, const std::s
 
 int menu(const session_options& session, const device_options& device, const std::string& menu_name,
          std::ostream& out) {
-    auto s = open(session);
+    host::session* s = kept_to_exit(open(session));
     std::string name = menu_name.empty() ? "root_menu" : menu_name;
     if (!s->items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
         throw std::invalid_argument("no menu is named \"" + host::shown(name) + "\"");
     start_device(*s, device);
     connect(*s, session);
-    out << print_menu_tree(*s, comrt::to_utf16(name), chosen_language(*s, session.language));
+    out << print_menu_tree(*s, comrt::to_utf16(name));
     return 0;
 }
 
@@ -465,14 +478,13 @@ void show_device_values(host::session& s, const std::vector<std::string>& names,
 
 int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
         std::ostream& err) {
-    auto s = open(session);
+    host::session* s = kept_to_exit(open(session));
     if (opt.list) return list_methods(*s, opt.method, out);
     const std::string& name = opt.method;
     if (!described(*s, method_named(*s, name))) {
         err << "ddhost: " << name << " is not described\n";
         return 2;
     }
-    s->language(chosen_language(*s, session.language));
     check_variables(*s, "--device-after", opt.device_after);
     start_device(*s, opt.device);
     terminal at_terminal(STDIN_FILENO);

@@ -22,7 +22,7 @@ namespace ddhost {
 struct session_options {
     std::string library;
     std::vector<std::string> values;  // --set NAME=VALUE, set before any request
-    std::string language;             // menu, run: the language texts are shown in; "" English
+    std::string language;             // menu, run: the language values are read and texts shown in; "" English
 };
 
 // How dump, show and run write what they show.
@@ -65,8 +65,8 @@ int menu(const session_options& session, const device_options& device, const std
 int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
         std::ostream& err);
 
-// A session of the library with every item registered and the --set values given. Every command but info and
-// --version builds its session here.
+// A session of the library with every item registered, its language chosen and the --set values given. Every
+// command but info and --version builds its session here.
 std::unique_ptr<host::session> open(const session_options& opt);
 
 // Starts the session's simulated device as the options say: the file's values (unless `empty`), the --device

@@ -85,7 +85,7 @@ private:
         if (displays_value(*e) && ref->kind() == comrt::LONG(hostapi::ItemKind::VARIABLE)) {
             comrt::variant v = s_.value(n);
             // The value as prompts show it: scaled, by its label, with its unit.
-            const host::value_type type = s_.type_of(n);
+            const host::value_type type = s_.type_with_unit(n);
             if (v.vt != comrt::VT_EMPTY) out_ += " = " + type.show(v) + (type.unit().empty() ? "" : " " + type.unit());
         }
         out_ += "\n";
@@ -133,10 +133,9 @@ private:
 
 }  // namespace
 
-std::string print_menu_tree(host::session& s, std::u16string_view name, const std::string& language) {
+std::string print_menu_tree(host::session& s, std::u16string_view name) {
     std::size_t before = s.reports().size();
-    s.language(language);  // values show in it too
-    printer p(s, language);
+    printer p(s, s.language());
     p.menu(name, 0);
     return p.finish(before);
 }

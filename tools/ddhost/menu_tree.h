@@ -18,11 +18,11 @@ namespace ddhost {
 //           variable Device status [device_status] (DISPLAY_VALUE, READ_ONLY) = {"UI1":0}
 //         unresolved (DISPLAY_VALUE, READ_ONLY)
 //
-// Labels show their English text. Variable and method entries show the item's label when the library
-// describes it, and a variable entry with DISPLAY_VALUE the session's current value when it holds one. An
-// entry without a reference is marked unresolved; a menu the library does not describe, or whose request
+// Labels and values show in the session's language. Variable and method entries show the item's label when
+// the library describes it, and a variable entry with DISPLAY_VALUE the session's current value when it holds
+// one. An entry without a reference is marked unresolved; a menu the library does not describe, or whose request
 // fails, says so on its line. The messages reported while printing follow under "reports:". A registered
 // session is expected (session::register_all).
-std::string print_menu_tree(host::session& s, std::u16string_view name, const std::string& language = {});
+std::string print_menu_tree(host::session& s, std::u16string_view name);
 
 }  // namespace ddhost

@@ -36,8 +36,10 @@ public:
     // Each builtins object, right after it is made and before the library receives it.
     virtual void started(builtins&) {}
     // The value type of the variable of that name as the library describes it now, in the user's language;
-    // nothing known when no variable bears the name.
+    // nothing known when no variable bears the name. type_of leaves out the unit, which only a value shown with
+    // it needs.
     virtual value_type type_of(std::u16string_view /*name*/) { return {}; }
+    virtual value_type type_with_unit(std::u16string_view name) { return type_of(name); }
     // The language the user reads ("" or "en": English; otherwise the two letters of a language piece).
     virtual std::string language() { return {}; }
 

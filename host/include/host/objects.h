@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,8 @@ public:
     void set(std::string_view name, value v, namer names = nullptr);
     void set_at(std::string_view name, std::int32_t key, value v, namer key_names = nullptr);
     void erase(std::string_view name);
+    // Every property but those named; the ones kept keep their order.
+    void erase_all_but(std::initializer_list<std::string_view> kept);
 
     bool contains(std::string_view name) const;
     const value* get(std::string_view name) const;
@@ -320,6 +323,8 @@ public:
     std::int32_t kind() const;    // -1 without a reference
     // Called by the session before each attribute request it makes (a command empties its transactions).
     virtual void before_request() {}
+    // Drops what earlier requests wrote; the reference registration gave stays (and a command's transaction list).
+    virtual void start_afresh() { props().erase_all_but({"ItemRef"}); }
 
     void write_json(json_writer& w) const override;        // {"name", "kind", every other property}
     void write_json_value(json_writer& w) const override;  // {"name", "kind"}

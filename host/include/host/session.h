@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -89,6 +90,7 @@ public:
     void connect();
     // The language in which prompts show labels ("" or "en": English; else the two letters of a language piece).
     void language(std::string code) { language_ = std::move(code); }
+    std::string language() override { return language_; }
 
     // Every message reported through IDDErrorReporter, in order.
     std::vector<std::string> reports() const;
@@ -105,10 +107,15 @@ public:
     // The registered item of that name (the latest registered); null when none.
     item* find(std::string_view name) const;
     // The value type of the variable of that name as the library describes it now (the variable and the array an
-    // INDEX indexes computed afresh, as the host's own work), with its unit in the session's language: what every
-    // value a person reads or types goes by. Nothing known for a name that no variable bears.
+    // INDEX indexes computed afresh, as the host's own work), labels in the session's language: what every value
+    // a person reads or types goes by. No unit. Nothing known for a name that no variable bears.
     value_type type_of(std::u16string_view name) override;
     value_type type_of(std::string_view name) { return type_of(comrt::to_utf16(name)); }
+    // The same with the variable's unit, for a value shown with it: its own unit, else the current value of the
+    // units variable of the first unit relation it belongs to. A unit relation is computed again only when a
+    // value it read changed since.
+    value_type type_with_unit(std::u16string_view name) override;
+    value_type type_with_unit(std::string_view name) { return type_with_unit(comrt::to_utf16(name)); }
 
     // The objects, for callers that drive the library themselves.
     comrt::module* library() const { return module_; }
@@ -138,10 +145,20 @@ private:
     comrt::SHORT variable_id(std::u16string_view variable) override;
     std::u16string variable_name(comrt::SHORT id) override;
     void started(builtins& run) override;
-    std::string language() override { return language_; }
     // The variable item of that name, computed afresh with the array an INDEX indexes; null when none.
     const item* variable(std::u16string_view name);
     std::string unit_of(const item& variable);
+    // What a unit relation's computation gave and the values it read meanwhile: it stands while none of them
+    // changed.
+    struct unit_relation_reading {
+        std::vector<std::u16string> dependents;
+        std::u16string units;  // the units variable; "" when none
+        std::vector<std::u16string> read;
+        std::uint64_t values = 0;  // the values' generation right after
+        bool lasting = false;      // read whole: it stands until a value read changes
+    };
+    const unit_relation_reading& read_unit_relation(item& relation);
+    bool changed_since(const std::vector<std::u16string>& names, std::uint64_t generation) const;
     // The command item of that number (its attributes asked for once to learn it); null when none.
     item* command_numbered(std::int32_t number);
 
@@ -160,6 +177,9 @@ private:
     bool on_demand_ = true;
     const char* failed_registration_ = "";
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
+    std::set<const item*> asked_in_last_request_;  // what the last compute asked for, its item included
+    int own_lookups_ = 0;                          // the host's own type lookups under way
+    std::set<const item*> looked_up_;              // items whose latest computation was one of them
     // What the current compute_all pass has computed cleanly: the item's count of changes and the values'
     // generation right after. Empty outside a pass.
     struct fresh {
@@ -169,6 +189,11 @@ private:
     bool in_pass_ = false;
     std::unordered_map<const item*, fresh> fresh_;
     std::uint64_t values_generation_ = 0;  // grows with every change of a current value
+    // The generation of each value's last change.
+    std::unordered_map<std::u16string, std::uint64_t, u16_hash, std::equal_to<>> value_changed_;
+    std::vector<std::u16string>* values_read_ = nullptr;  // where the library's reads of values are noted, if anywhere
+    std::unordered_map<const item*, unit_relation_reading> unit_relations_;
+    std::optional<std::vector<item*>> unit_relation_items_;  // in registration order, once learnt
     bool is_fresh(const item& it) const;
     void computed_cleanly(const item& it, std::uint64_t reports_before);
     std::map<const item*, comrt::HRESULT> failures_;
