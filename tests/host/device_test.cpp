@@ -217,10 +217,25 @@ TEST_F(Device, ScriptLinesSetSequencesAndDeviceValuesWhereTheyStand) {
 
 // ---- the device rules ------------------------------------------------------------------------------------------
 
+using values = std::map<std::u16string, variant>;
+variant i2(int v) { return variant(static_cast<SHORT>(v)); }
+variant u1(int v) { return variant(static_cast<BYTE>(v)); }
+variant r4(float v) { return variant(v); }
+// A transmitter reading 42.5 on a range of 0 to 250, its primary variable the pressure (device variable 0).
+const values process = {{u"primary_variable_code", i2(0)}, {u"pressure_value", r4(42.5f)},
+                        {u"upperRange_value", r4(250)}, {u"lowerRange_value", r4(0)}};
+values with(values v, const values& more) {
+    for (auto& [name, x] : more) v.insert_or_assign(name, x);
+    return v;
+}
+values without(values v, const char16_t* name) {
+    v.erase(name);
+    return v;
+}
+
 // Each row: one command sent with the host's and the device's values as given; the code, and what the host and
 // the device hold afterwards (EMPTY: no value).
 TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
-    using values = std::map<std::u16string, variant>;
     struct row {
         const char* what;
         SHORT number;
@@ -231,17 +246,7 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
         bool fixed = false;
         std::size_t simulated = 0;
     };
-    auto i2 = [](int v) { return variant(static_cast<SHORT>(v)); };
-    auto u1 = [](int v) { return variant(static_cast<BYTE>(v)); };
-    auto r4 = [](float v) { return variant(v); };
     auto text = [](const char16_t* v) { return variant(std::u16string_view(v)); };
-    // A transmitter reading 42.5 on a range of 0 to 250, its primary variable the pressure (device variable 0).
-    const values process = {{u"primary_variable_code", i2(0)}, {u"pressure_value", r4(42.5f)},
-                            {u"upperRange_value", r4(250)}, {u"lowerRange_value", r4(0)}};
-    auto with = [](values v, const values& more) {
-        for (auto& [name, x] : more) v.insert_or_assign(name, x);
-        return v;
-    };
     const row rows[] = {
         {"71 locks permanently", 71, {u"lock_device_code"}, {u"lock_device_code"}, {{u"lock_device_code", i2(2)}},
          {}, 0, {{u"lock_device_code", i2(2)}}, {{u"lock_device_status_code", u1(0x03)}}},
@@ -255,7 +260,7 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
         {"40 with 0 releases it", 40, {u"loopCurrent"}, {u"device_status"}, {{u"loopCurrent", variant(0.0f)}},
          {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x40)}}, {}},
         {"42 resets to a cold start", 42, {}, {u"device_status"}, {}, {{u"device_status", u1(0x48)}}, 0,
-         {{u"device_status", u1(0x10)}}, {}},
+         {{u"device_status", u1(0x20)}}, {}},
         {"38 clears the changed flag", 38, {}, {u"device_status"}, {}, {{u"device_status", u1(0x50)}}, 0,
          {{u"device_status", u1(0x10)}}, {}},
         {"6 takes an address up to 63", 6, {u"polling_address"}, {u"polling_address"},
@@ -353,6 +358,87 @@ TEST_F(Device, ASimulationHoldsUntilReleasedThenTheValueBeforeComesBack) {
     device.perform(9, read, std::nullopt, host_values);
     EXPECT_EQ(host_values.map[u"pressure_value"].fltVal, 3.0f);
     EXPECT_TRUE(device.simulations().empty());
+}
+
+// A release by 40 gives the loop the current the process makes; where the device cannot work that out (no
+// mapping, no value, a zero span), the current the fix replaced stands, not the request's 0.
+TEST_F(Device, AReleaseByFortyGivesTheCurrentOfTheProcessElseTheOneBeforeTheFix) {
+    auto* fix = command(40, {{0, {u"loopCurrent"}, {u"loopCurrent"}}});
+    struct row {
+        const char* what;
+        values device;   // loopCurrent 5.5 unless given here (EMPTY: none)
+        bool fixed_first;  // 40 fixes 12 mA before the release
+        variant after;   // the loop current after the release, on the device and in the host
+    };
+    const row rows[] = {
+        {"the process makes the current", process, true, r4(6.72f)},
+        {"a zero span", with(process, {{u"lowerRange_value", r4(250)}}), true, r4(5.5f)},
+        {"no primary variable mapped", without(process, u"primary_variable_code"), true, r4(5.5f)},
+        {"a primary variable that maps to nothing", with(process, {{u"primary_variable_code", i2(9)}}), true, r4(5.5f)},
+        {"no value of the primary variable", without(process, u"pressure_value"), true, r4(5.5f)},
+        {"no range", without(process, u"upperRange_value"), true, r4(5.5f)},
+        {"no current before the fix", with(without(process, u"upperRange_value"), {{u"loopCurrent", variant()}}), true,
+         variant()},
+        {"a release without a fix", without(process, u"upperRange_value"), false, r4(5.5f)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        device.set(u"loopCurrent", r4(5.5f));
+        for (auto& [name, v] : r.device)
+            if (v.vt == VT_EMPTY) device.forget(name);
+            else device.set(name, v);
+        if (r.fixed_first) {
+            host_values.map = {{u"loopCurrent", r4(12)}};
+            ASSERT_EQ(device.perform(40, fix, std::nullopt, host_values), 0);
+            ASSERT_TRUE(device.current_fixed());
+        }
+        host_values.map = {{u"loopCurrent", r4(0)}};
+        ASSERT_EQ(device.perform(40, fix, std::nullopt, host_values), 0);
+        EXPECT_FALSE(device.current_fixed());
+        variant held = device.value(u"loopCurrent");
+        if (r.after.vt == VT_EMPTY) {
+            EXPECT_EQ(held.vt, VT_EMPTY);
+            EXPECT_EQ(host_values.map[u"loopCurrent"].fltVal, 0.0f) << "the reply brings nothing";
+        } else {
+            EXPECT_EQ(VarCmp(&held, &r.after), VARCMP_EQ) << held.fltVal;
+            EXPECT_EQ(VarCmp(&host_values.map[u"loopCurrent"], &r.after), VARCMP_EQ);
+        }
+    }
+}
+
+// 138 gives back the factory's trim of the location it names: the sensor's as 83 does (the pressure's trim
+// points forgotten), the analog output's by forgetting the output trims of 45 and 46. The other trims stay.
+TEST_F(Device, TheFactoryTrimRecallGivesBackTheTrimOfItsLocationOnly) {
+    auto* zero = command(43, {{0, {}, {}}});
+    auto* trim_4ma = command(45, {{0, {u"loopCurrent"}, {}}});
+    auto* trim_20ma = command(46, {{0, {u"loopCurrent"}, {}}});
+    auto* recall = command(138, {{0, {u"factory_trim_recall_location"}, {u"factory_trim_recall_location"}}});
+    using commands = std::vector<std::int32_t>;
+    struct row {
+        int location;
+        bool trim_points_kept;
+        commands trims_left;
+    };
+    const row rows[] = {{0, false, {43, 45, 46}}, {128, true, {43}}, {1, true, {43, 45, 46}}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.location);
+        device.clear();
+        const values trim_points = {{u"pressure_lower_trim_point", r4(1.5f)}, {u"pressure_upper_trim_point", r4(240)}};
+        for (auto& [name, v] : trim_points) device.set(name, v);
+        host_values.map = {{u"loopCurrent", r4(4.01f)}, {u"factory_trim_recall_location", u1(r.location)}};
+        for (auto [number, c] : {std::pair{43, zero}, {45, trim_4ma}, {46, trim_20ma}, {138, recall}})
+            ASSERT_EQ(device.perform(number, c, std::nullopt, host_values), 0);
+        commands left;
+        for (const auto& t : device.trims()) left.push_back(t.command);
+        EXPECT_EQ(left, r.trims_left);
+        for (auto& [name, v] : trim_points) {
+            SCOPED_TRACE(to_utf8(name));
+            variant held = device.value(name);
+            if (r.trim_points_kept) EXPECT_EQ(VarCmp(&held, &v), VARCMP_EQ);
+            else EXPECT_EQ(held.vt, VT_EMPTY);
+        }
+    }
 }
 
 }  // namespace

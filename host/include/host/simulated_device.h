@@ -54,8 +54,8 @@ const object* described_code(const item* command, std::int32_t code);
 //   - the request carries the host's current values of its reference items (a masked item only its bits, a
 //     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
 //   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current and the current
-//     the process makes, range from the process, reset, configuration-changed flag, simulation, trims, unit
-//     texts, polling address) act on the request, and may have the reply echo a value the device does not keep;
+//     the process makes, range from the process, reset, configuration-changed flag, simulation, trims and the
+//     factory's trim recalled, unit texts, polling address) act on the request, and may have the reply echo a value the device does not keep;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.
@@ -140,6 +140,7 @@ private:
         // What holds until it is released or the device is reset (command 42).
         struct held {
             bool current = false;  // the loop current is fixed
+            comrt::variant current_before;  // the loop current the fix replaced, EMPTY when there was none
             std::map<std::int32_t, simulation> simulations;
         } fixed;
     } state_;
