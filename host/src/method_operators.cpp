@@ -24,8 +24,6 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
-bool skipped(const std::string& line) { return line.empty() || line.front() == '#'; }
-
 std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
 
 // How to abort at the prompt, for its hint.
@@ -107,23 +105,15 @@ answer answer_from(const prompt& p, const std::string& line, bool from_script) {
 
 // ---- scripted -------------------------------------------------------------------------------------------------
 
-struct scripted_operator::line {
-    std::string text;
-    std::optional<device_directive> directive;
-    bool answers() const { return !skipped(text) && !directive; }
+struct scripted_operator::line : script_line {
+    bool answers() const { return !says_nothing() && !directive; }
 };
 
 scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo,
                                      value_reader reader)
     : device_(device), echo_(echo) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        line l{trimmed(lines[i]), std::nullopt};
-        if (i == 0 && l.text.starts_with("\xEF\xBB\xBF")) l.text = trimmed(l.text.substr(3));
-        try {
-            l.directive = device_directive::read(l.text, reader);
-        } catch (const std::exception& e) {
-            throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": " + e.what());
-        }
+        line l{script_line::read(lines[i], i + 1, reader)};
         if (l.directive && !device_)
             throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": no device to script");
         lines_.push_back(std::move(l));
@@ -150,7 +140,7 @@ std::vector<std::string> scripted_operator::read_lines(const std::string& path) 
 void scripted_operator::apply_directives() {
     for (; next_ < lines_.size(); ++next_) {
         const line& l = lines_[next_];
-        if (skipped(l.text)) continue;
+        if (l.says_nothing()) continue;
         if (!l.directive) return;
         l.directive->apply_to(*device_);
     }

@@ -2,6 +2,7 @@
 // rules of the commands whose meaning goes beyond the echo.
 #include <algorithm>
 #include <bit>
+#include <istream>
 #include <stdexcept>
 
 #include "host/simulated_device.h"
@@ -139,23 +140,56 @@ device_directive device_directive::respond(std::string_view target, std::string_
     return d;
 }
 
-std::optional<device_directive> device_directive::read(const std::string& line, const value_reader& reader) {
-    auto naming = [&](const std::exception& e) { return std::runtime_error("\"" + shown(line) + "\": " + e.what()); };
-    if (line.starts_with("device ")) {
-        std::string rest = trimmed(std::string_view(line).substr(7));
-        std::size_t gap = rest.find_first_of(" \t");
-        if (gap == std::string::npos) throw naming(std::runtime_error("device wants NAME VALUE"));
-        // A refusal of the value is the reader's to word.
-        return device(rest.substr(0, gap), trimmed(std::string_view(rest).substr(gap)), reader);
+namespace {
+
+// The rest of a line that starts with `word` and a blank or tab; nothing for any other line.
+std::optional<std::string_view> after_word(std::string_view line, std::string_view word) {
+    if (!line.starts_with(word) || line.size() == word.size() || (line[word.size()] != ' ' && line[word.size()] != '\t'))
+        return std::nullopt;
+    return line.substr(word.size());
+}
+
+}  // namespace
+
+std::optional<device_directive> device_directive::read(std::string_view line, const value_reader& reader) {
+    if (auto rest = after_word(line, "device")) {
+        std::string words = trimmed(*rest);
+        std::size_t gap = words.find_first_of(" \t");
+        if (gap == std::string::npos) throw std::runtime_error("device wants NAME VALUE");
+        return device(words.substr(0, gap), trimmed(std::string_view(words).substr(gap)), reader);
     }
-    if (!line.starts_with("respond ")) return std::nullopt;
-    std::string_view rest = std::string_view(line).substr(8);
-    std::size_t target = std::min(rest.find_first_not_of(" \t"), rest.size());
-    std::size_t codes = std::min(rest.find_first_of(" \t", target), rest.size());
+    auto rest = after_word(line, "respond");
+    if (!rest) return std::nullopt;
+    std::size_t target = std::min(rest->find_first_not_of(" \t"), rest->size());
+    std::size_t codes = std::min(rest->find_first_of(" \t", target), rest->size());
+    return respond(rest->substr(target, codes - target), rest->substr(codes));
+}
+
+script_line script_line::read(std::string_view line, std::size_t number, const device_directive::value_reader& reader) {
+    script_line l{trimmed(line), std::nullopt};
+    if (number == 1 && l.text.starts_with("\xEF\xBB\xBF")) l.text = trimmed(std::string_view(l.text).substr(3));
     try {
-        return respond(rest.substr(target, codes - target), rest.substr(codes));
-    } catch (const std::runtime_error& e) {
-        throw naming(e);
+        if (!l.says_nothing()) l.directive = device_directive::read(l.text, reader);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("line " + std::to_string(number) + " \"" + shown(l.text) + "\": " + e.what());
+    }
+    return l;
+}
+
+void read_device_values(simulated_device& d, std::istream& in, std::string_view source,
+                        const device_directive::value_reader& reader) {
+    std::string text;
+    for (std::size_t number = 1; std::getline(in, text); ++number) {
+        try {
+            script_line l = script_line::read(text, number, reader);
+            if (l.says_nothing()) continue;
+            if (!l.directive || l.directive->what != device_directive::kind::device)
+                throw std::runtime_error("line " + std::to_string(number) + " \"" + shown(l.text) +
+                                         "\": wants \"device NAME VALUE\"");
+            l.directive->apply_to(d);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string(source) + " " + e.what());
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // library builds them: requests carry the host's values to the device, replies bring the device's back.
 #include <map>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,67 @@ TEST_F(Device, ScriptLinesSetSequencesAndDeviceValuesWhereTheyStand) {
     EXPECT_EQ(bstr_view(device.value(u"tag").bstrVal), u"PT 1");
     for (const char* bad : {"respond 9", "respond 9/x 1", "respond 9 256", "device tag"})
         EXPECT_THROW(host::scripted_operator({bad}, &device), std::runtime_error) << bad;
+}
+
+// One reader for the device lines of an answers file and of the file of the device's starting values: blanks
+// around a line and after its word, a CR and a byte-order mark are taken alike, and a refusal names the line and
+// keeps its reason in both.
+TEST_F(Device, AnswersFilesAndTheDevicesOwnValuesReadDeviceLinesByOneSetOfRules) {
+    const std::string no_such_date = "no such date";
+    // A reader that refuses one value, as a variable's type does.
+    auto reader = [&](const std::string& name, const std::string& text) {
+        if (text == "2025-02-30") throw std::invalid_argument(name + " cannot hold it: " + no_such_date);
+        return variant(std::u16string_view(to_utf16(text)));
+    };
+    struct row {
+        std::string line;
+        const char* value;  // the tag the device then holds; nullptr: refused
+    };
+    const row rows[] = {
+        {"  device tag PT-101", "PT-101"},     {"\tdevice\ttag  PT 101 \r", "PT 101"},
+        {"\xEF\xBB\xBF" "device tag PT-101", "PT-101"}, {"device tag", nullptr},
+        {"  device tag 2025-02-30", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(host::shown(r.line));
+        std::string from_answers, from_values;
+        device.clear();
+        try {
+            host::scripted_operator({r.line}, &device, nullptr, reader);
+        } catch (const std::runtime_error& e) {
+            from_answers = e.what();
+        }
+        host::simulated_device started;
+        std::istringstream in(r.line + "\n");
+        try {
+            host::read_device_values(started, in, "T88.device", reader);
+        } catch (const std::runtime_error& e) {
+            from_values = e.what();
+        }
+        if (r.value) {
+            EXPECT_EQ(from_answers + from_values, "");
+            for (auto* d : {&device, &started}) {
+                EXPECT_EQ(bstr_view(d->value(u"tag").bstrVal), to_utf16(r.value));
+            }
+            continue;
+        }
+        EXPECT_TRUE(from_answers.starts_with("line 1 \"")) << from_answers;
+        EXPECT_EQ(from_values, "T88.device " + from_answers);
+        EXPECT_EQ(from_answers.ends_with(no_such_date), r.line.ends_with("2025-02-30")) << from_answers;
+    }
+    // The device's values are device lines alone; blank lines and comments are skipped and counted.
+    for (const char* other : {"respond 76 6", "ok", "devices tag A"}) {
+        host::simulated_device started;
+        std::istringstream in("# the device\n\ndevice tag A\n" + std::string(other) + "\n");
+        std::string error;
+        try {
+            host::read_device_values(started, in, "T88.device", reader);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_TRUE(error.starts_with("T88.device line 4 \"" + std::string(other) + "\": ")) << error;
+        EXPECT_EQ(bstr_view(started.value(u"tag").bstrVal), u"A");
+    }
 }
 
 // ---- the device rules ------------------------------------------------------------------------------------------
