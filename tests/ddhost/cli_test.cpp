@@ -745,6 +745,16 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
     }
 }
 
+// A method that fails (here the description's own division by zero: a scaled trim whose low and high ends are
+// equal) keeps its exit status, says why in words with the code, and still shows the device it left unchanged.
+TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
+    outcome o = run({"run", "analog_output_calibration_method", "--device-after", "loopCurrent", "--answers",
+                     file("equal_ends.answers", "1\nok\n1\n5\n5\n0\n")});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n")) << o.out;
+    EXPECT_EQ(o.err, "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n");
+}
+
 // show lists a value as the value layer shows it: a 4-byte float by its own digits, not the double's.
 TEST_F(Cli, ShowListsAFloatByItsOwnDigits) {
     outcome o = run({"show", "pressure_value", "--set", "pressure_value=0.1"});

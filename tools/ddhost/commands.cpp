@@ -472,8 +472,11 @@ int run(const session_options& session, const output_options& output, const run_
     comrt::HRESULT hr = s->run_method(name, user_or_interrupt);
     trace.write_to(out);
     if (comrt::failed(hr)) {
+        // The device as the failure left it: what a technician looks at next.
+        out << "== " << name << " failed ==\n";
+        show_device_values(*s, opt.device_after, out);
         out.flush();
-        err << "ddhost: " << name << " failed with " << host::hresult_text(hr) << '\n';
+        err << "ddhost: " << name << " failed: " << host::failure_text(hr) << '\n';
         return 2;
     }
     bool aborted = !s->method_runs().empty() && s->method_runs().front()->aborted();
