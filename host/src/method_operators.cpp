@@ -31,6 +31,9 @@ std::string abort_hint(const prompt& p) {
     return p.text_entry ? "\\a: abort" : std::string(abort_words) + ": abort";
 }
 
+// How to pick an option of a list, for its hint.
+constexpr const char* option_hint = "number or text of an option";
+
 // A method's text with its line breaks as a terminal writes them: the description writes CR LF.
 std::string as_lines(std::string text) {
     for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;)
@@ -51,8 +54,8 @@ void show(std::ostream& out, const prompt& shown) {
         out << p.text << '\n';
         for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
         std::string hint = p.unit;
-        if (!p.limits.empty()) hint += (hint.empty() ? "" : "; ") + p.limits;
-        hint += (hint.empty() ? "" : "; ") + abort_hint(p);
+        for (const std::string& part : {p.limits, std::string(p.options.empty() ? "" : option_hint), abort_hint(p)})
+            if (!part.empty()) hint += (hint.empty() ? "" : "; ") + part;
         out << (p.label.empty() ? p.variable : p.label) << " (" << hint << ") [" << p.current << "]: ";
         break;
     }
@@ -62,7 +65,7 @@ void show(std::ostream& out, const prompt& shown) {
     case prompt::kind::select:
         out << p.text << '\n';
         for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
-        out << "choice (" << abort_hint(p) << "): ";
+        out << "choice (" << option_hint << "; " << abort_hint(p) << "): ";
         break;
     }
 }
