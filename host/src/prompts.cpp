@@ -43,7 +43,7 @@ std::optional<std::size_t> picked(const host::answer& a, std::size_t count, Name
 std::string no_option(const host::answer& a, std::size_t count) {
     const std::string range = "0 to " + std::to_string(count - 1);
     return refusal(a.value, decimal_integer(a.value) ? "not one of " + range
-                                                      : "neither one of " + range + " nor the text of an option");
+                                                     : "neither one of " + range + " nor the text of an option");
 }
 
 bool confirms(const host::answer& a) {
@@ -238,7 +238,8 @@ HRESULT builtins::select_from_list(BSTR Prompt, VARIANT* Ids, BSTR Options, LONG
             }
             // A list has no current choice: Enter picks none.
             if (!a.keep)
-                if (auto chosen = picked(a, p.options.size(), [&](std::string_view t) { return option_named(p.options, t); })) {
+                if (auto chosen =
+                        picked(a, p.options.size(), [&](std::string_view t) { return option_named(p.options, t); })) {
                     *result = static_cast<LONG>(*chosen);
                     return;
                 }

@@ -144,8 +144,8 @@ namespace {
 
 // The rest of a line that starts with `word` and a blank or tab; nothing for any other line.
 std::optional<std::string_view> after_word(std::string_view line, std::string_view word) {
-    if (!line.starts_with(word) || line.size() == word.size() || (line[word.size()] != ' ' && line[word.size()] != '\t'))
-        return std::nullopt;
+    if (!line.starts_with(word) || line.size() == word.size()) return std::nullopt;
+    if (line[word.size()] != ' ' && line[word.size()] != '\t') return std::nullopt;
     return line.substr(word.size());
 }
 
@@ -370,7 +370,8 @@ void factory_trim_recall(exchange& x) {
     auto location = x.number(0);
     if (location == sensor) forget_trim_points(x, pressure);
     else if (location == analog_output)
-        std::erase_if(x.device.trims, [](const simulated_device::trim& t) { return t.command == 45 || t.command == 46; });
+        std::erase_if(x.device.trims,
+                      [](const simulated_device::trim& t) { return t.command == 45 || t.command == 46; });
 }
 
 // 71: the lock code (0 unlock, 1 lock, 2 lock permanently, 3 lock all) sets the lock state bits of 76: 0x01

@@ -751,7 +751,8 @@ TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
     outcome o = run({"run", "analog_output_calibration_method", "--device-after", "loopCurrent", "--answers",
                      file("equal_ends.answers", "1\nok\n1\n5\n5\n0\n")});
     EXPECT_EQ(o.code, 2);
-    EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n")) << o.out;
+    EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n"))
+        << o.out;
     EXPECT_EQ(o.err, "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n");
 }
 

@@ -537,7 +537,8 @@ TEST_F(Prompts, LocalsAndListChoicesAreRefusedAndAskedAgain) {
     for (const host::prompt& p : user.shown()) refused.push_back(p.refused);
     EXPECT_EQ(refused, (lines{"", "\"1e39\": outside -3.4028235e38 to 3.4028235e38", "\"nan\": no finite decimal number",
                               "\"0x10\": no finite decimal number", "", "\"3\": not one of 0 to 1",
-                              "\"-1\": not one of 0 to 1", "\"abc\": neither one of 0 to 1 nor the text of an option"}));
+                              "\"-1\": not one of 0 to 1",
+                              "\"abc\": neither one of 0 to 1 nor the text of an option"}));
 }
 
 // At the terminal an acknowledge goes on with Enter, ok, y or yes, aborts with an abort word, and refuses
@@ -610,8 +611,8 @@ TEST_F(Prompts, AnOptionIsPickedByItsNumberOrByItsTextInAnyCase) {
         host::scripted_operator user(r.typed);
         session().answer_with(&user);
         comrt::LONG result = 7;
-        ASSERT_EQ(b_->select_from_list(bstr(u"Which?").get(), nullptr, bstr(u"Yes;No; Read new value;A;1").get(), &result),
-                  comrt::S_OK);
+        const auto options = bstr(u"Yes;No; Read new value;A;1");
+        ASSERT_EQ(b_->select_from_list(bstr(u"Which?").get(), nullptr, options.get(), &result), comrt::S_OK);
         session().answer_with(nullptr);
         EXPECT_EQ(result, r.result);
         EXPECT_EQ(user.shown().size(), r.refused + 1);

@@ -165,8 +165,9 @@ void load_device_file(host::session& s, const std::string& path) {
     const std::string file = "the simulated device's values " + host::shown(path, 4096);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(file + ": " + std::strerror(errno) + " (--empty-device starts it without them)");
-    host::read_device_values(s.device(), in, file,
-                             [&](const std::string& name, const std::string& text) { return read_value(s, "", name, text); });
+    host::read_device_values(s.device(), in, file, [&](const std::string& name, const std::string& text) {
+        return read_value(s, "", name, text);
+    });
 }
 
 }  // namespace

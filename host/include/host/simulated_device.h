@@ -56,7 +56,8 @@ struct script_line {
     std::optional<device_directive> directive;  // when it is one
     bool says_nothing() const { return text.empty() || text.front() == '#'; }
     // `number` counts from 1.
-    static script_line read(std::string_view line, std::size_t number, const device_directive::value_reader& reader = {});
+    static script_line read(std::string_view line, std::size_t number,
+                            const device_directive::value_reader& reader = {});
 };
 
 // The device's values from the lines of `in`, read as script lines; any line but a blank one, a comment or a
@@ -74,7 +75,8 @@ const object* described_code(const item* command, std::int32_t code);
 //     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
 //   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current and the current
 //     the process makes, range from the process, reset, configuration-changed flag, simulation, trims and the
-//     factory's trim recalled, unit texts, polling address) act on the request, and may have the reply echo a value the device does not keep;
+//     factory's trim recalled, unit texts, polling address) act on the request, and may have the reply echo a
+//     value the device does not keep;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.

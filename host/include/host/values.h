@@ -110,8 +110,8 @@ public:
     // (refused where that is 0 and the text is not), compared with its limits at that precision; every type takes only
     // what its minimum and maximum values admit (a lone one counts). Texts are counted in characters and
     // checked against the type's character set (PACKED_ASCII upper-cases letters first). An enumeration's (or
-    // INDEX's) value is taken by its label too, in any case (choice_named); at a prompt a choice's entry is the option's
-    // index or its label.
+    // INDEX's) value is taken by its label too, in any case (choice_named); at a prompt a choice's entry is the
+    // option's index or its label.
     // A 3-byte DATE takes a date YYYY-MM-DD that exists, 1900-01-01 to 2155-12-31, and no number.
     struct entry {
         std::optional<comrt::variant> value;
