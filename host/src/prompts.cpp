@@ -34,9 +34,10 @@ std::string keep_refused(const std::string& why) { return "Enter (ok): " + why; 
 // (`named`, compared as labels are); nothing when it picks none.
 template <class Named>
 std::optional<std::size_t> picked(const host::answer& a, std::size_t count, Named named) {
-    if (!decimal_integer(a.value)) return named(a.value);
-    if (a.choice < 0 || static_cast<std::size_t>(a.choice) >= count) return std::nullopt;
-    return static_cast<std::size_t>(a.choice);
+    const auto index = static_cast<std::size_t>(a.choice);
+    if (a.choice >= 0) return index < count ? std::optional(index) : std::nullopt;
+    if (decimal_integer(a.value)) return std::nullopt;
+    return named(a.value);
 }
 
 // Why an answer picks none of `count` options.
