@@ -24,14 +24,15 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
-bool skipped(const std::string& line) { return line.empty() || line.front() == '#'; }
-
 std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
 
 // How to abort at the prompt, for its hint.
 std::string abort_hint(const prompt& p) {
     return p.text_entry ? "\\a: abort" : std::string(abort_words) + ": abort";
 }
+
+// How to pick an option of a list, for its hint.
+constexpr const char* option_hint = "number or text of an option";
 
 // A method's text with its line breaks as a terminal writes them: the description writes CR LF.
 std::string as_lines(std::string text) {
@@ -53,8 +54,8 @@ void show(std::ostream& out, const prompt& shown) {
         out << p.text << '\n';
         for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
         std::string hint = p.unit;
-        if (!p.limits.empty()) hint += (hint.empty() ? "" : "; ") + p.limits;
-        hint += (hint.empty() ? "" : "; ") + abort_hint(p);
+        for (const std::string& part : {p.limits, std::string(p.options.empty() ? "" : option_hint), abort_hint(p)})
+            if (!part.empty()) hint += (hint.empty() ? "" : "; ") + part;
         out << (p.label.empty() ? p.variable : p.label) << " (" << hint << ") [" << p.current << "]: ";
         break;
     }
@@ -64,7 +65,7 @@ void show(std::ostream& out, const prompt& shown) {
     case prompt::kind::select:
         out << p.text << '\n';
         for (std::size_t i = 0; i < p.options.size(); ++i) out << "  " << i << ": " << p.options[i] << '\n';
-        out << "choice (" << abort_hint(p) << "): ";
+        out << "choice (" << option_hint << "; " << abort_hint(p) << "): ";
         break;
     }
 }
@@ -107,23 +108,15 @@ answer answer_from(const prompt& p, const std::string& line, bool from_script) {
 
 // ---- scripted -------------------------------------------------------------------------------------------------
 
-struct scripted_operator::line {
-    std::string text;
-    std::optional<device_directive> directive;
-    bool answers() const { return !skipped(text) && !directive; }
+struct scripted_operator::line : script_line {
+    bool answers() const { return !says_nothing() && !directive; }
 };
 
 scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo,
                                      value_reader reader)
     : device_(device), echo_(echo) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        line l{trimmed(lines[i]), std::nullopt};
-        if (i == 0 && l.text.starts_with("\xEF\xBB\xBF")) l.text = trimmed(l.text.substr(3));
-        try {
-            l.directive = device_directive::read(l.text, reader);
-        } catch (const std::exception& e) {
-            throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": " + e.what());
-        }
+        line l{script_line::read(lines[i], i + 1, reader)};
         if (l.directive && !device_)
             throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": no device to script");
         lines_.push_back(std::move(l));
@@ -150,7 +143,7 @@ std::vector<std::string> scripted_operator::read_lines(const std::string& path) 
 void scripted_operator::apply_directives() {
     for (; next_ < lines_.size(); ++next_) {
         const line& l = lines_[next_];
-        if (skipped(l.text)) continue;
+        if (l.says_nothing()) continue;
         if (!l.directive) return;
         l.directive->apply_to(*device_);
     }

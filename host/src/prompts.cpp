@@ -30,6 +30,23 @@ std::string refusal(const std::string& answer, const std::string& why) { return 
 // Enter at the terminal, "ok" from a file: the answer that keeps, refused where there is nothing to keep.
 std::string keep_refused(const std::string& why) { return "Enter (ok): " + why; }
 
+// The option of `count` an answer picks: a whole number is its index, any other text the option it names
+// (`named`, compared as labels are); nothing when it picks none.
+template <class Named>
+std::optional<std::size_t> picked(const host::answer& a, std::size_t count, Named named) {
+    const auto index = static_cast<std::size_t>(a.choice);
+    if (a.choice >= 0) return index < count ? std::optional(index) : std::nullopt;
+    if (decimal_integer(a.value)) return std::nullopt;
+    return named(a.value);
+}
+
+// Why an answer picks none of `count` options.
+std::string no_option(const host::answer& a, std::size_t count) {
+    const std::string range = "0 to " + std::to_string(count - 1);
+    return refusal(a.value, decimal_integer(a.value) ? "not one of " + range
+                                                     : "neither one of " + range + " nor the text of an option");
+}
+
 bool confirms(const host::answer& a) {
     std::string lower;
     for (char c : a.value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -156,11 +173,12 @@ HRESULT builtins::get_dev_var_value(BSTR Prompt, VARIANT* Ids, BSTR VariableName
                 continue;
             }
             if (!p.options.empty()) {
-                if (a.choice < 0 || static_cast<std::size_t>(a.choice) >= p.options.size()) {
-                    p.refused = refusal(a.value, "not one of 0 to " + std::to_string(p.options.size() - 1));
+                auto chosen = picked(a, p.options.size(), [&](std::string_view t) { return type.choice_named(t); });
+                if (!chosen) {
+                    p.refused = no_option(a, p.options.size());
                     continue;
                 }
-                host_.assign(name, variant(static_cast<LONG>(type.choices()[a.choice].value)));
+                host_.assign(name, variant(static_cast<LONG>(type.choices()[*chosen].value)));
                 break;
             }
             value_type::entry e = type.parse(a.value);
@@ -220,13 +238,15 @@ HRESULT builtins::select_from_list(BSTR Prompt, VARIANT* Ids, BSTR Options, LONG
                 return;
             }
             // A list has no current choice: Enter picks none.
-            if (!a.keep && a.choice >= 0 && static_cast<std::size_t>(a.choice) < p.options.size()) {
-                *result = a.choice;
-                return;
-            }
-            const std::string range = "0 to " + std::to_string(p.options.size() - 1);
-            p.refused = a.keep ? keep_refused("a list has no current choice; type one of " + range)
-                               : refusal(a.value, "not one of " + range);
+            if (!a.keep)
+                if (auto chosen =
+                        picked(a, p.options.size(), [&](std::string_view t) { return option_named(p.options, t); })) {
+                    *result = static_cast<LONG>(*chosen);
+                    return;
+                }
+            p.refused = a.keep ? keep_refused("a list has no current choice; type one of 0 to " +
+                                              std::to_string(p.options.size() - 1))
+                               : no_option(a, p.options.size());
         }
     });
 }

@@ -2,6 +2,7 @@
 // rules of the commands whose meaning goes beyond the echo.
 #include <algorithm>
 #include <bit>
+#include <istream>
 #include <stdexcept>
 
 #include "host/simulated_device.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Bits of the device status byte that the rules keep.
 constexpr std::int32_t current_fixed_bit = 0x08;
-constexpr std::int32_t cold_start_bit = 0x10;
+constexpr std::int32_t cold_start_bit = 0x20;
 constexpr std::int32_t configuration_changed_bit = 0x40;
 
 // One list of a transaction as the wire carries it.
@@ -139,23 +140,56 @@ device_directive device_directive::respond(std::string_view target, std::string_
     return d;
 }
 
-std::optional<device_directive> device_directive::read(const std::string& line, const value_reader& reader) {
-    auto naming = [&](const std::exception& e) { return std::runtime_error("\"" + shown(line) + "\": " + e.what()); };
-    if (line.starts_with("device ")) {
-        std::string rest = trimmed(std::string_view(line).substr(7));
-        std::size_t gap = rest.find_first_of(" \t");
-        if (gap == std::string::npos) throw naming(std::runtime_error("device wants NAME VALUE"));
-        // A refusal of the value is the reader's to word.
-        return device(rest.substr(0, gap), trimmed(std::string_view(rest).substr(gap)), reader);
+namespace {
+
+// The rest of a line that starts with `word` and a blank or tab; nothing for any other line.
+std::optional<std::string_view> after_word(std::string_view line, std::string_view word) {
+    if (!line.starts_with(word) || line.size() == word.size()) return std::nullopt;
+    if (line[word.size()] != ' ' && line[word.size()] != '\t') return std::nullopt;
+    return line.substr(word.size());
+}
+
+}  // namespace
+
+std::optional<device_directive> device_directive::read(std::string_view line, const value_reader& reader) {
+    if (auto rest = after_word(line, "device")) {
+        std::string words = trimmed(*rest);
+        std::size_t gap = words.find_first_of(" \t");
+        if (gap == std::string::npos) throw std::runtime_error("device wants NAME VALUE");
+        return device(words.substr(0, gap), trimmed(std::string_view(words).substr(gap)), reader);
     }
-    if (!line.starts_with("respond ")) return std::nullopt;
-    std::string_view rest = std::string_view(line).substr(8);
-    std::size_t target = std::min(rest.find_first_not_of(" \t"), rest.size());
-    std::size_t codes = std::min(rest.find_first_of(" \t", target), rest.size());
+    auto rest = after_word(line, "respond");
+    if (!rest) return std::nullopt;
+    std::size_t target = std::min(rest->find_first_not_of(" \t"), rest->size());
+    std::size_t codes = std::min(rest->find_first_of(" \t", target), rest->size());
+    return respond(rest->substr(target, codes - target), rest->substr(codes));
+}
+
+script_line script_line::read(std::string_view line, std::size_t number, const device_directive::value_reader& reader) {
+    script_line l{trimmed(line), std::nullopt};
+    if (number == 1 && l.text.starts_with("\xEF\xBB\xBF")) l.text = trimmed(std::string_view(l.text).substr(3));
     try {
-        return respond(rest.substr(target, codes - target), rest.substr(codes));
-    } catch (const std::runtime_error& e) {
-        throw naming(e);
+        if (!l.says_nothing()) l.directive = device_directive::read(l.text, reader);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("line " + std::to_string(number) + " \"" + shown(l.text) + "\": " + e.what());
+    }
+    return l;
+}
+
+void read_device_values(simulated_device& d, std::istream& in, std::string_view source,
+                        const device_directive::value_reader& reader) {
+    std::string text;
+    for (std::size_t number = 1; std::getline(in, text); ++number) {
+        try {
+            script_line l = script_line::read(text, number, reader);
+            if (l.says_nothing()) continue;
+            if (!l.directive || l.directive->what != device_directive::kind::device)
+                throw std::runtime_error("line " + std::to_string(number) + " \"" + shown(l.text) +
+                                         "\": wants \"device NAME VALUE\"");
+            l.directive->apply_to(d);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string(source) + " " + e.what());
+        }
     }
 }
 
@@ -191,6 +225,11 @@ struct simulated_device::exchange {
         auto it = before.find(v);
         return it == before.end() ? value(v) : it->second;
     }
+    // The variable holds `was` again; none when it was EMPTY.
+    void restore(std::u16string_view v, const variant& was) {
+        if (was.vt == VT_EMPTY) forget(v);
+        else set(v, was);
+    }
 
     std::optional<std::int64_t> number(std::size_t i) const {
         return i < request.size() ? integer_in(request[i].value) : std::nullopt;
@@ -214,13 +253,8 @@ using sent_item = exchange::sent_item;
 
 // The value and quality a simulation replaced come back.
 void release(exchange& x, const simulated_device::simulation& s) {
-    auto restore = [&](const std::u16string& v, const variant& was) {
-        if (v.empty()) return;
-        if (was.vt == VT_EMPTY) x.forget(v);
-        else x.set(v, was);
-    };
-    restore(s.value_variable, s.value_before);
-    restore(s.quality_variable, s.quality_before);
+    if (!s.value_variable.empty()) x.restore(s.value_variable, s.value_before);
+    if (!s.quality_variable.empty()) x.restore(s.quality_variable, s.quality_before);
 }
 
 // 6: polling addresses 0 to 63; any other is refused with "Invalid Poll Address Selection" (2).
@@ -269,10 +303,15 @@ void range_from_process(exchange& x) {
 }
 
 // 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
+// Where the device cannot work that current out, the current the fix replaced stands (the request's 0 is no
+// current).
 void fixed_current(exchange& x) {
     auto level = x.request.empty() ? std::nullopt : number_in(x.request[0].value);
     bool fixed = level && *level != 0.0;
-    x.device.fixed.current = fixed;
+    auto& held = x.device.fixed;
+    if (fixed && !held.current) held.current_before = x.value_before(u"loopCurrent");
+    if (!fixed) x.restore(u"loopCurrent", held.current ? held.current_before : x.value_before(u"loopCurrent"));
+    held.current = fixed;
     x.status(fixed ? current_fixed_bit : 0, fixed ? 0 : current_fixed_bit);
     if (!fixed) follow_process(x);
 }
@@ -284,7 +323,8 @@ void reset(exchange& x) {
     x.set(u"device_status", device_byte(cold_start_bit));
 }
 
-// 43, 45, 46: the trim made, at the value the request carries (the measured current of 45 and 46).
+// 43 (the primary variable's zero), 45, 46 (the output's 4 and 20 mA ends): the trim made, at the value the
+// request carries (the measured current of 45 and 46).
 void output_trim(exchange& x) {
     x.device.trims.push_back({x.command, variant(), x.request.empty() ? variant() : x.request[0].value});
 }
@@ -300,24 +340,38 @@ void trim_point(exchange& x) {
     x.device.trims.push_back({82, x.request[1].value, trimmed.value});
     if (!trimmed.info) {
         x.answered.insert_or_assign(trimmed.variable, trimmed.value);
-        variant was = x.value_before(trimmed.variable);
-        if (was.vt == VT_EMPTY) x.forget(trimmed.variable);
-        else x.set(trimmed.variable, was);
+        x.restore(trimmed.variable, x.value_before(trimmed.variable));
     }
     if (!code || !point || (*point != 1 && *point != 2)) return;
     std::u16string v = x.device_variable(*code, *point == 1 ? u"LOWER_TRIM_POINT" : u"UPPER_TRIM_POINT");
     if (!v.empty()) x.set(v, trimmed.value);
 }
 
-// 83: the trim of the device variable back to the factory's: its trim points are no longer the user's.
+// The trim of a device variable back to the factory's: its trim points are no longer the user's.
+void forget_trim_points(exchange& x, std::int64_t code) {
+    for (auto member : {u"LOWER_TRIM_POINT", u"UPPER_TRIM_POINT"}) {
+        std::u16string v = x.device_variable(code, member);
+        if (!v.empty()) x.forget(v);
+    }
+}
+
+// 83: the trim of the device variable back to the factory's.
 void reset_trim(exchange& x) {
     auto code = x.number(0);
     x.device.trims.push_back({83, x.request.empty() ? variant() : x.request[0].value, variant()});
-    if (!code) return;
-    for (auto member : {u"LOWER_TRIM_POINT", u"UPPER_TRIM_POINT"}) {
-        std::u16string v = x.device_variable(*code, member);
-        if (!v.empty()) x.forget(v);
-    }
+    if (code) forget_trim_points(x, *code);
+}
+
+// 138: the factory's trim comes back where factory_trim_recall_location says: the sensor's (0) as command 83
+// gives back the trim of the pressure, the one device variable the T88 trims; the analog output's (128) by
+// forgetting the output trims made by 45 and 46.
+void factory_trim_recall(exchange& x) {
+    constexpr std::int64_t sensor = 0, analog_output = 128, pressure = 0;
+    auto location = x.number(0);
+    if (location == sensor) forget_trim_points(x, pressure);
+    else if (location == analog_output)
+        std::erase_if(x.device.trims,
+                      [](const simulated_device::trim& t) { return t.command == 45 || t.command == 46; });
 }
 
 // 71: the lock code (0 unlock, 1 lock, 2 lock permanently, 3 lock all) sets the lock state bits of 76: 0x01
@@ -384,8 +438,8 @@ constexpr rule rules[] = {
     {38, nullptr, configuration_changed}, {40, nullptr, fixed_current},  {42, nullptr, reset},
     {43, nullptr, output_trim},      {45, nullptr, output_trim},        {46, nullptr, output_trim},
     {71, nullptr, lock},             {76, nullptr, lock_state},         {79, nullptr, simulate},
-    {82, nullptr, trim_point},       {83, nullptr, reset_trim},         {180, nullptr, unit_text},
-    {every_write, nullptr, written},
+    {82, nullptr, trim_point},       {83, nullptr, reset_trim},         {138, nullptr, factory_trim_recall},
+    {180, nullptr, unit_text},       {every_write, nullptr, written},
 };
 
 bool acts_on(const rule& r, const exchange& x) {

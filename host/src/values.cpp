@@ -545,11 +545,22 @@ value_type::entry value_type::parse_text(std::string_view text) const {
     return {variant(std::u16string_view(out)), {}};
 }
 
-std::optional<std::int64_t> value_type::by_label(std::string_view text) const {
+std::optional<std::size_t> option_named(const std::vector<std::string>& options, std::string_view text) {
+    const std::u32string wanted = folded(text);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        std::string_view o = options[i];
+        const std::size_t from = std::min(o.find_first_not_of(" \t"), o.size());
+        o = o.substr(from, o.find_last_not_of(" \t") + 1 - from);
+        if (folded(o) == wanted) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> value_type::choice_named(std::string_view text) const {
     const std::u32string wanted = folded(text);
     for (auto label : {&choice::label, &choice::english})
-        for (const choice& c : choices_)
-            if (!(c.*label).empty() && folded(c.*label) == wanted) return c.value;
+        for (std::size_t i = 0; i < choices_.size(); ++i)
+            if (!(choices_[i].*label).empty() && folded(choices_[i].*label) == wanted) return i;
     return std::nullopt;
 }
 
@@ -558,7 +569,7 @@ value_type::entry value_type::parse_number(std::string_view text) const {
     std::optional<exact_decimal> d = decimal_exactly(number);
     // An enumeration's (or INDEX's) value is taken by its label too; a number stays the value.
     if (!d)
-        if (auto v = by_label(text)) d = decimal_exactly(number = std::to_string(*v));
+        if (auto i = choice_named(text)) d = decimal_exactly(number = std::to_string(choices_[*i].value));
     if (!d)
         return {std::nullopt,
                 choices_.empty() ? "no finite decimal number" : "neither a decimal number nor one of its labels"};

@@ -220,6 +220,20 @@ protected:
         for (char c : o.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << shown_args;
     }
 
+    // The descriptions of a variable's labels by value (`list`: "EnumValues" or "BitEnumValues"), from the library.
+    std::map<int, std::string> descriptions(const char* name, const char* list) {
+        std::map<int, std::string> out;
+        const auto item = nlohmann::ordered_json::parse(run({"show", name, "--json"}).out);
+        for (const auto& e : item.at("TypeInfo").at(list))
+            out[e.at("key").get<int>()] = e.at("value").at("Description").get<std::string>();
+        return out;
+    }
+    // The piece of a description before its first marker (English), or after `marker` up to the next one.
+    static std::string piece(const std::string& d, const std::string& marker) {
+        std::size_t from = marker.empty() ? 0 : d.find(marker) + marker.size();
+        return d.substr(from, d.find('|', from) - from);
+    }
+
     fs::path dir_;
 };
 
@@ -769,6 +783,8 @@ TEST_F(Cli, MenuAndRunShowWhatTheHostReadFromTheDevice) {
 // The simulated T88 follows what a method does to it: the values each run leaves on the device, as --device-after
 // shows them once the method has ended.
 TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
+    // The status bit of a reset, 0x20, by the description's label.
+    const std::string reset_status = piece(descriptions("device_status", "BitEnumValues").at(0x20), "") + " (32)";
     struct row {
         const char* what;
         std::vector<std::string> args;
@@ -785,6 +801,16 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
         {"the loop test's release gives back the current of 42.5 on 0 to 250",
          {"transmitter_loop_test", "--device-after", "loopCurrent"}, "ok\n0\nok\n4\nok\n",
          "== transmitter_loop_test aborted, ended ==\ndevice loopCurrent: 6.72\n"},
+        {"on a zero span no current can be worked out: the release leaves the 6.72 before the fix",
+         {"transmitter_loop_test", "--device", "lowerRange_value=250", "--device-after", "loopCurrent"},
+         "ok\n0\nok\n4\nok\n", "== transmitter_loop_test aborted, ended ==\ndevice loopCurrent: 6.72\n"},
+        {"a reset leaves the status of a reset alone",
+         {"device_master_reset", "--device", "device_status=64", "--device-after", "device_status"}, "ok\nok\nok\n",
+         "== device_master_reset ended ==\ndevice device_status: " + reset_status + "\n"},
+        {"the sensor trim recalled is the factory's: the user's trim point is gone",
+         {"factory_trim_recall_method", "--device", "pressure_lower_trim_point=0.5", "--device-after",
+          "pressure_lower_trim_point"},
+         "ok\n0\nok\nok\n", "== factory_trim_recall_method ended ==\ndevice pressure_lower_trim_point: (no value)\n"},
         {"a lower trim in mbar leaves the pressure and its units",
          {"lower_trim", "--device-after", "pressure_value", "--device-after", "pressure_units", "--device-after",
           "pressure_lower_trim_point"},
@@ -811,6 +837,17 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
     }
 }
 
+// A method that fails (here the description's own division by zero: a scaled trim whose low and high ends are
+// equal) keeps its exit status, says why in words with the code, and still shows the device it left unchanged.
+TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
+    outcome o = run({"run", "analog_output_calibration_method", "--device-after", "loopCurrent", "--answers",
+                     file("equal_ends.answers", "1\nok\n1\n5\n5\n0\n")});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n"))
+        << o.out;
+    EXPECT_EQ(o.err, "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n");
+}
+
 // show lists a value as the value layer shows it: a 4-byte float by its own digits, not the double's.
 TEST_F(Cli, ShowListsAFloatByItsOwnDigits) {
     outcome o = run({"show", "pressure_value", "--set", "pressure_value=0.1"});
@@ -822,18 +859,6 @@ TEST_F(Cli, ShowListsAFloatByItsOwnDigits) {
 // --device-after shows it by its label, a bit enumeration by the labels of its bits set. A text that is not UTF-8
 // is refused by its byte, not by a replacement character.
 TEST_F(Cli, LabelsAreTakenInTheLanguageReadOrInEnglishAndBitsShowByTheirLabels) {
-    auto descriptions = [&](const char* name, const char* list) {
-        std::map<int, std::string> out;
-        const auto item = nlohmann::ordered_json::parse(run({"show", name, "--json"}).out);
-        for (const auto& e : item.at("TypeInfo").at(list))
-            out[e.at("key").get<int>()] = e.at("value").at("Description").get<std::string>();
-        return out;
-    };
-    // The piece of a description before its first marker (English), or after `marker` up to the next one.
-    auto piece = [](const std::string& d, const std::string& marker) {
-        std::size_t from = marker.empty() ? 0 : d.find(marker) + marker.size();
-        return d.substr(from, d.find('|', from) - from);
-    };
     auto capitals = [](std::string s) {
         for (std::size_t i = 0; i < s.size(); ++i)
             if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 0x20);

@@ -2,6 +2,8 @@
 // library builds them: requests carry the host's values to the device, replies bring the device's back.
 #include <map>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -215,12 +217,88 @@ TEST_F(Device, ScriptLinesSetSequencesAndDeviceValuesWhereTheyStand) {
         EXPECT_THROW(host::scripted_operator({bad}, &device), std::runtime_error) << bad;
 }
 
+// One reader for the device lines of an answers file and of the file of the device's starting values: blanks
+// around a line and after its word, a CR and a byte-order mark are taken alike, and a refusal names the line and
+// keeps its reason in both.
+TEST_F(Device, AnswersFilesAndTheDevicesOwnValuesReadDeviceLinesByOneSetOfRules) {
+    const std::string no_such_date = "no such date";
+    // A reader that refuses one value, as a variable's type does.
+    auto reader = [&](const std::string& name, const std::string& text) {
+        if (text == "2025-02-30") throw std::invalid_argument(name + " cannot hold it: " + no_such_date);
+        return variant(std::u16string_view(to_utf16(text)));
+    };
+    struct row {
+        std::string line;
+        const char* value;  // the tag the device then holds; nullptr: refused
+    };
+    const row rows[] = {
+        {"  device tag PT-101", "PT-101"},     {"\tdevice\ttag  PT 101 \r", "PT 101"},
+        {"\xEF\xBB\xBF" "device tag PT-101", "PT-101"}, {"device tag", nullptr},
+        {"  device tag 2025-02-30", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(host::shown(r.line));
+        std::string from_answers, from_values;
+        device.clear();
+        try {
+            host::scripted_operator({r.line}, &device, nullptr, reader);
+        } catch (const std::runtime_error& e) {
+            from_answers = e.what();
+        }
+        host::simulated_device started;
+        std::istringstream in(r.line + "\n");
+        try {
+            host::read_device_values(started, in, "T88.device", reader);
+        } catch (const std::runtime_error& e) {
+            from_values = e.what();
+        }
+        if (r.value) {
+            EXPECT_EQ(from_answers + from_values, "");
+            for (auto* d : {&device, &started}) {
+                EXPECT_EQ(bstr_view(d->value(u"tag").bstrVal), to_utf16(r.value));
+            }
+            continue;
+        }
+        EXPECT_TRUE(from_answers.starts_with("line 1 \"")) << from_answers;
+        EXPECT_EQ(from_values, "T88.device " + from_answers);
+        EXPECT_EQ(from_answers.ends_with(no_such_date), r.line.ends_with("2025-02-30")) << from_answers;
+    }
+    // The device's values are device lines alone; blank lines and comments are skipped and counted.
+    for (const char* other : {"respond 76 6", "ok", "devices tag A"}) {
+        host::simulated_device started;
+        std::istringstream in("# the device\n\ndevice tag A\n" + std::string(other) + "\n");
+        std::string error;
+        try {
+            host::read_device_values(started, in, "T88.device", reader);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_TRUE(error.starts_with("T88.device line 4 \"" + std::string(other) + "\": ")) << error;
+        EXPECT_EQ(bstr_view(started.value(u"tag").bstrVal), u"A");
+    }
+}
+
 // ---- the device rules ------------------------------------------------------------------------------------------
+
+using values = std::map<std::u16string, variant>;
+variant i2(int v) { return variant(static_cast<SHORT>(v)); }
+variant u1(int v) { return variant(static_cast<BYTE>(v)); }
+variant r4(float v) { return variant(v); }
+// A transmitter reading 42.5 on a range of 0 to 250, its primary variable the pressure (device variable 0).
+const values process = {{u"primary_variable_code", i2(0)}, {u"pressure_value", r4(42.5f)},
+                        {u"upperRange_value", r4(250)}, {u"lowerRange_value", r4(0)}};
+values with(values v, const values& more) {
+    for (auto& [name, x] : more) v.insert_or_assign(name, x);
+    return v;
+}
+values without(values v, const char16_t* name) {
+    v.erase(name);
+    return v;
+}
 
 // Each row: one command sent with the host's and the device's values as given; the code, and what the host and
 // the device hold afterwards (EMPTY: no value).
 TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
-    using values = std::map<std::u16string, variant>;
     struct row {
         const char* what;
         SHORT number;
@@ -231,17 +309,7 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
         bool fixed = false;
         std::size_t simulated = 0;
     };
-    auto i2 = [](int v) { return variant(static_cast<SHORT>(v)); };
-    auto u1 = [](int v) { return variant(static_cast<BYTE>(v)); };
-    auto r4 = [](float v) { return variant(v); };
     auto text = [](const char16_t* v) { return variant(std::u16string_view(v)); };
-    // A transmitter reading 42.5 on a range of 0 to 250, its primary variable the pressure (device variable 0).
-    const values process = {{u"primary_variable_code", i2(0)}, {u"pressure_value", r4(42.5f)},
-                            {u"upperRange_value", r4(250)}, {u"lowerRange_value", r4(0)}};
-    auto with = [](values v, const values& more) {
-        for (auto& [name, x] : more) v.insert_or_assign(name, x);
-        return v;
-    };
     const row rows[] = {
         {"71 locks permanently", 71, {u"lock_device_code"}, {u"lock_device_code"}, {{u"lock_device_code", i2(2)}},
          {}, 0, {{u"lock_device_code", i2(2)}}, {{u"lock_device_status_code", u1(0x03)}}},
@@ -255,7 +323,7 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
         {"40 with 0 releases it", 40, {u"loopCurrent"}, {u"device_status"}, {{u"loopCurrent", variant(0.0f)}},
          {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x40)}}, {}},
         {"42 resets to a cold start", 42, {}, {u"device_status"}, {}, {{u"device_status", u1(0x48)}}, 0,
-         {{u"device_status", u1(0x10)}}, {}},
+         {{u"device_status", u1(0x20)}}, {}},
         {"38 clears the changed flag", 38, {}, {u"device_status"}, {}, {{u"device_status", u1(0x50)}}, 0,
          {{u"device_status", u1(0x10)}}, {}},
         {"6 takes an address up to 63", 6, {u"polling_address"}, {u"polling_address"},
@@ -353,6 +421,88 @@ TEST_F(Device, ASimulationHoldsUntilReleasedThenTheValueBeforeComesBack) {
     device.perform(9, read, std::nullopt, host_values);
     EXPECT_EQ(host_values.map[u"pressure_value"].fltVal, 3.0f);
     EXPECT_TRUE(device.simulations().empty());
+}
+
+// A release by 40 gives the loop the current the process makes; where the device cannot work that out (no
+// mapping, no value, a zero span), the current the fix replaced stands, not the request's 0.
+TEST_F(Device, AReleaseByFortyGivesTheCurrentOfTheProcessElseTheOneBeforeTheFix) {
+    auto* fix = command(40, {{0, {u"loopCurrent"}, {u"loopCurrent"}}});
+    struct row {
+        const char* what;
+        values device;   // loopCurrent 5.5 unless given here (EMPTY: none)
+        bool fixed_first;  // 40 fixes 12 mA before the release
+        variant after;   // the loop current after the release, on the device and in the host
+    };
+    const row rows[] = {
+        {"the process makes the current", process, true, r4(6.72f)},
+        {"a zero span", with(process, {{u"lowerRange_value", r4(250)}}), true, r4(5.5f)},
+        {"no primary variable mapped", without(process, u"primary_variable_code"), true, r4(5.5f)},
+        {"a primary variable that maps to nothing", with(process, {{u"primary_variable_code", i2(9)}}), true,
+         r4(5.5f)},
+        {"no value of the primary variable", without(process, u"pressure_value"), true, r4(5.5f)},
+        {"no range", without(process, u"upperRange_value"), true, r4(5.5f)},
+        {"no current before the fix", with(without(process, u"upperRange_value"), {{u"loopCurrent", variant()}}), true,
+         variant()},
+        {"a release without a fix", without(process, u"upperRange_value"), false, r4(5.5f)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        device.set(u"loopCurrent", r4(5.5f));
+        for (auto& [name, v] : r.device)
+            if (v.vt == VT_EMPTY) device.forget(name);
+            else device.set(name, v);
+        if (r.fixed_first) {
+            host_values.map = {{u"loopCurrent", r4(12)}};
+            ASSERT_EQ(device.perform(40, fix, std::nullopt, host_values), 0);
+            ASSERT_TRUE(device.current_fixed());
+        }
+        host_values.map = {{u"loopCurrent", r4(0)}};
+        ASSERT_EQ(device.perform(40, fix, std::nullopt, host_values), 0);
+        EXPECT_FALSE(device.current_fixed());
+        variant held = device.value(u"loopCurrent");
+        if (r.after.vt == VT_EMPTY) {
+            EXPECT_EQ(held.vt, VT_EMPTY);
+            EXPECT_EQ(host_values.map[u"loopCurrent"].fltVal, 0.0f) << "the reply brings nothing";
+        } else {
+            EXPECT_EQ(VarCmp(&held, &r.after), VARCMP_EQ) << held.fltVal;
+            EXPECT_EQ(VarCmp(&host_values.map[u"loopCurrent"], &r.after), VARCMP_EQ);
+        }
+    }
+}
+
+// 138 gives back the factory's trim of the location it names: the sensor's as 83 does (the pressure's trim
+// points forgotten), the analog output's by forgetting the output trims of 45 and 46. The other trims stay.
+TEST_F(Device, TheFactoryTrimRecallGivesBackTheTrimOfItsLocationOnly) {
+    auto* zero = command(43, {{0, {}, {}}});
+    auto* trim_4ma = command(45, {{0, {u"loopCurrent"}, {}}});
+    auto* trim_20ma = command(46, {{0, {u"loopCurrent"}, {}}});
+    auto* recall = command(138, {{0, {u"factory_trim_recall_location"}, {u"factory_trim_recall_location"}}});
+    using commands = std::vector<std::int32_t>;
+    struct row {
+        int location;
+        bool trim_points_kept;
+        commands trims_left;
+    };
+    const row rows[] = {{0, false, {43, 45, 46}}, {128, true, {43}}, {1, true, {43, 45, 46}}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.location);
+        device.clear();
+        const values trim_points = {{u"pressure_lower_trim_point", r4(1.5f)}, {u"pressure_upper_trim_point", r4(240)}};
+        for (auto& [name, v] : trim_points) device.set(name, v);
+        host_values.map = {{u"loopCurrent", r4(4.01f)}, {u"factory_trim_recall_location", u1(r.location)}};
+        for (auto [number, c] : {std::pair{43, zero}, {45, trim_4ma}, {46, trim_20ma}, {138, recall}})
+            ASSERT_EQ(device.perform(number, c, std::nullopt, host_values), 0);
+        commands left;
+        for (const auto& t : device.trims()) left.push_back(t.command);
+        EXPECT_EQ(left, r.trims_left);
+        for (auto& [name, v] : trim_points) {
+            SCOPED_TRACE(to_utf8(name));
+            variant held = device.value(name);
+            if (r.trim_points_kept) EXPECT_EQ(VarCmp(&held, &v), VARCMP_EQ);
+            else EXPECT_EQ(held.vt, VT_EMPTY);
+        }
+    }
 }
 
 }  // namespace

@@ -115,7 +115,9 @@ TEST(TerminalOperator, LinesAreHandedOverAsTypedAndTheEndOfInputAborts) {
     host::terminal_operator again(more, out);
     again.ask(refused);
     const std::string shown = out.str();
-    EXPECT_NE(shown.find("Pick\n  0: Yes\n  1: No\nchoice (a/abort/q/quit: abort): "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Pick\n  0: Yes\n  1: No\nchoice (number or text of an option; a/abort/q/quit: abort): "),
+              std::string::npos)
+        << shown;
     EXPECT_NE(shown.find("refused \"7\": not one of 0 to 1\nPick\n"), std::string::npos) << shown;
 }
 

@@ -275,6 +275,24 @@ TEST_F(CalibrationMethods, TheFactoryRecallSendsTheLocationOfTheChoiceAndReadsBa
     }
 }
 
+// The device gives back the factory's trim of the location chosen, after the trims of both: the sensor's
+// trim point gone, or the output trims of 45 and 46; the other trim stays.
+TEST_F(CalibrationMethods, TheFactoryRecallGivesBackTheTrimOfTheChoiceOnly) {
+    for (int choice : {0, 1}) {
+        SCOPED_TRACE(choice);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(run("lower_trim", sensor_trim_answers).hr, comrt::S_OK);
+        ASSERT_EQ(run("analog_output_calibration_method",
+                      {"0", "ok", "ok", "ok", "4.25", "0", "ok", "19.5", "0", "ok"}).hr, comrt::S_OK);
+        ASSERT_EQ(run("factory_trim_recall_method", {"ok", std::to_string(choice), "ok", "ok"}).hr, comrt::S_OK);
+        commands trims;
+        for (const auto& t : session().device().trims()) trims.push_back(t.command);
+        EXPECT_EQ(trims, choice == 0 ? (commands{82, 45, 46}) : (commands{82}));
+        EXPECT_EQ(session().device().value(u"pressure_lower_trim_point").vt == comrt::VT_EMPTY, choice == 0);
+    }
+}
+
 // ---- the rerange -------------------------------------------------------------------------------------------
 
 const std::string range_list = "Select range value to set:";

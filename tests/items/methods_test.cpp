@@ -537,7 +537,8 @@ TEST_F(Prompts, LocalsAndListChoicesAreRefusedAndAskedAgain) {
     for (const host::prompt& p : user.shown()) refused.push_back(p.refused);
     EXPECT_EQ(refused, (lines{"", "\"1e39\": outside -3.4028235e38 to 3.4028235e38", "\"nan\": no finite decimal number",
                               "\"0x10\": no finite decimal number", "", "\"3\": not one of 0 to 1",
-                              "\"-1\": not one of 0 to 1", "\"abc\": not one of 0 to 1"}));
+                              "\"-1\": not one of 0 to 1",
+                              "\"abc\": neither one of 0 to 1 nor the text of an option"}));
 }
 
 // At the terminal an acknowledge goes on with Enter, ok, y or yes, aborts with an abort word, and refuses
@@ -589,6 +590,59 @@ TEST_F(Prompts, PlaceholdersKeepTheValuesWidthAndResponseTextsFollowTheLanguage)
     session().answer_with(nullptr);
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_EQ(user.shown()[0].text, french);
+}
+
+// A list's option is picked by its number or by its text, compared as labels are (in any case, blanks around an
+// option aside); a number is always the index, and the abort words abort even where an option reads as one.
+TEST_F(Prompts, AnOptionIsPickedByItsNumberOrByItsTextInAnyCase) {
+    run();
+    struct row {
+        std::vector<std::string> typed;
+        comrt::LONG result;  // the option's index, -1: aborted
+        std::size_t refused;
+    };
+    const row rows[] = {
+        {{"yes"}, 0, 0},  {{"NO"}, 1, 0},         {{"read NEW value"}, 2, 0}, {{"1"}, 1, 0},
+        {{"4"}, 4, 0},    {{"a"}, -1, 0},         {{"\\a"}, -1, 0},           {{"maybe", "1"}, 1, 1},
+        {{"5", "a"}, -1, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.typed.front());
+        host::scripted_operator user(r.typed);
+        session().answer_with(&user);
+        comrt::LONG result = 7;
+        const auto options = bstr(u"Yes;No; Read new value;A;1");
+        ASSERT_EQ(b_->select_from_list(bstr(u"Which?").get(), nullptr, options.get(), &result), comrt::S_OK);
+        session().answer_with(nullptr);
+        EXPECT_EQ(result, r.result);
+        EXPECT_EQ(user.shown().size(), r.refused + 1);
+    }
+    // An enumeration's label in the language read, or in English, in capitals.
+    session().language("fr");
+    auto capitals = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const json entries = attributes("alarm_selection_code").at("TypeInfo").at("EnumValues");
+    struct entry {
+        std::string typed;
+        int value;
+    };
+    const entry typed[] = {{capitals(label("alarm_selection_code", "EnumValues", 1)), 1},
+                           {label("alarm_selection_code", "EnumValues", 251, "fr"), 251},
+                           {"1", entries.at(1).at("key").get<int>()}};
+    for (const entry& e : typed) {
+        SCOPED_TRACE(e.typed);
+        set("alarm_selection_code", comrt::variant(comrt::BYTE{0}));
+        host::scripted_operator user({e.typed});
+        session().answer_with(&user);
+        comrt::LONG result = 7;
+        ASSERT_EQ(b_->get_dev_var_value(bstr(u"Alarm?").get(), nullptr, bstr(u"alarm_selection_code").get(), &result),
+                  comrt::S_OK);
+        session().answer_with(nullptr);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(host::number_in(session().value("alarm_selection_code")), e.value);
+    }
 }
 
 TEST_F(Prompts, AChoiceOffersTheEnumerationsLabelsInItsOrder) {

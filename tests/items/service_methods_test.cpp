@@ -446,7 +446,9 @@ steps_t fixed_level(bool first) {
 }
 
 TEST_F(ServiceMethods, TheLoopTestFixesEachLevelSwitchesItsListOnceAndReleasesTheOutputAtEnd) {
-    outcome o = run("transmitter_loop_test", {"ok", "0", "ok", "1", "ok", "4", "ok"});
+    // A device without the process values works out no current: the release leaves the one before the fix.
+    outcome o = run("transmitter_loop_test", {"ok", "0", "ok", "1", "ok", "4", "ok"},
+                    {{u"loopCurrent", comrt::variant(5.5f)}});
     ASSERT_EQ(o.hr, comrt::S_OK);
     EXPECT_EQ(o.calls,
               opening("transmitter_loop_test", with_status) + standard_prologue +
@@ -461,7 +463,7 @@ TEST_F(ServiceMethods, TheLoopTestFixesEachLevelSwitchesItsListOnceAndReleasesTh
     EXPECT_EQ(o.performed, (commands{76, 15, 40, 40, 40}));
     EXPECT_EQ(o.runs, (std::vector<std::string>{"transmitter_loop_test", "return_to_auto_analog_output"}));
     EXPECT_FALSE(session().device().current_fixed());
-    EXPECT_EQ(device_number(u"loopCurrent"), 0.0);
+    EXPECT_EQ(device_number(u"loopCurrent"), 5.5);
 }
 
 // The level each choice fixes, as the confirmation shows it from the device's reply.

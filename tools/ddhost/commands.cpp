@@ -166,28 +166,15 @@ void connect(host::session& s, const session_options& opt) {
 
 namespace {
 
-// Gives the simulated device the values of a file of "device NAME VALUE" lines (blank lines and "#" comments
-// skipped), each read as parse_assignment reads it; an error names the file and line.
+// Gives the simulated device the values of a file of "device NAME VALUE" lines, read by the rules of an answers
+// file's lines, each value as parse_assignment reads it; an error names the file and line.
 void load_device_file(host::session& s, const std::string& path) {
+    const std::string file = "the simulated device's values " + host::shown(path, 4096);
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("the simulated device's values " + host::shown(path, 4096) + ": " + std::strerror(errno) +
-                                 " (--empty-device starts it without them)");
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::string where = host::shown(path, 4096) + ":" + std::to_string(number);
-        std::optional<host::device_directive> device;
-        try {
-            device = host::device_directive::read(
-                line, [&](const std::string& name, const std::string& text) { return read_value(s, where + ": ", name, text); });
-        } catch (const std::runtime_error&) {
-        }
-        if (!device || device->what != host::device_directive::kind::device)
-            throw std::runtime_error(where + ": wants \"device NAME VALUE\", not \"" + host::shown(line) + "\"");
-        device->apply_to(s.device());
-    }
+    if (!in) throw std::runtime_error(file + ": " + std::strerror(errno) + " (--empty-device starts it without them)");
+    host::read_device_values(s.device(), in, file, [&](const std::string& name, const std::string& text) {
+        return read_value(s, "", name, text);
+    });
 }
 
 }  // namespace
@@ -498,8 +485,11 @@ int run(const session_options& session, const output_options& output, const run_
     comrt::HRESULT hr = s->run_method(name, user_or_interrupt);
     trace.write_to(out);
     if (comrt::failed(hr)) {
+        // The device as the failure left it: what a technician looks at next.
+        out << "== " << name << " failed ==\n";
+        show_device_values(*s, opt.device_after, out);
         out.flush();
-        err << "ddhost: " << name << " failed with " << host::hresult_text(hr) << '\n';
+        err << "ddhost: " << name << " failed: " << host::failure_text(hr) << '\n';
         return 2;
     }
     bool aborted = !s->method_runs().empty() && s->method_runs().front()->aborted();

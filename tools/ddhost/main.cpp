@@ -116,7 +116,7 @@ static int run_ddhost(int argc, char** argv) {
     run->add_option("name", r.method, "the method");
     run->add_flag("--list", r.list, "names the methods instead");
     run->add_option("--answers", r.answers,
-                    "a file of answers, one a line: ok, abort, a number, a text or an option index; "
+                    "a file of answers, one a line: ok, abort, a number, a text or an option's index or text; "
                     "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
                     "'device NAME VALUE' lines set a device value, both from there on");
     r.device.file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);

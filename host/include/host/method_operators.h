@@ -60,9 +60,9 @@ public:
 };
 
 // Answers from lines of text, one for each prompt that waits for the user (acknowledge, device_value,
-// local_value, select), read as answer_from says. Delays and status texts take no line. Blank lines and lines
-// starting with "#" are skipped, and a leading UTF-8 byte-order mark. The lines of a device_directive script
-// the device from that point of the run on (each is applied as soon as the answer before it has been given),
+// local_value, select), read as answer_from says. Delays and status texts take no line. Each line is read as a
+// script_line: blanks around it dropped, blank lines and "#" comments skipped. The lines of a device_directive
+// script the device from that point of the run on (each is applied as soon as the answer before it has been given),
 // a device value read by `reader` (the variable's own type) when given, else as the text looks. Script lines
 // that do not parse throw std::runtime_error from the constructor, naming the line. When a prompt finds
 // no line left, the answers have run out: the prompt is aborted, as a person's cancel, and ran_out() tells

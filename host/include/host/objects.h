@@ -71,6 +71,9 @@ using property_name = const std::string*;
 property_name intern(std::string_view name);
 // "0x80004005"
 std::string hresult_text(comrt::HRESULT hr);
+// A failure as a person reads it, with its code: "division by zero (0x80020012)"; the code alone where it has no
+// words here.
+std::string failure_text(comrt::HRESULT hr);
 
 // The properties of one object, in the order they were first written, each by its name without the
 // put_/putref_/get_ prefix. A property holds one value, or values by key (flags by index, limits by index,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ class simulated_device;
 
 // What a line scripts the simulated device with, read the same way for answers files, the device's starting
 // values and the options that set them:
-//   "device NAME VALUE" (blanks or tabs between): the device's value of a variable;
+//   "device NAME VALUE" (blanks or tabs between, and after the word): the device's value of a variable;
 //   "respond COMMAND[/TRANSACTION] CODE...": the codes of the next sends of the command (of that transaction
 //   only, when given), answered in turn, the last standing from then on.
 struct device_directive {
@@ -34,9 +35,10 @@ struct device_directive {
     std::optional<std::int32_t> transaction;  // respond
     std::vector<comrt::BYTE> codes;          // respond
 
-    // The directive of a line; nothing for a line that is neither kind. std::runtime_error names what a line
-    // of either kind wants when it does not parse.
-    static std::optional<device_directive> read(const std::string& line, const value_reader& reader = {});
+    // The directive of a line without blanks around it; nothing for a line that is neither kind. A line of
+    // either kind that does not parse throws std::runtime_error saying what it wants; a value the reader refuses,
+    // the reader's exception.
+    static std::optional<device_directive> read(std::string_view line, const value_reader& reader = {});
     // The same from the parts of a line: the name and the value's text; the target COMMAND[/TRANSACTION] and
     // the codes, each a whole number from 0 to 255, blanks or tabs between.
     static device_directive device(std::string name, const std::string& text, const value_reader& reader = {});
@@ -44,6 +46,24 @@ struct device_directive {
 
     void apply_to(simulated_device& d) const;
 };
+
+// One line of a device script, read by one set of rules wherever it stands (an answers file, the file of the
+// device's starting values): blanks and tabs at either end and a CR are no part of it, nor a UTF-8 byte-order mark
+// before the first line; a blank line or one that starts with "#" says nothing. A directive that does not parse,
+// or whose value `reader` refuses, throws std::runtime_error `line N "TEXT": why`.
+struct script_line {
+    std::string text;                           // the line without its blanks around
+    std::optional<device_directive> directive;  // when it is one
+    bool says_nothing() const { return text.empty() || text.front() == '#'; }
+    // `number` counts from 1.
+    static script_line read(std::string_view line, std::size_t number,
+                            const device_directive::value_reader& reader = {});
+};
+
+// The device's values from the lines of `in`, read as script lines; any line but a blank one, a comment or a
+// "device NAME VALUE" is refused. std::runtime_error `SOURCE line N "TEXT": why`.
+void read_device_values(simulated_device& d, std::istream& in, std::string_view source,
+                        const device_directive::value_reader& reader = {});
 
 // The command's own description of a response code (its ResponseCodes element of that value); null when the
 // command has none for it. The device asks it whether a code is an error, the session for its text.
@@ -54,8 +74,9 @@ const object* described_code(const item* command, std::int32_t code);
 //   - the request carries the host's current values of its reference items (a masked item only its bits, a
 //     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
 //   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current and the current
-//     the process makes, range from the process, reset, configuration-changed flag, simulation, trims, unit
-//     texts, polling address) act on the request, and may have the reply echo a value the device does not keep;
+//     the process makes, range from the process, reset, configuration-changed flag, simulation, trims and the
+//     factory's trim recalled, unit texts, polling address) act on the request, and may have the reply echo a
+//     value the device does not keep;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.
@@ -140,6 +161,7 @@ private:
         // What holds until it is released or the device is reset (command 42).
         struct held {
             bool current = false;  // the loop current is fixed
+            comrt::variant current_before;  // the loop current the fix replaced, EMPTY when there was none
             std::map<std::int32_t, simulation> simulations;
         } fixed;
     } state_;

@@ -39,6 +39,10 @@ comrt::variant value_from_text(const std::string& text);
 // blanks.
 std::string unquoted(std::string_view text);
 
+// The first of a list's `options` that `text` names, compared as labels are (case folded; blanks around an option
+// are no part of its text); nothing when none does.
+std::optional<std::size_t> option_named(const std::vector<std::string>& options, std::string_view text);
+
 // A label of a value: an enumeration's value, an INDEX's element, or a bit enumeration's mask.
 struct choice {
     std::int64_t value;
@@ -88,6 +92,9 @@ public:
     bool is_number() const { return !text_ && !date_ && choices_.empty(); }
     using choice = host::choice;
     const std::vector<choice>& choices() const { return choices_; }
+    // The index in choices() of the choice `text` names by its label in the user's language, else in English; case
+    // folded as Unicode folds it. Nothing when it names none.
+    std::optional<std::size_t> choice_named(std::string_view text) const;
     std::optional<hostapi::VariableType> type() const { return type_; }
     // The variable's label, else "".
     const std::string& label() const { return label_; }
@@ -103,7 +110,8 @@ public:
     // (refused where that is 0 and the text is not), compared with its limits at that precision; every type takes only
     // what its minimum and maximum values admit (a lone one counts). Texts are counted in characters and
     // checked against the type's character set (PACKED_ASCII upper-cases letters first). An enumeration's (or
-    // INDEX's) value is taken by its label too, in any case; at a prompt a choice's entry is the option's index.
+    // INDEX's) value is taken by its label too, in any case (choice_named); at a prompt a choice's entry is the
+    // option's index or its label.
     // A 3-byte DATE takes a date YYYY-MM-DD that exists, 1900-01-01 to 2155-12-31, and no number.
     struct entry {
         std::optional<comrt::variant> value;
@@ -132,9 +140,6 @@ private:
     entry parse_text(std::string_view text) const;
     entry parse_number(std::string_view text) const;
     entry parse_date(std::string_view text) const;
-    // The value of the choice `text` names in the user's language, else in English; case folded as Unicode folds
-    // it.
-    std::optional<std::int64_t> by_label(std::string_view text) const;
     bool inside(whole_number n) const;
     bool inside(double n) const;      // a FLOAT's value at the variable's own precision
     std::string ranges_text() const;  // "0 to 63", "-10 to 10 or 20 to 30"
