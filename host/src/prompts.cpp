@@ -157,7 +157,6 @@ HRESULT builtins::get_dev_var_value(BSTR Prompt, VARIANT* Ids, BSTR VariableName
         p.unit = type.unit();
         p.current = type.show(current);
         for (const auto& c : type.choices()) p.options.push_back(c.label);
-        p.numeric = type.is_number();
         p.text_entry = type.is_text();
         if (p.options.empty()) p.limits = type.accepts();
         for (;;) {

@@ -350,15 +350,14 @@ std::vector<std::string> language_codes(std::u16string_view text) {
     return out;
 }
 
-value_description describe(const item* variable, std::string language) {
+value_description describe(const item* variable, std::string_view language) {
     value_description d;
-    d.language = std::move(language);
     // A label in English too, where the user reads another language: a person may give either.
     auto english = [&](const std::u16string& text) {
-        return d.language.empty() || d.language == "en" ? std::string() : in_language(text, "");
+        return language.empty() || language == "en" ? std::string() : in_language(text, "");
     };
     if (const std::u16string* label = variable ? variable->props().text("Label") : nullptr)
-        d.label = in_language(*label, d.language);
+        d.label = in_language(*label, language);
     const object* type = variable ? object_of(variable->props().object("TypeInfo")) : nullptr;
     auto code = type ? type->props().integer("Type") : std::nullopt;
     if (!code) return d;
@@ -366,7 +365,6 @@ value_description describe(const item* variable, std::string language) {
     const auto& p = type->props();
     d.size = p.integer("Size");
     if (auto display = p.text("DisplayFormat")) d.display_format = to_utf8(*display);
-    if (auto edit = p.text("EditFormat")) d.edit_format = to_utf8(*edit);
     if (auto* factor = p.get("ScalingFactor"))
         if (auto* v = std::get_if<variant>(factor)) d.scaling_factor = *v;
     // The MIN/MAX pairs by index.
@@ -387,7 +385,7 @@ value_description describe(const item* variable, std::string language) {
             for (const auto& [key, v] : *entries) {
                 const object* e = object_in(&v);
                 const std::u16string* text = e ? e->props().text("Description") : nullptr;
-                d.labels.push_back({key, text ? in_language(*text, d.language) : std::to_string(key),
+                d.labels.push_back({key, text ? in_language(*text, language) : std::to_string(key),
                                     text ? english(*text) : ""});
             }
     } else if (*d.type == VariableType::BIT_ENUMERATED) {
@@ -395,7 +393,7 @@ value_description describe(const item* variable, std::string language) {
             for (const auto& [mask, v] : *bits) {
                 const object* e = object_in(&v);
                 if (const std::u16string* text = e ? e->props().text("Description") : nullptr)
-                    d.bits.push_back({mask, in_language(*text, d.language)});
+                    d.bits.push_back({mask, in_language(*text, language)});
             }
     } else if (*d.type == VariableType::INDEX) {
         auto* array = object_of(p.object("IndexedArray"));
@@ -409,7 +407,7 @@ value_description describe(const item* variable, std::string language) {
             for (std::size_t k = 0; elements && k < elements->size(); ++k) {
                 const object* e = elements->element(k);
                 const std::u16string* text = e ? e->props().text("Description") : nullptr;
-                if (text && e->props().integer("Index") == index) c = {index, in_language(*text, d.language), english(*text)};
+                if (text && e->props().integer("Index") == index) c = {index, in_language(*text, language), english(*text)};
             }
             d.labels.push_back(std::move(c));
         }
@@ -419,7 +417,7 @@ value_description describe(const item* variable, std::string language) {
 
 value_type::value_type(value_description d)
     : type_(d.type), label_(std::move(d.label)), unit_(std::move(d.unit)),
-      display_format_(std::move(d.display_format)), language_(std::move(d.language)) {
+      display_format_(std::move(d.display_format)) {
     if (!type_) return;
     // A factor that could not be divided by again (0, not finite) is taken as none.
     if (auto f = number_in(d.scaling_factor); f && std::isfinite(*f) && *f != 0) factor_ = *f;

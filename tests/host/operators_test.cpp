@@ -40,7 +40,6 @@ TEST(AnswerFrom, AbortWordsKeepAndEscapesByPrompt) {
     prompt number = make(kind::device_value, "n?");
     prompt text = make(kind::device_value, "t?");
     text.text_entry = true;
-    text.numeric = false;
     prompt ack = make(kind::acknowledge, "go?");
     struct row {
         const prompt* p;

@@ -308,7 +308,6 @@ TEST(Values, LabelsAreTakenInTheLanguageReadThenEnglishInAnyCase) {
     host::value_description d;
     d.type = VariableType::ENUMERATED;
     d.size = 1;
-    d.language = "xx";
     d.labels = {{1, "\u0141\u00F3d\u017A", ""}, {2, "\u03A9mega\u03C2", ""}, {3, "\u0414\u0430\u0432\u0451\u043D", ""},
                 {4, "Ma\u00DFe", ""},        {5, "Lo", "Low"},                  {6, "Bas", "Lo"},
                 {7, "\u0130z", ""},         {8, "\u0386\u03BB\u03C6\u03B1", ""},

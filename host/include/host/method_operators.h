@@ -24,7 +24,6 @@ struct prompt {
     std::string label;                 // device_value: the variable's label in the user's language (else its name)
     std::string unit;                  // device_value: the unit of its value, "" when it has none
     std::string current;               // device_value, local_value: the value before the prompt
-    bool numeric = true;               // device_value, local_value: the value wanted is a number
     bool text_entry = false;           // device_value: the value wanted is text (abort words are text there)
     // select: the options as they stand between the ";"; device_value: the labels of an enumeration or the
     // elements of an INDEX, one of which is chosen (answered like a select)

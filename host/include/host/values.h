@@ -65,14 +65,13 @@ struct value_description {
     std::vector<choice> bits;    // a bit enumeration's masks
     std::string label;           // the variable's own label ("" when it has none)
     std::string unit;            // the unit of its value ("" when it has none)
-    std::string display_format, edit_format;
+    std::string display_format;
     comrt::variant scaling_factor;  // EMPTY: none
-    std::string language;           // "" or "en": English; else the two letters of a language piece
 };
 
 // The description of the variable as its item holds it now (its type info, with the array an INDEX indexes),
 // labels in `language`; no unit (the host adds it). Null, or a variable without a type: nothing is known.
-value_description describe(const item* variable, std::string language);
+value_description describe(const item* variable, std::string_view language);
 
 // A whole number held exactly: every 8-byte value, signed or not, and a limit past them.
 __extension__ typedef __int128 whole_number;
@@ -86,10 +85,8 @@ public:
     // A method's local of type Single.
     static value_type single_local();
 
-    // What an entry takes: text, a choice among labels (an enumeration's or an INDEX's), or a number; a date is
-    // none of these.
+    // Whether an entry takes text (else a choice among labels, a number or a date).
     bool is_text() const { return text_; }
-    bool is_number() const { return !text_ && !date_ && choices_.empty(); }
     using choice = host::choice;
     const std::vector<choice>& choices() const { return choices_; }
     // The index in choices() of the choice `text` names by its label in the user's language, else in English; case
@@ -164,7 +161,6 @@ private:
     std::string label_;
     std::string unit_;
     std::string display_format_;
-    std::string language_;
 };
 
 }  // namespace host
