@@ -1,17 +1,13 @@
-// One typed value layer: text to value by the variable's description, value to text as a host shows it.
-#include "host/values.h"
-
+// The value type: text to value by the variable's description, value to text as a person reads it.
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
-#include <stdexcept>
 #include <utility>
 
-#include "host/objects.h"
 #include "host/text_input.h"
+#include "value_layer.h"
 
 namespace host {
 
@@ -19,38 +15,6 @@ using namespace comrt;
 using hostapi::VariableType;
 
 namespace {
-
-bool marker_at(std::u16string_view text, std::size_t i) {
-    return i + 3 < text.size() && text[i] == u'|' && text[i + 3] == u'|' && text[i + 1] >= u'a' && text[i + 1] <= u'z' &&
-           text[i + 2] >= u'a' && text[i + 2] <= u'z';
-}
-
-// The pieces of a multilingual text in order, the English one first under "".
-std::vector<std::pair<std::string, std::u16string_view>> pieces(std::u16string_view text) {
-    std::vector<std::pair<std::string, std::u16string_view>> out;
-    std::string code;
-    std::size_t start = 0;
-    for (std::size_t i = 0;; ++i) {
-        if (i < text.size() && !marker_at(text, i)) continue;
-        out.emplace_back(code, text.substr(start, std::min(i, text.size()) - start));
-        if (i >= text.size()) return out;
-        code = to_utf8(text.substr(i + 1, 2));
-        start = i + 4;
-        i += 3;
-    }
-}
-
-// The text without the markers that enclose an untranscribed stretch.
-std::string without_stretch_markers(std::string s) {
-    for (const char* m : {".b.", ".e."})
-        for (std::size_t at = s.find(m); at != std::string::npos; at = s.find(m, at)) s.erase(at, 3);
-    return s;
-}
-
-const object* object_in(const value* v) {
-    auto* p = v ? std::get_if<com_ptr<IUnknown>>(v) : nullptr;
-    return p ? object_of(p->get()) : nullptr;
-}
 
 // The float a number rounds to; one that rounds past the largest float stays as it is (outside a float's range).
 double as_float(double n) { return std::fabs(n) < 0x1p128 - 0x1p103 ? static_cast<float>(n) : n; }
@@ -131,289 +95,7 @@ bool admits(const std::pair<T, T>& own, const std::vector<std::pair<T, T>>& limi
     return in(own) && (limits.empty() || std::any_of(limits.begin(), limits.end(), in));
 }
 
-// A printf conversion of a placeholder or display format: flags, width, precision and one conversion. A width
-// or precision past what printf counts (INT_MAX) makes no conversion.
-std::optional<char> conversion_of(std::string_view f) {
-    std::size_t i = 0;
-    while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos) ++i;
-    auto count = [&] {
-        std::size_t from = i;
-        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
-        auto digits = f.substr(from, i - from);
-        digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-        return digits.size() < 10 || (digits.size() == 10 && digits <= "2147483647");
-    };
-    if (!count()) return std::nullopt;
-    if (i < f.size() && f[i] == '.') {
-        ++i;
-        if (!count()) return std::nullopt;
-    }
-    if (i + 1 != f.size() || std::string_view("feEgGdiuxX").find(f[i]) == std::string_view::npos) return std::nullopt;
-    return f[i];
-}
-
-// A general conversion ("%G", the default every numeric variable gets) without a precision of its own: it asks
-// for no particular digits, so the value shows in its shortest form rather than cut to six digits.
-bool general_without_precision(std::string_view format) {
-    if (format.starts_with('%')) format.remove_prefix(1);
-    auto c = conversion_of(format);
-    return c && (*c == 'g' || *c == 'G') && format.find('.') == std::string_view::npos;
-}
-
-// The whole text printf gives, however wide.
-template <class T>
-std::optional<std::string> formatted(const std::string& format, T n) {
-    int length = std::snprintf(nullptr, 0, format.c_str(), n);
-    if (length < 0) return std::nullopt;
-    std::string out(static_cast<std::size_t>(length), '\0');
-    std::snprintf(out.data(), out.size() + 1, format.c_str(), n);
-    return out;
-}
-
-// The whole number an 8-byte integer holds, exactly: a double keeps only 53 bits of it.
-std::optional<whole_number> whole_held(const VARIANT& v) {
-    if (v.vt == VT_I8) return v.llVal;
-    if (v.vt == VT_UI8) return v.ullVal;
-    return std::nullopt;
-}
-
-// The number by the format, read as the conversion wants it: integer conversions take it whole (`held` when the
-// value is a whole number held exactly, else `n` rounded to the nearest), "d" and "i" signed, "u", "x" and "X"
-// unsigned as a variable of `bytes` bytes holds it.
-std::optional<std::string> printf_text(std::string_view format, double n, std::optional<whole_number> held, int bytes) {
-    std::string f(format);
-    if (f.starts_with('%')) f.erase(0, 1);
-    auto c = conversion_of(f);
-    if (!c || !std::isfinite(n)) return std::nullopt;
-    f.insert(0, "%");
-    if (std::string_view("diuxX").find(*c) == std::string_view::npos) return formatted(f, n);
-    if (!held && std::fabs(n) < 0x1p65) held = static_cast<whole_number>(std::round(n));
-    if (!held || *held < std::numeric_limits<long long>::min() ||
-        *held > std::numeric_limits<unsigned long long>::max())
-        return std::nullopt;
-    f.insert(f.size() - 1, "ll");
-    if (*held > std::numeric_limits<long long>::max())
-        return *c == 'd' || *c == 'i' ? std::nullopt : formatted(f, static_cast<unsigned long long>(*held));
-    const auto i = static_cast<long long>(*held);
-    if (*c == 'd' || *c == 'i') return formatted(f, i);
-    // A negative value as its two's complement at the variable's size, when that size holds it.
-    auto u = static_cast<unsigned long long>(i);
-    if (bytes < 8 && i < 0 && i >= -(1LL << (8 * bytes - 1))) u &= (1ULL << (8 * bytes)) - 1;
-    return formatted(f, u);
-}
-
-// The characters a text type carries: PACKED_ASCII the 64 of 0x20 to 0x5F, ASCII the printable ones of ISO
-// Latin-1.
-bool carried(VariableType t, char32_t c) {
-    if (t == VariableType::PACKED_ASCII) return c >= 0x20 && c <= 0x5F;
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF);
-}
-
-std::vector<char32_t> code_points(std::u16string_view s) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        out.push_back(c);
-    }
-    return out;
-}
-
-std::string utf8_of(char32_t c) {
-    std::u16string u;
-    if (c >= 0x10000) {
-        u += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-        u += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-        u += static_cast<char16_t>(c);
-    }
-    return to_utf8(u);
-}
-
-// A text with its case folded, for comparing labels as a person types them: the simple folding of the Latin,
-// Greek and Cyrillic letters, with the sharp s as "ss" (Unicode's full folding of it).
-std::u32string folded(std::string_view text) {
-    std::u32string out;
-    for (char32_t c : code_points(to_utf16(text))) {
-        if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-            (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
-            c += 0x20;
-        else if (c >= 0x400 && c <= 0x40F) c += 0x50;
-        else if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) c |= 1;
-        else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) c += c % 2;
-        else if (c == 0x178) c = 0xFF;
-        else if (c == 0x17F) c = U's';
-        else if (c == 0xB5) c = 0x3BC;
-        else if (c == 0x3C2) c = 0x3C3;
-        // Greek capitals with tonos, which lie apart from the other capitals.
-        else if (c == 0x386) c = 0x3AC;
-        else if (c >= 0x388 && c <= 0x38A) c += 0x25;
-        else if (c == 0x38C) c = 0x3CC;
-        else if (c == 0x38E || c == 0x38F) c += 0x3F;
-        else if (c == 0xDF || c == 0x1E9E) {
-            out += U"ss";
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-// HART's date: day, month and year - 1900, a byte each, the day in the high byte; years 1900 to 2155.
-const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* date_form = "a date YYYY-MM-DD, 1900-01-01 to 2155-12-31";
-
-// The days of a month (1 to 12) of the Gregorian calendar.
-int days_in(int year, int month) {
-    using namespace std::chrono;
-    return static_cast<int>(static_cast<unsigned>(
-        year_month_day_last(std::chrono::year(year), month_day_last(std::chrono::month(static_cast<unsigned>(month)))).day()));
-}
-
-// A held date as an ISO 8601 date; nothing when the value is no date a device can hold.
-std::optional<std::string> iso_date(double n) {
-    if (!(n >= 0 && n <= 0xFFFFFF) || std::trunc(n) != n) return std::nullopt;
-    const auto held = static_cast<std::uint32_t>(n);
-    const int day = static_cast<int>(held >> 16), month = static_cast<int>((held >> 8) & 0xFF);
-    const int year = 1900 + static_cast<int>(held & 0xFF);
-    if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return std::nullopt;
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-    return text;
-}
-
 }  // namespace
-
-std::optional<double> number_in(const VARIANT& value, std::optional<double> empty) {
-    variant v;
-    if (failed(VariantCopyInd(&v, &value))) return std::nullopt;
-    switch (v.vt) {
-    case VT_EMPTY: return empty;
-    case VT_I1: return v.cVal;
-    case VT_UI1: return v.bVal;
-    case VT_I2: return v.iVal;
-    case VT_BOOL: return v.boolVal;
-    case VT_UI2: return v.uiVal;
-    case VT_I4: return v.lVal;
-    case VT_UI4: return v.ulVal;
-    case VT_I8: return static_cast<double>(v.llVal);
-    case VT_UI8: return static_cast<double>(v.ullVal);
-    case VT_R4: return v.fltVal;
-    case VT_R8: return v.dblVal;
-    default: return std::nullopt;
-    }
-}
-
-std::optional<std::int64_t> integer_in(const VARIANT& v) {
-    variant x;
-    if (succeeded(VariantCopyInd(&x, &v)) && x.vt == VT_I8) return x.llVal;
-    if (x.vt == VT_UI8 && x.ullVal <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return static_cast<std::int64_t>(x.ullVal);
-    auto n = number_in(v);
-    if (!n || !(*n >= -9e18 && *n <= 9e18)) return std::nullopt;
-    return static_cast<std::int64_t>(*n);
-}
-
-std::optional<comrt::variant> number_from_text(std::string_view text) {
-    if (text == "true" || text == "false") return comrt::variant(text == "true");
-    if (auto i = decimal_integer(text)) {
-        if (*i >= -32768 && *i <= 32767) return comrt::variant(static_cast<comrt::SHORT>(*i));
-        if (*i >= INT32_MIN && *i <= INT32_MAX) return comrt::variant(static_cast<comrt::LONG>(*i));
-    }
-    if (auto d = decimal_number(text)) return comrt::variant(*d);
-    return std::nullopt;
-}
-
-comrt::variant value_from_text(const std::string& text) {
-    if (auto n = number_from_text(text)) return std::move(*n);
-    return comrt::variant(std::u16string_view(comrt::to_utf16(unquoted(text))));
-}
-
-std::string unquoted(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    return std::string(text);
-}
-
-std::string in_language(std::u16string_view text, std::string_view language) {
-    auto all = pieces(text);
-    for (const auto& [code, piece] : all)
-        if (code == language) return without_stretch_markers(to_utf8(piece));
-    return without_stretch_markers(to_utf8(all.front().second));
-}
-
-std::vector<std::string> language_codes(std::u16string_view text) {
-    std::vector<std::string> out;
-    for (const auto& [code, piece] : pieces(text))
-        if (!code.empty()) out.push_back(code);
-    return out;
-}
-
-value_description describe(const item* variable, std::string_view language) {
-    value_description d;
-    // A label in English too, where the user reads another language: a person may give either.
-    auto english = [&](const std::u16string& text) {
-        return language.empty() || language == "en" ? std::string() : in_language(text, "");
-    };
-    if (const std::u16string* label = variable ? variable->props().text("Label") : nullptr)
-        d.label = in_language(*label, language);
-    const object* type = variable ? object_of(variable->props().object("TypeInfo")) : nullptr;
-    auto code = type ? type->props().integer("Type") : std::nullopt;
-    if (!code) return d;
-    d.type = static_cast<VariableType>(*code);
-    const auto& p = type->props();
-    d.size = p.integer("Size");
-    if (auto display = p.text("DisplayFormat")) d.display_format = to_utf8(*display);
-    if (auto* factor = p.get("ScalingFactor"))
-        if (auto* v = std::get_if<variant>(factor)) d.scaling_factor = *v;
-    // The MIN/MAX pairs by index.
-    std::vector<std::int32_t> keys;
-    for (const char* name : {"MinValue", "MaxValue"})
-        if (const auto* e = p.entries(name))
-            for (const auto& [key, v] : *e)
-                if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    auto limit = [&](const char* name, std::int32_t key) -> std::optional<variant> {
-        auto* v = p.get_at(name, key);
-        auto* x = v ? std::get_if<variant>(v) : nullptr;
-        return x ? std::optional(*x) : std::nullopt;
-    };
-    for (std::int32_t key : keys) d.ranges.push_back({limit("MinValue", key), limit("MaxValue", key)});
-    // The labels a choice or a shown value takes.
-    if (*d.type == VariableType::ENUMERATED) {
-        if (const auto* entries = p.entries("EnumValues"))
-            for (const auto& [key, v] : *entries) {
-                const object* e = object_in(&v);
-                const std::u16string* text = e ? e->props().text("Description") : nullptr;
-                d.labels.push_back({key, text ? in_language(*text, language) : std::to_string(key),
-                                    text ? english(*text) : ""});
-            }
-    } else if (*d.type == VariableType::BIT_ENUMERATED) {
-        if (const auto* bits = p.entries("BitEnumValues"))
-            for (const auto& [mask, v] : *bits) {
-                const object* e = object_in(&v);
-                if (const std::u16string* text = e ? e->props().text("Description") : nullptr)
-                    d.bits.push_back({mask, in_language(*text, language)});
-            }
-    } else if (*d.type == VariableType::INDEX) {
-        auto* array = object_of(p.object("IndexedArray"));
-        auto* elements = array ? object_as<list_base>(array->props().object("Elements")) : nullptr;
-        auto* indexes = object_as<list_base>(p.object("IndexValues"));
-        for (std::size_t i = 0; indexes && i < indexes->size(); ++i) {
-            auto n = number_in(indexes->elements()[i]);
-            if (!n) continue;
-            auto index = static_cast<std::int64_t>(*n);
-            choice c{index, std::to_string(index), ""};
-            for (std::size_t k = 0; elements && k < elements->size(); ++k) {
-                const object* e = elements->element(k);
-                const std::u16string* text = e ? e->props().text("Description") : nullptr;
-                if (text && e->props().integer("Index") == index) c = {index, in_language(*text, language), english(*text)};
-            }
-            d.labels.push_back(std::move(c));
-        }
-    }
-    return d;
-}
 
 value_type::value_type(value_description d)
     : type_(d.type), label_(std::move(d.label)), unit_(std::move(d.unit)),
@@ -498,29 +180,6 @@ value_type::entry value_type::parse(std::string_view text) const {
     return text_ ? parse_text(text) : parse_number(text);
 }
 
-// Exactly YYYY-MM-DD, so that no number or short form is taken for a date it might not mean.
-value_type::entry value_type::parse_date(std::string_view text) const {
-    auto number = [&](std::size_t at, std::size_t length) {
-        int n = 0;
-        for (char c : text.substr(at, length)) {
-            if (c < '0' || c > '9') return -1;
-            n = n * 10 + (c - '0');
-        }
-        return n;
-    };
-    const entry malformed{std::nullopt, "not a date YYYY-MM-DD"};
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return malformed;
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    if (year < 0 || month < 0 || day < 0) return malformed;
-    if (month < 1 || month > 12) return {std::nullopt, "no such date: months are 01 to 12"};
-    const int days = days_in(year, month);
-    if (day < 1 || day > days)
-        return {std::nullopt, "no such date: " + std::string(month_names[month - 1]) + " " + std::to_string(year) +
-                                  " has days 01 to " + std::to_string(days)};
-    if (year < 1900 || year > 2155) return {std::nullopt, "outside 1900-01-01 to 2155-12-31"};
-    return {whole_value(day << 16 | month << 8 | (year - 1900)), {}};
-}
-
 value_type::entry value_type::parse_text(std::string_view text) const {
     if (auto at = not_utf8_at(text)) {
         char byte[8];
@@ -541,17 +200,6 @@ value_type::entry value_type::parse_text(std::string_view text) const {
     if (size_ > 0 && characters.size() > static_cast<std::size_t>(size_))
         return {std::nullopt, "longer than " + std::to_string(size_) + " characters"};
     return {variant(std::u16string_view(out)), {}};
-}
-
-std::optional<std::size_t> option_named(const std::vector<std::string>& options, std::string_view text) {
-    const std::u32string wanted = folded(text);
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        std::string_view o = options[i];
-        const std::size_t from = std::min(o.find_first_not_of(" \t"), o.size());
-        o = o.substr(from, o.find_last_not_of(" \t") + 1 - from);
-        if (folded(o) == wanted) return i;
-    }
-    return std::nullopt;
 }
 
 std::optional<std::size_t> value_type::choice_named(std::string_view text) const {

@@ -1,0 +1,40 @@
+// The numbers a VARIANT holds.
+#include "host/values.h"
+
+#include <limits>
+
+namespace host {
+
+using namespace comrt;
+
+std::optional<double> number_in(const VARIANT& value, std::optional<double> empty) {
+    variant v;
+    if (failed(VariantCopyInd(&v, &value))) return std::nullopt;
+    switch (v.vt) {
+    case VT_EMPTY: return empty;
+    case VT_I1: return v.cVal;
+    case VT_UI1: return v.bVal;
+    case VT_I2: return v.iVal;
+    case VT_BOOL: return v.boolVal;
+    case VT_UI2: return v.uiVal;
+    case VT_I4: return v.lVal;
+    case VT_UI4: return v.ulVal;
+    case VT_I8: return static_cast<double>(v.llVal);
+    case VT_UI8: return static_cast<double>(v.ullVal);
+    case VT_R4: return v.fltVal;
+    case VT_R8: return v.dblVal;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> integer_in(const VARIANT& v) {
+    variant x;
+    if (succeeded(VariantCopyInd(&x, &v)) && x.vt == VT_I8) return x.llVal;
+    if (x.vt == VT_UI8 && x.ullVal <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return static_cast<std::int64_t>(x.ullVal);
+    auto n = number_in(v);
+    if (!n || !(*n >= -9e18 && *n <= 9e18)) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
+}  // namespace host
