@@ -52,12 +52,6 @@ bool general_without_precision(std::string_view format) {
     return c && (*c == 'g' || *c == 'G') && format.find('.') == std::string_view::npos;
 }
 
-std::optional<whole_number> whole_held(const VARIANT& v) {
-    if (v.vt == VT_I8) return v.llVal;
-    if (v.vt == VT_UI8) return v.ullVal;
-    return std::nullopt;
-}
-
 std::optional<std::string> printf_text(std::string_view format, double n, std::optional<whole_number> held, int bytes) {
     std::string f(format);
     if (f.starts_with('%')) f.erase(0, 1);

@@ -21,6 +21,11 @@ std::string utf8_of(char32_t c);
 // Greek and Cyrillic letters, with the sharp s as "ss" (Unicode's full folding of it).
 std::u32string folded(std::string_view text);
 
+// VARIANT numbers (variant_numbers.cpp).
+// The whole number an 8-byte integer holds (by reference too), exactly: a double keeps only 53 bits of it.
+// Nothing for every other value, whose number number_in gives exactly.
+std::optional<whole_number> exact_integer_in(const comrt::VARIANT& v);
+
 // Display formats (display_formats.cpp).
 // A general conversion ("%G", the default every numeric variable gets) without a precision of its own: it asks
 // for no particular digits, so the value shows in its shortest form rather than cut to six digits.
@@ -29,9 +34,6 @@ bool general_without_precision(std::string_view format);
 // value is a whole number held exactly, else `n` rounded to the nearest), "d" and "i" signed, "u", "x" and "X"
 // unsigned as a variable of `bytes` bytes holds it. Nothing for a format that is no single conversion.
 std::optional<std::string> printf_text(std::string_view format, double n, std::optional<whole_number> held, int bytes);
-// The whole number an 8-byte integer holds, exactly: a double keeps only 53 bits of it.
-std::optional<whole_number> whole_held(const comrt::VARIANT& v);
-
 // HART's dates (dates.cpp): day, month and year - 1900, a byte each, the day in the high byte; years 1900 to 2155.
 inline constexpr const char* date_form = "a date YYYY-MM-DD, 1900-01-01 to 2155-12-31";
 // A held date as an ISO 8601 date; nothing when the value is no date a device can hold.

@@ -57,11 +57,9 @@ std::string whole_text(whole_number n) {
 // A whole type's limit as the whole numbers it admits (a minimum rounded up, a maximum down), an 8-byte one
 // exactly; a limit without a value counts as 0, one that is no number as none.
 std::optional<whole_number> whole_limit(const std::optional<variant>& limit, bool minimum) {
-    variant v;
-    if (!limit || failed(VariantCopyInd(&v, &*limit))) return std::nullopt;
-    if (v.vt == VT_I8) return v.llVal;
-    if (v.vt == VT_UI8) return v.ullVal;
-    auto n = number_in(v, 0.0);
+    if (!limit) return std::nullopt;
+    if (auto exact = exact_integer_in(*limit)) return exact;
+    auto n = number_in(*limit, 0.0);
     if (!n) return std::nullopt;
     // Past 2^65 is past every whole type's range; a NaN admits nothing, as it compares to nothing.
     double r = std::isnan(*n) ? (minimum ? 0x1p65 : -0x1p65)
@@ -169,6 +167,10 @@ std::string value_type::ranges_text() const {
         return out;
     };
     return whole_ ? text(wholes_) : text(reals_);
+}
+
+std::string value_type::setting_text(std::string_view given) const {
+    return text_ ? unquoted(given) : std::string(given);
 }
 
 value_type::entry value_type::parse(std::string_view text) const {
@@ -288,9 +290,13 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     if (general_without_precision(format)) return bare(r.v);
     if (!format.empty())
         if (auto s =
-                printf_text(format, r.n * factor_, factor_ == 1 ? whole_held(r.v) : std::nullopt, whole_ ? size_ : 8))
+                printf_text(format, r.n * factor_, factor_ == 1 ? exact_integer_in(r.v) : std::nullopt, whole_ ? size_ : 8))
             return *s;
     return bare(r.v);
+}
+
+std::string value_type::show_with_unit(const VARIANT& value) const {
+    return show(value) + (unit_.empty() ? "" : " " + unit_);
 }
 
 std::string value_type::named(const VARIANT& value) const {
@@ -306,15 +312,19 @@ std::string value_type::named(const VARIANT& value) const {
     return labels;
 }
 
+std::string value_type::named_with_held(const VARIANT& value) const {
+    std::string held = bare(value), label = named(value);
+    return label.empty() || label == held ? held : label + " (" + held + ")";
+}
+
 std::string value_type::bare(const VARIANT& value) const {
     shown_value r = read_shown(value);
     if (r.text) return *r.text;
     // A value that is no date shows as the number it is, never as a made-up date.
     if (date_) return iso_date(r.n).value_or(value_type().bare(value) + " (not a date)");
     if (factor_ != 1) return number_text(r.n * factor_);
+    if (auto exact = exact_integer_in(r.v)) return whole_text(*exact);
     const VARTYPE vt = r.v.vt;
-    if (vt == VT_I8) return std::to_string(r.v.llVal);
-    if (vt == VT_UI8) return std::to_string(r.v.ullVal);
     const bool integral = std::isfinite(r.n) && std::fabs(r.n) < 9.0e18 && std::trunc(r.n) == r.n;
     if (integral && (whole_ || (vt != VT_R4 && vt != VT_R8))) return std::to_string(static_cast<std::int64_t>(r.n));
     if (vt == VT_R4) return number_text(r.v.fltVal);

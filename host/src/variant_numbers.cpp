@@ -1,7 +1,7 @@
 // The numbers a VARIANT holds.
-#include "host/values.h"
-
 #include <limits>
+
+#include "value_layer.h"
 
 namespace host {
 
@@ -27,11 +27,19 @@ std::optional<double> number_in(const VARIANT& value, std::optional<double> empt
     }
 }
 
+std::optional<whole_number> exact_integer_in(const VARIANT& value) {
+    variant v;
+    if (failed(VariantCopyInd(&v, &value))) return std::nullopt;
+    if (v.vt == VT_I8) return v.llVal;
+    if (v.vt == VT_UI8) return v.ullVal;
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> integer_in(const VARIANT& v) {
-    variant x;
-    if (succeeded(VariantCopyInd(&x, &v)) && x.vt == VT_I8) return x.llVal;
-    if (x.vt == VT_UI8 && x.ullVal <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return static_cast<std::int64_t>(x.ullVal);
+    if (auto exact = exact_integer_in(v)) {
+        if (*exact > std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+        return static_cast<std::int64_t>(*exact);
+    }
     auto n = number_in(v);
     if (!n || !(*n >= -9e18 && *n <= 9e18)) return std::nullopt;
     return static_cast<std::int64_t>(*n);

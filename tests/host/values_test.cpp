@@ -340,4 +340,72 @@ TEST(Values, LabelsAreTakenInTheLanguageReadThenEnglishInAnyCase) {
     }
 }
 
+// What ddhost prints of a value beside its parts: the value with its unit, the value by its label with the number
+// held, and the text of a setting as the variable reads it.
+TEST(Values, AValueShowsWithItsUnitAndByItsLabelWithTheNumberHeld) {
+    const std::string low = "Low", high = "High", unit = "kPa";
+    host::value_description d;
+    d.type = VariableType::ENUMERATED;
+    d.size = 1;
+    d.labels = {{1, low, ""}, {2, high, ""}, {3, "3", ""}};  // a label that is only the number
+    const host::value_type levels(d);
+    d.type = VariableType::BIT_ENUMERATED;
+    d.labels.clear();
+    d.bits = {{1, low, ""}, {4, high, ""}};
+    const host::value_type flags(d);
+    host::value_description p;
+    p.type = VariableType::FLOAT;
+    p.unit = unit;
+    const host::value_type pressure(p);
+    p.unit.clear();
+    const host::value_type no_unit(p);
+    struct row {
+        const host::value_type* type;
+        comrt::variant held;
+        std::string with_unit, named_with_held;
+    };
+    const row rows[] = {
+        {&levels, comrt::variant(comrt::LONG{2}), high, high + " (2)"},
+        {&levels, comrt::variant(comrt::LONG{3}), "3", "3"},
+        {&levels, comrt::variant(comrt::LONG{9}), "9", "9"},  // no label
+        {&flags, comrt::variant(comrt::LONG{5}), low + ", " + high, low + ", " + high + " (5)"},
+        {&flags, comrt::variant(comrt::LONG{0}), "0", "0"},
+        {&pressure, comrt::variant(2.5f), "2.5 " + unit, "2.5"},
+        {&no_unit, comrt::variant(2.5f), "2.5", "2.5"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.named_with_held);
+        EXPECT_EQ(r.type->show_with_unit(r.held), r.with_unit);
+        EXPECT_EQ(r.type->named_with_held(r.held), r.named_with_held);
+    }
+}
+
+// A setting's quotes are taken off only for a text variable, where a text may start or end with blanks; a number
+// or a label keeps them and is refused as it came. Of a variable nothing is known of, the text reads as it looks.
+TEST(Values, OnlyATextVariablesSettingIsUnquoted) {
+    host::value_description d;
+    d.type = VariableType::ASCII;
+    d.size = 8;
+    const host::value_type text(d);
+    const host::value_type number = numeric(VariableType::UNSIGNED_INTEGER, 1);
+    const host::value_type untyped;
+    struct row {
+        const host::value_type* type;
+        const char* given;
+        const char* read;
+    };
+    const row rows[] = {
+        {&text, "\" ab \"", " ab "},
+        {&text, "\"\"", ""},
+        {&text, "\"ab", "\"ab"},  // one quote is part of the text
+        {&text, "a\"b\"", "a\"b\""},
+        {&number, "\"5\"", "\"5\""},
+        {&untyped, "\"5\"", "\"5\""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.given);
+        EXPECT_EQ(r.type->setting_text(r.given), r.read);
+    }
+}
+
 }  // namespace

@@ -115,6 +115,10 @@ public:
         std::string refusal;
     };
     entry parse(std::string_view text) const;
+    // The text a setting gives (NAME=VALUE, a device line), as parse reads it for this variable: a text
+    // variable's with the quotes around it taken off (unquoted), so that it can start or end with blanks; any
+    // other's as it stands (a variable of which nothing is known unquotes a text itself, see value_from_text).
+    std::string setting_text(std::string_view given) const;
     // Whether a number is one the variable holds (whole where its type is, within its type's range and limits).
     bool holds(double n) const;
 
@@ -125,9 +129,14 @@ public:
     // conversion without a precision ("%G", every numeric variable's default) shows the shortest form too.
     // A 3-byte DATE shows as bare shows it, whatever the format.
     std::string show(const comrt::VARIANT& v, std::string_view format = {}) const;
+    // The same followed by the variable's unit, where it has one.
+    std::string show_with_unit(const comrt::VARIANT& v) const;
     // What the value is called: an enumeration's (or INDEX's) label, the labels of a bit enumeration's bits set;
     // "" for a value without one.
     std::string named(const comrt::VARIANT& v) const;
+    // The value by what it is called with the value held after it, "label (held)"; the held value alone (bare)
+    // where it is called nothing, or only the held value itself.
+    std::string named_with_held(const comrt::VARIANT& v) const;
     // The value by its type alone: a whole number whole, a floating value in its shortest form, a text as
     // itself; no labels, no display format. Scaled values show in the shortest form of held value × factor.
     // A 3-byte DATE as YYYY-MM-DD; a value that is no date as its number followed by "(not a date)".
