@@ -1,0 +1,137 @@
+// `ddhost run`: a method run against the simulated device, its prompts answered at the terminal or from a file.
+#include <memory>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "call_trace.h"
+#include "commands.h"
+#include "host/method_operators.h"
+#include "host/session.h"
+#include "host/values.h"
+#include "session_setup.h"
+#include "terminal.h"
+
+namespace ddhost {
+
+namespace {
+
+int list_methods(host::session& s, const std::string& name, std::ostream& out) {
+    if (!name.empty())
+        throw std::invalid_argument("run --list names every method; it takes no name (\"" + host::shown(name) + "\")");
+    for (host::item* it : s.items().items())
+        if (it->kind() == hostapi::value_of(hostapi::ItemKind::METHOD))
+            out << comrt::to_utf8(it->name()) << (described(s, *it) ? "" : " (not described)") << '\n';
+    return 0;
+}
+
+// The method to run; std::invalid_argument when there is none of that name.
+host::item& method_named(host::session& s, const std::string& name) {
+    if (name.empty()) throw std::runtime_error("run wants the name of a method, or --list");
+    host::item* method = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::METHOD));
+    if (!method)
+        throw std::invalid_argument("no method is named \"" + host::shown(name) + "\" (ddhost run --list names them)");
+    return *method;
+}
+
+void check_variables(host::session& s, const std::string& option, const std::vector<std::string>& names) {
+    for (const std::string& v : names)
+        if (!s.items().find(comrt::to_utf16(v), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
+            throw std::invalid_argument(option + " " + host::shown(v) + ": no variable is named \"" + host::shown(v) + "\"");
+}
+
+// Who answers the run's prompts: the answers file, else the person at the terminal.
+struct run_user {
+    std::unique_ptr<host::method_operator> op;
+    host::scripted_operator* script = nullptr;
+    host::terminal_operator* terminal = nullptr;
+};
+
+run_user user_of(host::session& s, const std::string& answers, terminal& at_terminal, std::ostream& out) {
+    run_user u;
+    if (answers.empty()) {
+        auto t = std::make_unique<host::terminal_operator>(at_terminal, out, !isatty(STDIN_FILENO));
+        u.terminal = t.get();
+        u.op = std::move(t);
+        return u;
+    }
+    auto lines = host::scripted_operator::read_lines(answers);
+    // Device lines are read by their variable's type, as --device reads them.
+    auto reader = [&s](const std::string& name, const std::string& value) { return read_value(s, "", name, value); };
+    std::unique_ptr<host::scripted_operator> scripted;
+    try {
+        scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s.device(), &out, reader);
+    } catch (const std::runtime_error& e) {
+        throw std::invalid_argument("--answers " + host::shown(answers) + " " + e.what());
+    }
+    u.script = scripted.get();
+    u.op = std::move(scripted);
+    return u;
+}
+
+void print_device_values(host::session& s, const std::vector<std::string>& names, std::ostream& out) {
+    for (const std::string& v : names) {
+        const std::u16string name = comrt::to_utf16(v);
+        comrt::variant value = s.device().value(name);
+        out << "device " << v << ": ";
+        if (value.vt == comrt::VT_EMPTY) out << "(no value)";
+        else {
+            // An enumeration's value by its label (a bit enumeration's by its bits'), with the value held.
+            host::value_type t = s.type_of(name);
+            std::string held = t.bare(value), label = t.named(value);
+            out << (label.empty() || label == held ? held : label + " (" + held + ")");
+        }
+        out << '\n';
+    }
+}
+
+}  // namespace
+
+int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
+        std::ostream& err) {
+    host::session& s = kept_to_exit(open(session));
+    if (opt.list) return list_methods(s, opt.method, out);
+    const std::string& name = opt.method;
+    if (!described(s, method_named(s, name))) {
+        err << "ddhost: " << name << " is not described\n";
+        return 2;
+    }
+    check_variables(s, "--device-after", opt.device_after);
+    start_device(s, opt.device);
+    terminal at_terminal(STDIN_FILENO);
+    run_user user = user_of(s, opt.answers, at_terminal, out);
+    // The answers file's device lines before its first answer are part of the device the host connects to.
+    connect(s, session);
+
+    interruptible user_or_interrupt(*user.op, at_terminal, out);
+    out << "== " << name << " ==\n";
+    call_trace trace(output.trace);
+    comrt::HRESULT hr = s.run_method(name, user_or_interrupt);
+    trace.write_to(out);
+    if (comrt::failed(hr)) {
+        // The device as the failure left it: what a technician looks at next.
+        out << "== " << name << " failed ==\n";
+        print_device_values(s, opt.device_after, out);
+        out.flush();
+        err << "ddhost: " << name << " failed: " << host::failure_text(hr) << '\n';
+        return 2;
+    }
+    bool aborted = !s.method_runs().empty() && s.method_runs().front()->aborted();
+    out << "== " << name << (aborted ? " aborted, ended ==" : " ended ==") << '\n';
+    print_device_values(s, opt.device_after, out);
+    if (user.script && user.script->left() > 0) err << "ddhost: " << user.script->left() << " answer(s) not used\n";
+    // Answers that ran out, like the end of the input, aborted the run as a cancel does.
+    const std::string& ran_out = user.script ? user.script->ran_out() : user.terminal->ended();
+    if (!ran_out.empty()) {
+        out.flush();
+        const std::string why = user.script ? "the answers ran out"
+                                : at_terminal.error().empty()
+                                    ? "the input ended"
+                                    : "the input could not be read (" + at_terminal.error() + ")";
+        err << "ddhost: " << name << ": " << why << " at the " << ran_out << "; the method was aborted\n";
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace ddhost

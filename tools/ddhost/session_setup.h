@@ -1,0 +1,60 @@
+// The session a command works in: opened with its options, its simulated device started, connected, and left
+// to the process's exit.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "comrt/comrt.h"
+
+namespace host {
+class session;
+}
+
+namespace ddhost {
+
+// What a command that opens a session is given: the library, the host's current values, the language.
+struct session_options {
+    std::string library;
+    std::vector<std::string> values;  // --set NAME=VALUE, set before any request
+    std::string language;             // menu, run: the language values are read and texts shown in; "" English
+};
+
+// The simulated device that menu and run start.
+struct device_options {
+    std::string file;                     // its starting values, "device NAME VALUE" lines
+    bool empty = false;                   // start without them
+    std::vector<std::string> values;      // NAME=VALUE over them
+    std::vector<std::string> responses;   // COMMAND[/TRANSACTION]=CODE[,CODE...]
+};
+
+// A session of the library with every item registered, its language chosen and the --set values given. Every
+// command but info and --version builds its session here.
+std::unique_ptr<host::session> open(const session_options& opt);
+
+// Starts the session's simulated device as the options say: the file's values (unless `empty`), the --device
+// values over them, the --respond codes.
+void start_device(host::session& s, const device_options& opt);
+// The host reads the device it is connected to, as a host does when it connects (session::connect); the --set
+// values then stand over what it read.
+void connect(host::session& s, const session_options& opt);
+
+// A session a command ends the process with, left to the exit: taking thousands of objects apart one by one
+// only to end right after costs more than the command's own output. It stays reachable from a plain pointer,
+// which nothing destroys before a leak checker looks at the exit; the library stays loaded until the process
+// ends. The command goes on using it through the pointer returned.
+host::session& kept_to_exit(std::unique_ptr<host::session> s);
+
+// The value `text` gives the variable `name`, read by the variable's type; std::invalid_argument, beginning with
+// `where`, when no variable has the name or the text is no value it can hold.
+comrt::variant read_value(host::session& s, const std::string& where, const std::string& name, const std::string& text);
+
+// The variable and value of a NAME=VALUE option: NAME must be a registered variable, and VALUE one it can hold,
+// read by its type (quotes around a text taken off). Errors name `option`, the variable, the value and why.
+std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
+                                                        const std::string& text);
+
+}  // namespace ddhost
