@@ -103,10 +103,8 @@ int show_command(const session_options& session, const output_options& opt, cons
     const auto reports = s->reports();
     // The current value as a person reads it (scaled, by its label, a date as a date, with its unit); the JSON
     // form keeps the held value alone.
-    if (!opt.json && j.contains("Value") && it->kind() == hostapi::value_of(hostapi::ItemKind::VARIABLE)) {
-        const host::value_type t = s->type_with_unit(name);
-        j["Shown"] = t.show(s->value(name)) + (t.unit().empty() ? "" : " " + t.unit());
-    }
+    if (!opt.json && j.contains("Value") && it->kind() == hostapi::value_of(hostapi::ItemKind::VARIABLE))
+        j["Shown"] = s->type_with_unit(name).show_with_unit(s->value(name));
     j["reports"] = reports;
     if (opt.json) {
         if (opt.trace) j["trace"] = trace.lines();

@@ -75,12 +75,8 @@ void print_device_values(host::session& s, const std::vector<std::string>& names
         comrt::variant value = s.device().value(name);
         out << "device " << v << ": ";
         if (value.vt == comrt::VT_EMPTY) out << "(no value)";
-        else {
-            // An enumeration's value by its label (a bit enumeration's by its bits'), with the value held.
-            host::value_type t = s.type_of(name);
-            std::string held = t.bare(value), label = t.named(value);
-            out << (label.empty() || label == held ? held : label + " (" + held + ")");
-        }
+        // An enumeration's value by its label (a bit enumeration's by its bits'), with the value held.
+        else out << s.type_of(name).named_with_held(value);
         out << '\n';
     }
 }

@@ -23,7 +23,7 @@ comrt::variant read_value(host::session& s, const std::string& where, const std:
     if (!it) throw std::invalid_argument(where + "no variable is named \"" + host::shown(name) + "\"");
     // The variable's own type decides how the text is read.
     const host::value_type type = s.type_of(name);
-    const std::string value = type.is_text() ? host::unquoted(text) : text;
+    const std::string value = type.setting_text(text);
     host::value_type::entry e = type.parse(value);
     if (!e.value)
         throw std::invalid_argument(where + name + " cannot hold \"" + host::shown(value) + "\": " + e.refusal);
