@@ -64,10 +64,8 @@ void EveryValueShownWithItsUnit(benchmark::State& state) {
     std::vector<std::string> names;
     for (const auto& [name, v] : s.device().held()) names.push_back(comrt::to_utf8(name));
     for (auto _ : state)
-        for (const std::string& name : names) {
-            const host::value_type t = s.type_with_unit(name);
-            benchmark::DoNotOptimize(t.show(s.value(name)) + t.unit());
-        }
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(s.type_with_unit(name).readable_with_unit(s.value(name)));
 }
 BENCHMARK(EveryValueShownWithItsUnit)->Unit(benchmark::kMillisecond);
 

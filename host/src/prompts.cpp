@@ -84,12 +84,12 @@ std::string builtins::fill(std::u16string_view text, const VARIANT* ids) {
             std::u16string name = host_.variable_name(static_cast<SHORT>(id));
             if (name.empty()) return std::nullopt;
             variant v = host_.value(name);
-            return host_.type_of(name).show(v, format);
+            return host_.type_of(name).readable(v, format);
         }
         if (locals_.empty() || !locals_.back()) return std::nullopt;
         variant k(key), v;
         if (failed(locals_.back()->Item(&k, &v))) return std::nullopt;
-        return value_type().show(v, format);
+        return value_type().readable(v, format);
     };
     while (i < text.size()) {
         std::size_t pct = text.find(u'%', i);
@@ -155,7 +155,7 @@ HRESULT builtins::get_dev_var_value(BSTR Prompt, VARIANT* Ids, BSTR VariableName
         p.variable = to_utf8(name);
         p.label = type.label().empty() ? p.variable : type.label();
         p.unit = type.unit();
-        p.current = type.show(current);
+        p.current = type.readable(current);
         for (const auto& c : type.choices()) p.options.push_back(c.label);
         p.text_entry = type.is_text();
         if (p.options.empty()) p.limits = type.accepts();
@@ -201,7 +201,7 @@ HRESULT builtins::get_local_var_value(BSTR Prompt, VARIANT* Ids, VARIANT* Local,
         prompt p;
         p.what = prompt::kind::local_value;
         p.text = fill(bstr_view(Prompt), Ids);
-        p.current = single.show(*Local);
+        p.current = single.readable(*Local);
         p.limits = single.accepts();
         for (;;) {
             host::answer a = ask(p);

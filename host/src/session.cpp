@@ -487,7 +487,7 @@ std::string session::unit_of(const item& v) {
             std::find(dependents.begin(), dependents.end(), v.name_view()) == dependents.end())
             continue;
         std::u16string units = relation.units;  // the reading may go when the units variable is computed
-        return type_of(units).show(value(std::u16string_view(units)));
+        return type_of(units).readable(value(std::u16string_view(units)));
     }
     return {};
 }

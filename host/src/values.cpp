@@ -262,14 +262,14 @@ bool value_type::holds(double n) const {
 
 namespace {
 
-// A value to show: its text when that is all there is to it (empty, a text, no number), else its number.
-struct shown_value {
+// A value as held: its text when that is all there is to it (empty, a text, no number), else its number.
+struct held_value {
     variant v;
     std::optional<std::string> text;
     double n = 0;
 };
-shown_value read_shown(const VARIANT& value) {
-    shown_value r;
+held_value read_held(const VARIANT& value) {
+    held_value r;
     if (failed(VariantCopyInd(&r.v, &value))) r.text = "?";
     else if (r.v.vt == VT_EMPTY) r.text = "";
     else if (r.v.vt == VT_BSTR) r.text = to_utf8(bstr_view(r.v.bstrVal));
@@ -280,9 +280,9 @@ shown_value read_shown(const VARIANT& value) {
 
 }  // namespace
 
-std::string value_type::show(const VARIANT& value, std::string_view format) const {
+std::string value_type::readable(const VARIANT& value, std::string_view format) const {
     if (date_) return bare(value);  // a number's format does not apply to a date
-    shown_value r = read_shown(value);
+    held_value r = read_held(value);
     if (r.text) return *r.text;
     if (format.empty())
         if (std::string labels = named(r.v); !labels.empty()) return labels;
@@ -295,12 +295,12 @@ std::string value_type::show(const VARIANT& value, std::string_view format) cons
     return bare(r.v);
 }
 
-std::string value_type::show_with_unit(const VARIANT& value) const {
-    return show(value) + (unit_.empty() ? "" : " " + unit_);
+std::string value_type::readable_with_unit(const VARIANT& value) const {
+    return readable(value) + (unit_.empty() ? "" : " " + unit_);
 }
 
 std::string value_type::named(const VARIANT& value) const {
-    shown_value r = read_shown(value);
+    held_value r = read_held(value);
     // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
     if (r.text || !std::isfinite(r.n) || std::fabs(r.n) >= 9.0e18) return {};
     const auto whole = static_cast<std::int64_t>(r.n);
@@ -318,7 +318,7 @@ std::string value_type::named_with_held(const VARIANT& value) const {
 }
 
 std::string value_type::bare(const VARIANT& value) const {
-    shown_value r = read_shown(value);
+    held_value r = read_held(value);
     if (r.text) return *r.text;
     // A value that is no date shows as the number it is, never as a made-up date.
     if (date_) return iso_date(r.n).value_or(value_type().bare(value) + " (not a date)");

@@ -48,7 +48,7 @@ TEST(DisplayFormat, ShowsAnyWidthAndPrecisionWholeIntegersAtTheirSizeAndFraction
         host::value_description d;
         d.type = c.type;
         d.size = c.size;
-        EXPECT_EQ(host::value_type(d).show(comrt::variant(c.value), c.format), c.expected) << c.format << " of " << c.value;
+        EXPECT_EQ(host::value_type(d).readable(comrt::variant(c.value), c.format), c.expected) << c.format << " of " << c.value;
     }
 }
 
@@ -89,7 +89,7 @@ TEST(DisplayFormat, EightByteIntegersShowEveryDigit) {
         host::value_description d;
         d.type = r.type;
         d.size = 8;
-        EXPECT_EQ(host::value_type(d).show(r.value, r.format), r.expected) << r.format << " of " << r.expected;
+        EXPECT_EQ(host::value_type(d).readable(r.value, r.format), r.expected) << r.format << " of " << r.expected;
     }
 }
 

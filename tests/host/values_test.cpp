@@ -169,14 +169,14 @@ TEST(Values, AScaledEntryIsHeldInCountsAtTheNearest) {
 
 TEST(Values, AScaledValueShowsTimesItsFactor) {
     const host::value_type t = period();
-    EXPECT_EQ(t.show(comrt::variant(comrt::LONG{64000})), "2");
+    EXPECT_EQ(t.readable(comrt::variant(comrt::LONG{64000})), "2");
     EXPECT_EQ(t.bare(comrt::variant(comrt::LONG{16})), "0.0005");
-    EXPECT_EQ(t.show(comrt::variant(comrt::LONG{64000}), "5.2f"), " 2.00");
+    EXPECT_EQ(t.readable(comrt::variant(comrt::LONG{64000}), "5.2f"), " 2.00");
     // The default factor changes nothing.
     host::value_description d;
     d.type = VariableType::UNSIGNED_INTEGER;
     d.size = 4;
-    EXPECT_EQ(host::value_type(d).show(comrt::variant(comrt::LONG{64000})), "64000");
+    EXPECT_EQ(host::value_type(d).readable(comrt::variant(comrt::LONG{64000})), "64000");
     EXPECT_EQ(host::value_type(d).accepts(), "a whole number 0 to 4294967295");
 }
 
@@ -267,9 +267,9 @@ TEST(Values, ADateShowsAsADateAndAnythingElseAsNoDate) {
     const host::value_type t = date();
     for (const row& r : rows) {
         SCOPED_TRACE(r.shown);
-        EXPECT_EQ(t.show(r.held), r.shown);
+        EXPECT_EQ(t.readable(r.held), r.shown);
         EXPECT_EQ(t.bare(r.held), r.shown);
-        EXPECT_EQ(t.show(r.held, "d"), r.shown);
+        EXPECT_EQ(t.readable(r.held, "d"), r.shown);
     }
 }
 
@@ -279,7 +279,7 @@ TEST(Values, ADateOfAnotherSizeIsAWholeNumber) {
     EXPECT_EQ(t.accepts(), "a whole number 0 to 4294967295");
     EXPECT_EQ(host::number_in(*t.parse("920189").value), 920189);
     EXPECT_FALSE(t.parse("2024-05-01").value);  // refused as a number is
-    EXPECT_EQ(t.show(comrt::variant(comrt::LONG{0x0E0A7D})), "920189");
+    EXPECT_EQ(t.readable(comrt::variant(comrt::LONG{0x0E0A7D})), "920189");
 }
 
 // 64-bit variants read, show, trace and go to JSON as the other integers do, every digit exact.
@@ -290,8 +290,8 @@ TEST(Values, SixtyFourBitIntegersAreReadShownTracedAndWrittenExactly) {
     top.ullVal = 18446744073709551615u;
     EXPECT_EQ(host::integer_in(big), 9007199254740993);
     EXPECT_EQ(host::number_in(whole(-5)), -5.0);
-    EXPECT_EQ(host::value_type().show(big), "9007199254740993");
-    EXPECT_EQ(host::value_type().show(top), "18446744073709551615");
+    EXPECT_EQ(host::value_type().readable(big), "9007199254740993");
+    EXPECT_EQ(host::value_type().readable(top), "18446744073709551615");
     std::string traced;
     host::detail::append_variant(traced, &big);
     EXPECT_EQ(traced, "I8 9007199254740993");
@@ -375,7 +375,7 @@ TEST(Values, AValueShowsWithItsUnitAndByItsLabelWithTheNumberHeld) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.named_with_held);
-        EXPECT_EQ(r.type->show_with_unit(r.held), r.with_unit);
+        EXPECT_EQ(r.type->readable_with_unit(r.held), r.with_unit);
         EXPECT_EQ(r.type->named_with_held(r.held), r.named_with_held);
     }
 }

@@ -104,7 +104,7 @@ int show_command(const session_options& session, const output_options& opt, cons
     // The current value as a person reads it (scaled, by its label, a date as a date, with its unit); the JSON
     // form keeps the held value alone.
     if (!opt.json && j.contains("Value") && it->kind() == hostapi::value_of(hostapi::ItemKind::VARIABLE))
-        j["Shown"] = s->type_with_unit(name).show_with_unit(s->value(name));
+        j["Shown"] = s->type_with_unit(name).readable_with_unit(s->value(name));
     j["reports"] = reports;
     if (opt.json) {
         if (opt.trace) j["trace"] = trace.lines();

@@ -86,7 +86,7 @@ private:
             comrt::variant v = s_.value(n);
             // The value as prompts show it: scaled, by its label, with its unit.
             const host::value_type type = s_.type_with_unit(n);
-            if (v.vt != comrt::VT_EMPTY) out_ += " = " + type.show_with_unit(v);
+            if (v.vt != comrt::VT_EMPTY) out_ += " = " + type.readable_with_unit(v);
         }
         out_ += "\n";
     }

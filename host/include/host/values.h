@@ -1,6 +1,7 @@
 // Values, one typed layer: the text a person or a script gives becomes a value through value_type::parse, and
-// every value shown becomes text through value_type::show. Both go by the variable's description as it stands:
-// its type, size, character set, limits, labels and display format, in the language the user reads.
+// every value shown becomes the text a person reads through value_type::readable. Both go by the variable's
+// description as it stands: its type, size, character set, limits, labels and display format, in the language
+// the user reads.
 #pragma once
 
 #include <cstdint>
@@ -122,15 +123,15 @@ public:
     // Whether a number is one the variable holds (whole where its type is, within its type's range and limits).
     bool holds(double n) const;
 
-    // The value as a host shows it, a number as held value × scaling factor (what a person reads; JSON and the
-    // trace keep the held value): an enumeration (or INDEX) by its label, a bit enumeration by the labels of
+    // The text a person reads of the value, a number as held value × scaling factor (JSON and the trace keep the
+    // held value): an enumeration (or INDEX) by its label, a bit enumeration by the labels of
     // its bits set, a text as itself, a number by `format` (a printf conversion such as "5.2f" or "%d",
     // applied by the value's own type) or else the variable's display format, else in its shortest form. A general
     // conversion without a precision ("%G", every numeric variable's default) shows the shortest form too.
     // A 3-byte DATE shows as bare shows it, whatever the format.
-    std::string show(const comrt::VARIANT& v, std::string_view format = {}) const;
+    std::string readable(const comrt::VARIANT& v, std::string_view format = {}) const;
     // The same followed by the variable's unit, where it has one.
-    std::string show_with_unit(const comrt::VARIANT& v) const;
+    std::string readable_with_unit(const comrt::VARIANT& v) const;
     // What the value is called: an enumeration's (or INDEX's) label, the labels of a bit enumeration's bits set;
     // "" for a value without one.
     std::string named(const comrt::VARIANT& v) const;
