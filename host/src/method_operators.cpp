@@ -17,13 +17,6 @@ namespace host {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(a, b - a + 1));
-}
-
 std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
 
 // How to abort at the prompt, for its hint.
