@@ -43,6 +43,11 @@ std::int32_t item_ref::kind() const { return props().integer("Kind").value_or(-1
 
 void item_ref::write_json(json_writer& w) const {
     w.begin_object();
+    write_members(w);
+    w.end_object();
+}
+
+void item_ref::write_members(json_writer& w) const {
     w.key("name");
     if (initialised()) w.string(name_view());
     else w.null();
@@ -50,7 +55,6 @@ void item_ref::write_json(json_writer& w) const {
     if (!initialised()) w.null();
     else if (const char* k = names::item_kind(kind())) w.string(std::string_view(k));
     else w.integer(kind());
-    w.end_object();
 }
 
 std::string item_ref::trace_text() const {
@@ -79,31 +83,23 @@ std::int32_t item::kind() const {
 }
 
 void item::write_json_value(json_writer& w) const {
-    if (const item_ref* r = ref()) return r->write_json(w);
     w.begin_object();
+    write_identity(w);
+    w.end_object();
+}
+
+void item::write_identity(json_writer& w) const {
+    if (const item_ref* r = ref()) return r->write_members(w);
     w.key("name");
     w.null();
     w.key("kind");
     w.null();
     w.key("class");
     w.string(std::string_view(class_name()));
-    w.end_object();
 }
 
 void item::write_members(json_writer& w) const {
-    const item_ref* r = ref();
-    w.key("name");
-    if (r && r->initialised()) w.string(r->name_view());
-    else w.null();
-    w.key("kind");
-    const char* k = r && r->initialised() ? names::item_kind(r->kind()) : nullptr;
-    if (k) w.string(std::string_view(k));
-    else if (r && r->initialised()) w.integer(r->kind());
-    else w.null();
-    if (!r) {
-        w.key("class");
-        w.string(std::string_view(class_name()));
-    }
+    write_identity(w);
     props().write_members(w, "ItemRef");
 }
 

@@ -17,13 +17,6 @@ namespace host {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(a, b - a + 1));
-}
-
 std::optional<long long> integer_of(const std::string& s) { return decimal_integer(s); }
 
 // How to abort at the prompt, for its hint.
@@ -42,8 +35,8 @@ std::string as_lines(std::string text) {
 }
 
 // The prompt as a terminal shows it; the input hint follows on the last line.
-void show(std::ostream& out, const prompt& shown) {
-    prompt p = shown;
+void print_prompt(std::ostream& out, const prompt& asked) {
+    prompt p = asked;
     p.text = as_lines(std::move(p.text));
     if (!p.refused.empty()) out << "refused " << p.refused << '\n';
     switch (p.what) {
@@ -149,13 +142,6 @@ void scripted_operator::apply_directives() {
     }
 }
 
-std::vector<std::string> scripted_operator::device_names() const {
-    std::vector<std::string> names;
-    for (const line& l : lines_)
-        if (l.directive && l.directive->what == device_directive::kind::device) names.push_back(l.directive->name);
-    return names;
-}
-
 std::size_t scripted_operator::left() const {
     std::size_t n = 0;
     for (std::size_t i = next_; i < lines_.size(); ++i)
@@ -164,8 +150,8 @@ std::size_t scripted_operator::left() const {
 }
 
 answer scripted_operator::ask(const prompt& p) {
-    shown_.push_back(p);
-    if (echo_) show(*echo_, p);
+    prompts_.push_back(p);
+    if (echo_) print_prompt(*echo_, p);
     if (!waits(p)) return {};
     if (next_ >= lines_.size()) {
         if (ran_out_.empty()) ran_out_ = what_is_asked(p);
@@ -206,7 +192,7 @@ terminal_operator::terminal_operator(std::istream& in, std::ostream& out, bool e
 terminal_operator::~terminal_operator() = default;
 
 answer terminal_operator::ask(const prompt& p) {
-    show(out_, p);
+    print_prompt(out_, p);
     if (p.what == prompt::kind::delay) {
         out_.flush();  // the text shows while the delay lasts
         in_.wait(p.seconds);

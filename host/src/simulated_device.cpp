@@ -91,13 +91,6 @@ std::vector<std::string> words(std::string_view s) {
     return w;
 }
 
-std::string trimmed(std::string_view s) {
-    std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(a, b - a + 1));
-}
-
 }  // namespace
 
 const object* described_code(const item* command, std::int32_t code) {
@@ -471,19 +464,26 @@ void simulated_device::respond(std::int32_t command, std::vector<BYTE> codes, st
     state_.codes.insert_or_assign({command, transaction.value_or(-1)}, script{std::move(codes), 0});
 }
 
+namespace {
+
+// The codes scripted for a send of the command: its transaction's own, else the command's; null when neither is.
+template <class Codes>
+auto* scripted_codes(Codes& codes, std::int32_t command, std::optional<std::int32_t> transaction) {
+    auto it = transaction ? codes.find({command, *transaction}) : codes.end();
+    if (it == codes.end()) it = codes.find({command, -1});
+    return it == codes.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
 BYTE simulated_device::response_code(std::int32_t command, std::optional<std::int32_t> transaction) const {
-    auto it = transaction ? state_.codes.find({command, *transaction}) : state_.codes.end();
-    if (it == state_.codes.end()) it = state_.codes.find({command, -1});
-    if (it == state_.codes.end()) return 0;
-    const script& s = it->second;
-    return s.codes[std::min(s.used, s.codes.size() - 1)];
+    const auto* s = scripted_codes(state_.codes, command, transaction);
+    return s ? s->codes[std::min(s->used, s->codes.size() - 1)] : 0;
 }
 
 BYTE simulated_device::next_code(std::int32_t command, std::optional<std::int32_t> transaction) {
     BYTE code = response_code(command, transaction);
-    auto it = transaction ? state_.codes.find({command, *transaction}) : state_.codes.end();
-    if (it == state_.codes.end()) it = state_.codes.find({command, -1});
-    if (it != state_.codes.end()) ++it->second.used;
+    if (auto* s = scripted_codes(state_.codes, command, transaction)) ++s->used;
     return code;
 }
 

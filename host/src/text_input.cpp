@@ -55,6 +55,13 @@ char32_t code_point(std::string_view s, std::size_t i, std::size_t n) {
 
 }  // namespace
 
+std::string trimmed(std::string_view s) {
+    std::size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(a, b - a + 1));
+}
+
 std::string shown(std::string_view text, std::size_t limit) {
     std::string out;
     std::size_t characters = 0;

@@ -31,7 +31,7 @@ TEST(ScriptedOperator, EachWaitingPromptTakesOneLineAndDirectivesApplyWhereTheyS
     EXPECT_EQ(user.ask(make(kind::select, "which?", {"a", "b"})).choice, 1);
     EXPECT_TRUE(user.ask(make(kind::acknowledge, "last")).abort);
     EXPECT_EQ(user.left(), 0u);
-    EXPECT_EQ(user.shown().size(), 6u);
+    EXPECT_EQ(user.prompts().size(), 6u);
 }
 
 // What a line means at each kind of prompt, the same at the terminal and from a script: abort words abort

@@ -94,9 +94,9 @@ TEST_F(EndingMethods, EachShowsItsOneMessageWithAnEmptyLocalsCollectionBeforeIt)
         lines calls = run_traced(m, user, hr);
         EXPECT_EQ(hr, comrt::S_OK);
         EXPECT_EQ(calls, run_calls(m));
-        ASSERT_EQ(user.shown().size(), 1u);
-        EXPECT_EQ(user.shown()[0].what, m.kind);
-        EXPECT_EQ(user.shown()[0].text, m.text);
+        ASSERT_EQ(user.prompts().size(), 1u);
+        EXPECT_EQ(user.prompts()[0].what, m.kind);
+        EXPECT_EQ(user.prompts()[0].text, m.text);
         EXPECT_EQ(user.left(), 0u);
         ASSERT_EQ(session().method_runs().size(), 1u);
         ASSERT_EQ(session().method_runs()[0]->locals().size(), 1u);
@@ -423,9 +423,9 @@ TEST_F(Prompts, DeviceValuesAreCheckedAndAskedForAgain) {
                                         &result),
                   comrt::S_OK);
         EXPECT_EQ(result, 0);
-        ASSERT_EQ(user.shown().size(), r.asked);
+        ASSERT_EQ(user.prompts().size(), r.asked);
         EXPECT_EQ(user.left(), 0u);
-        for (std::size_t i = 1; i < r.asked; ++i) EXPECT_FALSE(user.shown()[i].refused.empty());
+        for (std::size_t i = 1; i < r.asked; ++i) EXPECT_FALSE(user.prompts()[i].refused.empty());
         comrt::variant v = session().value(r.variable);
         EXPECT_EQ(comrt::VarCmp(&v, &r.after), comrt::VARCMP_EQ) << host::to_json(static_cast<const comrt::VARIANT&>(v)).dump();
     }
@@ -505,12 +505,12 @@ TEST_F(Prompts, EachTypeTakesOnlyWhatItsVariableCanHold) {
         comrt::variant v = session().value(r.variable);
         if (r.stored) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(user.shown().size(), 1u);
+            EXPECT_EQ(user.prompts().size(), 1u);
             EXPECT_EQ(comrt::VarCmp(&v, &*r.stored), comrt::VARCMP_EQ) << host::to_json(static_cast<const comrt::VARIANT&>(v)).dump();
         } else {
             EXPECT_EQ(result, -1);
-            ASSERT_EQ(user.shown().size(), 2u);
-            EXPECT_NE(user.shown()[1].refused.find(r.refusal), std::string::npos) << user.shown()[1].refused;
+            ASSERT_EQ(user.prompts().size(), 2u);
+            EXPECT_NE(user.prompts()[1].refused.find(r.refusal), std::string::npos) << user.prompts()[1].refused;
             EXPECT_EQ(v.vt, comrt::VT_BSTR) << "the variable keeps its value";
         }
     }
@@ -534,7 +534,7 @@ TEST_F(Prompts, LocalsAndListChoicesAreRefusedAndAskedAgain) {
     EXPECT_EQ(result, 1);
     session().answer_with(nullptr);
     std::vector<std::string> refused;
-    for (const host::prompt& p : user.shown()) refused.push_back(p.refused);
+    for (const host::prompt& p : user.prompts()) refused.push_back(p.refused);
     EXPECT_EQ(refused, (lines{"", "\"1e39\": outside -3.4028235e38 to 3.4028235e38", "\"nan\": no finite decimal number",
                               "\"0x10\": no finite decimal number", "", "\"3\": not one of 0 to 1",
                               "\"-1\": not one of 0 to 1",
@@ -588,8 +588,8 @@ TEST_F(Prompts, PlaceholdersKeepTheValuesWidthAndResponseTextsFollowTheLanguage)
     session().answer_with(&user);
     ASSERT_EQ(b_->display_response_status(79, 7), comrt::S_OK);
     session().answer_with(nullptr);
-    ASSERT_EQ(user.shown().size(), 1u);
-    EXPECT_EQ(user.shown()[0].text, french);
+    ASSERT_EQ(user.prompts().size(), 1u);
+    EXPECT_EQ(user.prompts()[0].text, french);
 }
 
 // A list's option is picked by its number or by its text, compared as labels are (in any case, blanks around an
@@ -615,7 +615,7 @@ TEST_F(Prompts, AnOptionIsPickedByItsNumberOrByItsTextInAnyCase) {
         ASSERT_EQ(b_->select_from_list(bstr(u"Which?").get(), nullptr, options.get(), &result), comrt::S_OK);
         session().answer_with(nullptr);
         EXPECT_EQ(result, r.result);
-        EXPECT_EQ(user.shown().size(), r.refused + 1);
+        EXPECT_EQ(user.prompts().size(), r.refused + 1);
     }
     // An enumeration's label in the language read, or in English, in capitals.
     session().language("fr");
@@ -657,8 +657,8 @@ TEST_F(Prompts, AChoiceOffersTheEnumerationsLabelsInItsOrder) {
     const json units = attributes("pressure_units");
     for (const json& e : units.at("TypeInfo").at("EnumValues"))
         labels.push_back(piece(e.at("value").at("Description")));
-    ASSERT_EQ(user.shown().size(), 1u);
-    EXPECT_EQ(user.shown()[0].options, labels);
+    ASSERT_EQ(user.prompts().size(), 1u);
+    EXPECT_EQ(user.prompts()[0].options, labels);
 }
 
 }  // namespace

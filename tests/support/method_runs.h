@@ -65,7 +65,7 @@ inline method_outcome run_recorded(host::session& s, const std::string& method, 
 inline method_outcome run_recorded(host::session& s, const std::string& method, host::scripted_operator& user,
                                    bool in_abort = false) {
     method_outcome o = run_recorded(s, method, static_cast<host::method_operator&>(user), in_abort);
-    o.shown = user.shown();
+    o.shown = user.prompts();
     o.answers_left = user.left();
     return o;
 }

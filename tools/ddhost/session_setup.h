@@ -42,10 +42,11 @@ void start_device(host::session& s, const device_options& opt);
 // values then stand over what it read.
 void connect(host::session& s, const session_options& opt);
 
-// A session a command ends the process with, left to the exit: taking thousands of objects apart one by one
-// only to end right after costs more than the command's own output. It stays reachable from a plain pointer,
-// which nothing destroys before a leak checker looks at the exit; the library stays loaded until the process
-// ends. The command goes on using it through the pointer returned.
+// The session of dump, menu and run, left to the process's exit: they compute every item, or every item a menu
+// tree or a run reaches, and taking thousands of objects apart one by one only to end right after costs more
+// than the command's own output. It stays reachable from a plain pointer, which nothing destroys before a leak
+// checker looks at the exit; the library stays loaded until the process ends. The command goes on using it
+// through the reference returned. show computes one item and takes its session apart as it returns.
 host::session& kept_to_exit(std::unique_ptr<host::session> s);
 
 // The value `text` gives the variable `name`, read by the variable's type; std::invalid_argument, beginning with

@@ -79,11 +79,10 @@ public:
 
     answer ask(const prompt& p) override;
 
-    const std::vector<prompt>& shown() const { return shown_; }
+    // Every prompt it was asked, in order.
+    const std::vector<prompt>& prompts() const { return prompts_; }
     // "" while answers remain; else the prompt that found none ("the acknowledge \"Go on?\"").
     const std::string& ran_out() const { return ran_out_; }
-    // The variables its "device NAME VALUE" lines name, in order.
-    std::vector<std::string> device_names() const;
     // Answers not used yet.
     std::size_t left() const;
 
@@ -95,7 +94,7 @@ private:
     std::size_t next_ = 0;
     simulated_device* device_;
     std::ostream* echo_;
-    std::vector<prompt> shown_;
+    std::vector<prompt> prompts_;
     std::string ran_out_;
 };
 

@@ -306,6 +306,7 @@ public:
     std::u16string_view name_view() const;  // the same, valid while the name stays
     std::int32_t kind() const;    // -1 before Init
     void write_json(json_writer& w) const override;  // {"name": ..., "kind": "VARIABLE"}
+    void write_members(json_writer& w) const;         // the same without the braces
     std::string trace_text() const override;  // loopCurrent/VARIABLE
     item_ref* as_item_ref() override { return this; }
 };
@@ -337,6 +338,9 @@ public:
     item* as_item() override { return this; }
 
 private:
+    // "name" and "kind" as the reference writes them; without a reference, null and the item's "class".
+    void write_identity(json_writer& w) const;
+
     friend class item_table;
     std::shared_ptr<const session_link> session_;
 };

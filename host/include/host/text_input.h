@@ -16,6 +16,9 @@ namespace host {
 // and at most `limit` characters of it, then "...".
 std::string shown(std::string_view text, std::size_t limit = 80);
 
+// A line as typed, without the blanks, tabs and line ends around it.
+std::string trimmed(std::string_view s);
+
 // Where a text stops being UTF-8: the offset of the first byte that starts no valid sequence (an overlong
 // form, an encoded surrogate, a stray or cut continuation); nothing when the whole text is UTF-8.
 std::optional<std::size_t> not_utf8_at(std::string_view text);
