@@ -67,13 +67,13 @@ bool waits(const prompt& p) { return p.what != prompt::kind::delay && p.what != 
 
 // An answer echoed as the file or the terminal holds it: a control byte escaped, a backslash as itself.
 std::string echoed(std::string_view text) {
-    std::string out = shown(text, 1000);
+    std::string out = escaped(text, 1000);
     for (std::size_t at = out.find("\\\\"); at != std::string::npos; at = out.find("\\\\", at + 1)) out.erase(at, 1);
     return out;
 }
 
 // The prompt in a person's words: its text as shown.
-std::string what_is_asked(const prompt& p) { return "prompt \"" + shown(p.text) + "\""; }
+std::string what_is_asked(const prompt& p) { return "prompt \"" + escaped(p.text) + "\""; }
 
 }  // namespace
 
@@ -111,7 +111,8 @@ scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_d
     for (std::size_t i = 0; i < lines.size(); ++i) {
         line l{script_line::read(lines[i], i + 1, reader)};
         if (l.directive && !device_)
-            throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::shown(l.text) + "\": no device to script");
+            throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::escaped(l.text) +
+                                     "\": no device to script");
         lines_.push_back(std::move(l));
     }
     apply_directives();
@@ -122,11 +123,11 @@ scripted_operator::~scripted_operator() = default;
 std::vector<std::string> scripted_operator::read_lines(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        throw std::runtime_error("the answers file " + host::shown(path) + " is a directory");
+        throw std::runtime_error("the answers file " + host::escaped(path) + " is a directory");
     errno = 0;
     std::ifstream in(path);
     if (!in)
-        throw std::runtime_error("cannot read the answers file " + host::shown(path) +
+        throw std::runtime_error("cannot read the answers file " + host::escaped(path) +
                                  (errno ? std::string(": ") + std::strerror(errno) : std::string()));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);

@@ -164,7 +164,7 @@ script_line script_line::read(std::string_view line, std::size_t number, const d
     try {
         if (!l.says_nothing()) l.directive = device_directive::read(l.text, reader);
     } catch (const std::exception& e) {
-        throw std::runtime_error("line " + std::to_string(number) + " \"" + shown(l.text) + "\": " + e.what());
+        throw std::runtime_error("line " + std::to_string(number) + " \"" + escaped(l.text) + "\": " + e.what());
     }
     return l;
 }
@@ -177,7 +177,7 @@ void read_device_values(simulated_device& d, std::istream& in, std::string_view 
             script_line l = script_line::read(text, number, reader);
             if (l.says_nothing()) continue;
             if (!l.directive || l.directive->what != device_directive::kind::device)
-                throw std::runtime_error("line " + std::to_string(number) + " \"" + shown(l.text) +
+                throw std::runtime_error("line " + std::to_string(number) + " \"" + escaped(l.text) +
                                          "\": wants \"device NAME VALUE\"");
             l.directive->apply_to(d);
         } catch (const std::runtime_error& e) {

@@ -62,7 +62,7 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
-std::string shown(std::string_view text, std::size_t limit) {
+std::string escaped(std::string_view text, std::size_t limit) {
     std::string out;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++characters) {
@@ -165,7 +165,7 @@ bool is_abort_word(std::string_view text) {
 assignment split_assignment(std::string_view option, const std::string& text, std::string_view form) {
     auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0)
-        throw std::invalid_argument(std::string(option) + " wants " + std::string(form) + ", not \"" + shown(text) +
+        throw std::invalid_argument(std::string(option) + " wants " + std::string(form) + ", not \"" + escaped(text) +
                                     "\"");
     return {text.substr(0, eq), text.substr(eq + 1)};
 }

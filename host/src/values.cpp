@@ -193,7 +193,7 @@ value_type::entry value_type::parse_text(std::string_view text) const {
     for (char32_t c : characters) {
         if (*type_ == VariableType::PACKED_ASCII && c >= U'a' && c <= U'z') c -= U'a' - U'A';
         if (!carried(*type_, c))
-            return {std::nullopt, "\"" + shown(utf8_of(c)) + "\" is not a character of " +
+            return {std::nullopt, "\"" + escaped(utf8_of(c)) + "\" is not a character of " +
                                       (*type_ == VariableType::PACKED_ASCII
                                            ? "packed text (A-Z, 0-9, space and @[\\]^_!\"#$%&'()*+,-./:;<=>?)"
                                            : "ISO Latin-1 text")};

@@ -237,7 +237,7 @@ TEST_F(Device, AnswersFilesAndTheDevicesOwnValuesReadDeviceLinesByOneSetOfRules)
         {"  device tag 2025-02-30", nullptr},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(host::shown(r.line));
+        SCOPED_TRACE(host::escaped(r.line));
         std::string from_answers, from_values;
         device.clear();
         try {

@@ -101,28 +101,28 @@ TEST(TextInput, TheFirstByteThatIsNotUtf8IsFound) {
         {"ab\xE2\x82", 2},              // a sequence cut at the end
         {"\xF4\x90\x80\x80", 0},        // past U+10FFFF
     };
-    for (const row& r : rows) EXPECT_EQ(host::not_utf8_at(r.text), r.at) << host::shown(r.text);
+    for (const row& r : rows) EXPECT_EQ(host::not_utf8_at(r.text), r.at) << host::escaped(r.text);
 }
 
 TEST(TextInput, BadInputIsShownEscapedAndCut) {
-    EXPECT_EQ(host::shown("plain"), "plain");
-    EXPECT_EQ(host::shown("\x1b[31mred"), "\\x1B[31mred");
-    EXPECT_EQ(host::shown(std::string("nul\0byte", 8)), "nul\\x00byte");
-    EXPECT_EQ(host::shown("tab\there\r\n"), "tab\\x09here\\x0D\\x0A");
-    EXPECT_EQ(host::shown("back\\slash"), "back\\\\slash");
-    EXPECT_EQ(host::shown("caf\xc3\xa9 \xe9"), "caf\xc3\xa9 \\xE9");  // UTF-8 stays, a stray byte is escaped
-    EXPECT_EQ(host::shown("\x7f"), "\\x7F");
+    EXPECT_EQ(host::escaped("plain"), "plain");
+    EXPECT_EQ(host::escaped("\x1b[31mred"), "\\x1B[31mred");
+    EXPECT_EQ(host::escaped(std::string("nul\0byte", 8)), "nul\\x00byte");
+    EXPECT_EQ(host::escaped("tab\there\r\n"), "tab\\x09here\\x0D\\x0A");
+    EXPECT_EQ(host::escaped("back\\slash"), "back\\\\slash");
+    EXPECT_EQ(host::escaped("caf\xc3\xa9 \xe9"), "caf\xc3\xa9 \\xE9");  // UTF-8 stays, a stray byte is escaped
+    EXPECT_EQ(host::escaped("\x7f"), "\\x7F");
     // Overlong, surrogate and past-U+10FFFF forms are escaped byte by byte, never passed on as a character.
-    EXPECT_EQ(host::shown("\xE0\x80\xAF"), "\\xE0\\x80\\xAF");
-    EXPECT_EQ(host::shown("\xED\xA0\xBD"), "\\xED\\xA0\\xBD");
-    EXPECT_EQ(host::shown("\xF0\x80\x80\xAF"), "\\xF0\\x80\\x80\\xAF");
-    EXPECT_EQ(host::shown("\xF4\x90\x80\x80"), "\\xF4\\x90\\x80\\x80");
-    EXPECT_EQ(host::shown("\xE0\xA0\x80\xF4\x8F\xBF\xBF"), "\xE0\xA0\x80\xF4\x8F\xBF\xBF");  // the edges stay
-    EXPECT_EQ(host::shown("\xEF\xBB\xBFok\xE2\x80\x8B\xC2\x85"), "\\uFEFFok\\u200B\\u0085");  // invisible ones named
+    EXPECT_EQ(host::escaped("\xE0\x80\xAF"), "\\xE0\\x80\\xAF");
+    EXPECT_EQ(host::escaped("\xED\xA0\xBD"), "\\xED\\xA0\\xBD");
+    EXPECT_EQ(host::escaped("\xF0\x80\x80\xAF"), "\\xF0\\x80\\x80\\xAF");
+    EXPECT_EQ(host::escaped("\xF4\x90\x80\x80"), "\\xF4\\x90\\x80\\x80");
+    EXPECT_EQ(host::escaped("\xE0\xA0\x80\xF4\x8F\xBF\xBF"), "\xE0\xA0\x80\xF4\x8F\xBF\xBF");   // the edges stay
+    EXPECT_EQ(host::escaped("\xEF\xBB\xBFok\xE2\x80\x8B\xC2\x85"), "\\uFEFFok\\u200B\\u0085");  // invisible ones named
     std::string line(5'000'000, 'x');
-    EXPECT_EQ(host::shown(line), std::string(80, 'x') + "...");
-    EXPECT_EQ(host::shown(std::string(80, 'y')), std::string(80, 'y'));
-    EXPECT_EQ(host::shown("\xc3\xa9\xc3\xa9\xc3\xa9", 2), "\xc3\xa9\xc3\xa9...");  // cut by characters
+    EXPECT_EQ(host::escaped(line), std::string(80, 'x') + "...");
+    EXPECT_EQ(host::escaped(std::string(80, 'y')), std::string(80, 'y'));
+    EXPECT_EQ(host::escaped("\xc3\xa9\xc3\xa9\xc3\xa9", 2), "\xc3\xa9\xc3\xa9...");  // cut by characters
 }
 
 TEST(TextInput, AssignmentsNameTheirOption) {

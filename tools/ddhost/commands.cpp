@@ -93,7 +93,7 @@ int show_command(const session_options& session, const output_options& opt, cons
                  std::ostream& out) {
     auto s = open(session);
     host::item* it = s->find(name);
-    if (!it) throw std::invalid_argument("no item is named \"" + host::shown(name) + "\"");
+    if (!it) throw std::invalid_argument("no item is named \"" + host::escaped(name) + "\"");
     call_trace trace(opt.trace);
     const comrt::HRESULT hr = s->compute(*it);
     trace.stop();
@@ -121,7 +121,7 @@ int menu(const session_options& session, const device_options& device, const std
     host::session& s = kept_to_exit(open(session));
     std::string name = menu_name.empty() ? "root_menu" : menu_name;
     if (!s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
-        throw std::invalid_argument("no menu is named \"" + host::shown(name) + "\"");
+        throw std::invalid_argument("no menu is named \"" + host::escaped(name) + "\"");
     start_device(s, device);
     connect(s, session);
     out << print_menu_tree(s, comrt::to_utf16(name));

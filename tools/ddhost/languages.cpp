@@ -41,7 +41,7 @@ std::string chosen_language(host::session& s, const std::string& code) {
     if (found()) return lower;
     std::string listed;
     for (const std::string& c : codes) listed += (listed.empty() ? "" : ", ") + c;
-    throw std::invalid_argument("--language " + host::shown(code) + ": the description has the languages " + listed);
+    throw std::invalid_argument("--language " + host::escaped(code) + ": the description has the languages " + listed);
 }
 
 }  // namespace ddhost

@@ -144,7 +144,7 @@ static int run_ddhost(int argc, char** argv) {
         // Worded as every other refusal, naming the command it belongs to.
         std::string where;
         for (const CLI::App* c : app.get_subcommands()) where += c->get_name() + ": ";
-        std::cerr << "ddhost: " << where << host::shown(e.what(), 1000) << " (--help says more)\n";
+        std::cerr << "ddhost: " << where << host::escaped(e.what(), 1000) << " (--help says more)\n";
         return 1;
     }
     try {
@@ -158,18 +158,18 @@ static int run_ddhost(int argc, char** argv) {
                 if (near == word)
                     throw std::invalid_argument("\"" + near + "\" is an option of the command: it goes after \"" +
                                                 command->get_name() + "\"");
-                throw std::invalid_argument("unknown option \"" + host::shown(word) + "\"" +
+                throw std::invalid_argument("unknown option \"" + host::escaped(word) + "\"" +
                                             (near.empty() ? "" : " (did you mean " + near + "?)"));
             }
         if (!command) {
             if (!extra.empty())
-                throw std::invalid_argument("unknown command \"" + host::shown(extra.front()) +
+                throw std::invalid_argument("unknown command \"" + host::escaped(extra.front()) +
                                             "\" (info, dump, show, menu or run)");
             if (version) return ddhost::version(session.library, std::cout);
             throw std::invalid_argument("a command is required: info, dump, show, menu or run (--help says more)");
         }
         if (!extra.empty())
-            throw std::invalid_argument("unexpected \"" + host::shown(extra.front()) + "\" after the command");
+            throw std::invalid_argument("unexpected \"" + host::escaped(extra.front()) + "\" after the command");
         if (version) ddhost::version(session.library, std::cout);
         if (*info) return ddhost::info(session.library, std::cout);
         if (*dump) return ddhost::dump(session, output, std::cout);
@@ -178,7 +178,8 @@ static int run_ddhost(int argc, char** argv) {
         if (*run) return ddhost::run(session, output, r, std::cout, std::cerr);
     } catch (const host::load_error& e) {
         // The whole path: it is what the person looks for.
-        std::cerr << "ddhost: cannot load " << host::shown(e.path(), 4096) << ": " << host::shown(e.reason(), 1000) << '\n';
+        std::cerr << "ddhost: cannot load " << host::escaped(e.path(), 4096) << ": " << host::escaped(e.reason(), 1000)
+                  << '\n';
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "ddhost: " << e.what() << '\n';

@@ -18,7 +18,8 @@ namespace {
 
 int list_methods(host::session& s, const std::string& name, std::ostream& out) {
     if (!name.empty())
-        throw std::invalid_argument("run --list names every method; it takes no name (\"" + host::shown(name) + "\")");
+        throw std::invalid_argument("run --list names every method; it takes no name (\"" + host::escaped(name) +
+                                    "\")");
     for (host::item* it : s.items().items())
         if (it->kind() == hostapi::value_of(hostapi::ItemKind::METHOD))
             out << comrt::to_utf8(it->name()) << (described(s, *it) ? "" : " (not described)") << '\n';
@@ -30,14 +31,16 @@ host::item& method_named(host::session& s, const std::string& name) {
     if (name.empty()) throw std::runtime_error("run wants the name of a method, or --list");
     host::item* method = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::METHOD));
     if (!method)
-        throw std::invalid_argument("no method is named \"" + host::shown(name) + "\" (ddhost run --list names them)");
+        throw std::invalid_argument("no method is named \"" + host::escaped(name) +
+                                    "\" (ddhost run --list names them)");
     return *method;
 }
 
 void check_variables(host::session& s, const std::string& option, const std::vector<std::string>& names) {
     for (const std::string& v : names)
         if (!s.items().find(comrt::to_utf16(v), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
-            throw std::invalid_argument(option + " " + host::shown(v) + ": no variable is named \"" + host::shown(v) + "\"");
+            throw std::invalid_argument(option + " " + host::escaped(v) + ": no variable is named \"" +
+                                        host::escaped(v) + "\"");
 }
 
 // Who answers the run's prompts: the answers file, else the person at the terminal.
@@ -62,7 +65,7 @@ run_user user_of(host::session& s, const std::string& answers, terminal& at_term
     try {
         scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s.device(), &out, reader);
     } catch (const std::runtime_error& e) {
-        throw std::invalid_argument("--answers " + host::shown(answers) + " " + e.what());
+        throw std::invalid_argument("--answers " + host::escaped(answers) + " " + e.what());
     }
     u.script = scripted.get();
     u.op = std::move(scripted);

@@ -14,7 +14,7 @@ namespace host {
 // Input as a message shows it: control bytes, DEL and bytes that are no UTF-8 as \xNN, characters that show
 // nothing by themselves (C1 controls, zero-width and direction marks, the byte-order mark) as \uXXXX, a backslash doubled,
 // and at most `limit` characters of it, then "...".
-std::string shown(std::string_view text, std::size_t limit = 80);
+std::string escaped(std::string_view text, std::size_t limit = 80);
 
 // A line as typed, without the blanks, tabs and line ends around it.
 std::string trimmed(std::string_view s);
