@@ -298,20 +298,33 @@ void range_from_process(exchange& x) {
 // 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
 // Where the device cannot work that current out, the current the fix replaced stands (the request's 0 is no
 // current).
+// The loop current given back to the process (a release by 40, a reset): the current the fix replaced, or the one
+// held before the request where none was fixed, until the process makes one.
+void give_current_back(exchange& x) {
+    auto& held = x.device.fixed;
+    x.restore(u"loopCurrent", held.current ? held.current_before : x.value_before(u"loopCurrent"));
+    held.current = false;
+    follow_process(x);
+}
+
 void fixed_current(exchange& x) {
     auto level = x.request.empty() ? std::nullopt : number_in(x.request[0].value);
     bool fixed = level && *level != 0.0;
     auto& held = x.device.fixed;
     if (fixed && !held.current) held.current_before = x.value_before(u"loopCurrent");
-    if (!fixed) x.restore(u"loopCurrent", held.current ? held.current_before : x.value_before(u"loopCurrent"));
-    held.current = fixed;
     x.status(fixed ? current_fixed_bit : 0, fixed ? 0 : current_fixed_bit);
-    if (!fixed) follow_process(x);
+    if (fixed)
+        held.current = true;
+    else
+        give_current_back(x);
 }
 
-// 42: a reset ends fixed current and every simulation; the status byte then shows only the cold start.
+// 42: a reset ends every simulation and fixed current, whose loop goes back to the process as after a release by
+// 40; the status byte then shows only the cold start.
 void reset(exchange& x) {
     for (auto& [code, s] : x.device.fixed.simulations) release(x, s);
+    x.device.fixed.simulations.clear();
+    give_current_back(x);
     x.device.fixed = {};
     x.set(u"device_status", device_byte(cold_start_bit));
 }

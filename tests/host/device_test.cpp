@@ -471,6 +471,40 @@ TEST_F(Device, AReleaseByFortyGivesTheCurrentOfTheProcessElseTheOneBeforeTheFix)
     }
 }
 
+// A reset ends a fixed current as a release by 40 does: the loop gets the current the process makes, else the
+// one the fix replaced; the fixed level does not stay on the loop.
+TEST_F(Device, AResetEndsAFixedCurrentAsAReleaseDoes) {
+    auto* fix = command(40, {{0, {u"loopCurrent"}, {u"loopCurrent"}}});
+    auto* reset = command(42, {{0, {}, {u"device_status"}}});
+    struct row {
+        const char* what;
+        values device;
+        variant after;
+    };
+    const row rows[] = {
+        {"the process makes the current", process, r4(6.72f)},
+        {"a zero span", with(process, {{u"lowerRange_value", r4(250)}}), r4(5.5f)},
+        {"no current before the fix", with(without(process, u"upperRange_value"), {{u"loopCurrent", variant()}}),
+         variant()},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        device.set(u"loopCurrent", r4(5.5f));
+        for (auto& [name, v] : r.device)
+            if (v.vt == VT_EMPTY)
+                device.forget(name);
+            else
+                device.set(name, v);
+        host_values.map = {{u"loopCurrent", r4(12)}};
+        ASSERT_EQ(device.perform(40, fix, std::nullopt, host_values), 0);
+        ASSERT_EQ(device.perform(42, reset, std::nullopt, host_values), 0);
+        EXPECT_FALSE(device.current_fixed());
+        variant held = device.value(u"loopCurrent");
+        EXPECT_EQ(VarCmp(&held, &r.after), VARCMP_EQ) << held.vt << " " << held.fltVal;
+    }
+}
+
 // 138 gives back the factory's trim of the location it names: the sensor's as 83 does (the pressure's trim
 // points forgotten), the analog output's by forgetting the output trims of 45 and 46. The other trims stay.
 TEST_F(Device, TheFactoryTrimRecallGivesBackTheTrimOfItsLocationOnly) {
