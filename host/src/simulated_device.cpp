@@ -323,7 +323,6 @@ void fixed_current(exchange& x) {
 // 40; the status byte then shows only the cold start.
 void reset(exchange& x) {
     for (auto& [code, s] : x.device.fixed.simulations) release(x, s);
-    x.device.fixed.simulations.clear();
     give_current_back(x);
     x.device.fixed = {};
     x.set(u"device_status", device_byte(cold_start_bit));
