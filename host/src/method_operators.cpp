@@ -77,7 +77,7 @@ std::string what_is_asked(const prompt& p) { return "prompt \"" + escaped(p.text
 
 }  // namespace
 
-answer answer_from(const prompt& p, const std::string& line, bool from_script) {
+answer answer_from(const prompt& p, const std::string& line) {
     answer a;
     std::string_view text = line;
     if (text.starts_with('\\')) {
@@ -86,7 +86,7 @@ answer answer_from(const prompt& p, const std::string& line, bool from_script) {
             a.abort = true;
             return a;
         }
-    } else if (line.empty() || (from_script && line == "ok")) {
+    } else if (line.empty() || line == "ok") {
         a.keep = true;
         return a;
     } else if (!p.text_entry && is_abort_word(line)) {
@@ -160,7 +160,7 @@ answer scripted_operator::ask(const prompt& p) {
         return {.abort = true};
     }
     std::string text = lines_[next_++].text;
-    answer a = answer_from(p, text, true);
+    answer a = answer_from(p, text);
     if (echo_) *echo_ << (p.what == prompt::kind::acknowledge ? "> " : "") << echoed(text) << '\n';
     apply_directives();
     return a;
@@ -211,7 +211,7 @@ answer terminal_operator::ask(const prompt& p) {
     }
     std::string line = trimmed(r.text);
     if (echo_) out_ << echoed(line) << '\n';
-    return answer_from(p, line, false);
+    return answer_from(p, line);
 }
 
 }  // namespace host

@@ -27,7 +27,7 @@ std::vector<std::string> split_options(std::u16string_view options) {
 // The answer quoted as a refusal shows it, then why.
 std::string refusal(const std::string& answer, const std::string& why) { return "\"" + escaped(answer) + "\": " + why; }
 
-// Enter at the terminal, "ok" from a file: the answer that keeps, refused where there is nothing to keep.
+// Enter or "ok": the answer that keeps, refused where there is nothing to keep.
 std::string keep_refused(const std::string& why) { return "Enter (ok): " + why; }
 
 // The option of `count` an answer picks: a whole number is its index, any other text the option it names

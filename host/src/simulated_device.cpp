@@ -21,6 +21,11 @@ constexpr std::int32_t current_fixed_bit = 0x08;
 constexpr std::int32_t cold_start_bit = 0x20;
 constexpr std::int32_t configuration_changed_bit = 0x40;
 
+// The loop current of a device whose loop current signalling is disabled (multidrop): parked at its minimum.
+constexpr float parked_current = 4.0f;
+// "In multidrop mode": what a command that would move the loop answers while it is parked.
+constexpr BYTE in_multidrop_mode = 11;
+
 // One list of a transaction as the wire carries it.
 struct wire_item {
     std::u16string variable;  // "" for a constant, or a reference that names no variable
@@ -237,6 +242,9 @@ struct simulated_device::exchange {
     bool writes() const {
         return attributes && attributes->props().integer("Operation") == value_of(CommandOperation::WRITE);
     }
+    // Loop current signalling disabled (loop_current_mode 0): the device is in multidrop, its loop parked.
+    bool multidrop() const { return signalling_disabled(value(u"loop_current_mode")); }
+    static bool signalling_disabled(const VARIANT& mode) { return integer_in(mode) == 0; }
 };
 
 namespace {
@@ -257,6 +265,12 @@ std::optional<BYTE> polling_address(exchange& x) {
     return std::nullopt;
 }
 
+// 40, 45, 46: a loop parked in multidrop is neither fixed nor trimmed.
+std::optional<BYTE> loop_in_use(exchange& x) {
+    if (x.multidrop()) return in_multidrop_mode;
+    return std::nullopt;
+}
+
 // 38: clears the configuration-changed bit.
 void configuration_changed(exchange& x) { x.status(0, configuration_changed_bit); }
 
@@ -269,8 +283,11 @@ std::u16string primary(exchange& x, std::u16string_view member) {
 
 // The output follows the process: the percent of range that the primary variable's value makes, and the loop
 // current of that percent (4 + 16 x percent / 100 mA, held within the saturation levels the device holds) unless
-// the current is fixed. Nothing changes while the device lacks the value or a range.
+// the current is fixed, or parked at 4 mA in multidrop whatever the process. Nothing else changes while the device
+// lacks the value or a range.
 void follow_process(exchange& x) {
+    const bool parked = !x.device.fixed.current && x.multidrop();
+    if (parked) x.set(u"loopCurrent", variant(parked_current));
     std::u16string pv = primary(x, u"DIGITAL_VALUE");
     auto value = pv.empty() ? std::nullopt : number_in(x.value(pv));
     auto upper = number_in(x.value(u"upperRange_value"));
@@ -278,7 +295,7 @@ void follow_process(exchange& x) {
     if (!value || !upper || !lower || *upper == *lower) return;
     const double percent = (*value - *lower) / (*upper - *lower) * 100;
     x.set(u"percentRange", variant(static_cast<float>(percent)));
-    if (x.device.fixed.current) return;
+    if (x.device.fixed.current || parked) return;
     double current = 4 + 16 * percent / 100;
     if (auto low = number_in(x.value(u"low_saturation_level"))) current = std::max(current, *low);
     if (auto high = number_in(x.value(u"high_saturation_level"))) current = std::min(current, *high);
@@ -319,13 +336,25 @@ void fixed_current(exchange& x) {
         give_current_back(x);
 }
 
+// 6: the loop current mode. Disabling the signalling (multidrop) parks the loop at 4 mA, ending a fixed current
+// that the loop can no longer carry; enabling it again gives the loop back to the process.
+void loop_current_mode(exchange& x) {
+    const bool was_multidrop = exchange::signalling_disabled(x.value_before(u"loop_current_mode"));
+    if (x.multidrop()) {
+        x.device.fixed.current = false;
+        x.status(0, current_fixed_bit);
+    }
+    if (x.multidrop() || was_multidrop) follow_process(x);
+}
+
 // 42: a reset ends every simulation and fixed current, whose loop goes back to the process as after a release by
-// 40; the status byte then shows only the cold start.
+// 40; the status byte then shows the cold start, and still whether the configuration has changed: the reset
+// keeps the configuration, and only 38 clears that bit.
 void reset(exchange& x) {
     for (auto& [code, s] : x.device.fixed.simulations) release(x, s);
     give_current_back(x);
     x.device.fixed = {};
-    x.set(u"device_status", device_byte(cold_start_bit));
+    x.set(u"device_status", device_byte(cold_start_bit | (x.status() & configuration_changed_bit)));
 }
 
 // 43 (the primary variable's zero), 45, 46 (the output's 4 and 20 mA ends): the trim made, at the value the
@@ -424,31 +453,35 @@ void unit_text(exchange& x) {
     if (text.vt != VT_EMPTY) x.set(u"scaled_units_string_long", text);
 }
 
-// Every command the description calls a write: the configuration has changed.
-void written(exchange& x) { x.status(configuration_changed_bit, 0); }
+// The commands beside the writes that change what the device keeps: its range, its trims.
+constexpr std::int32_t configuring[] = {36, 37, 43, 45, 46, 82, 83, 138};
+
+// Every command the description calls a write, and each of those: the configuration has changed.
+void configured(exchange& x) { x.status(configuration_changed_bit, 0); }
 
 // The device rules: what a command does beyond the echo of its request and reply. `refuse` runs before the
 // device takes the request and may answer an error code instead; `apply` runs after it took the request and
 // before the reply goes back, in the order of the table.
-constexpr std::int32_t every_write = -1;
+constexpr std::int32_t every_configuration_change = -1;
 struct rule {
-    std::int32_t command;  // every_write: each command whose operation is WRITE
+    std::int32_t command;  // every_configuration_change: each write, and each command of `configuring`
     std::optional<BYTE> (*refuse)(exchange&);
     void (*apply)(exchange&);
 };
 // Commands 103 to 109 (burst messages) keep each message's settings by the echo alone: their items reach the
 // message's own variables through the message number.
 constexpr rule rules[] = {
-    {6, polling_address, nullptr},   {36, nullptr, range_from_process}, {37, nullptr, range_from_process},
-    {38, nullptr, configuration_changed}, {40, nullptr, fixed_current},  {42, nullptr, reset},
-    {43, nullptr, output_trim},      {45, nullptr, output_trim},        {46, nullptr, output_trim},
+    {6, polling_address, loop_current_mode}, {36, nullptr, range_from_process}, {37, nullptr, range_from_process},
+    {38, nullptr, configuration_changed}, {40, loop_in_use, fixed_current},  {42, nullptr, reset},
+    {43, nullptr, output_trim},      {45, loop_in_use, output_trim},    {46, loop_in_use, output_trim},
     {71, nullptr, lock},             {76, nullptr, lock_state},         {79, nullptr, simulate},
     {82, nullptr, trim_point},       {83, nullptr, reset_trim},         {138, nullptr, factory_trim_recall},
-    {180, nullptr, unit_text},       {every_write, nullptr, written},
+    {180, nullptr, unit_text},       {every_configuration_change, nullptr, configured},
 };
 
 bool acts_on(const rule& r, const exchange& x) {
-    return r.command == x.command || (r.command == every_write && x.writes());
+    if (r.command != every_configuration_change) return r.command == x.command;
+    return x.writes() || std::ranges::find(configuring, x.command) != std::ranges::end(configuring);
 }
 
 }  // namespace

@@ -191,6 +191,12 @@ protected:
         return r;
     }
 
+    // The line of the first Ctrl-C's notice ("" when there is none).
+    static std::string interrupt_notice(const std::string& out) {
+        std::size_t at = out.find("Ctrl-C: ");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+
     // The bytes a process has written so far (0 when the system does not tell).
     static std::uint64_t written(pid_t pid) {
         std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -339,7 +345,8 @@ TEST_F(Cli, AbortWordsAtTheTerminalInAnyCase) {
         std::string out;
         char buf[512];
         while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        EXPECT_EQ(::pclose(p), 0) << word;
+        const int status = ::pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << word << ": the user aborted";
         EXPECT_NE(out.find("a/abort/q/quit: abort"), std::string::npos) << out;
         EXPECT_NE(out.find("== return_to_auto aborted, ended =="), std::string::npos) << word << "\n" << out;
     }
@@ -358,14 +365,19 @@ TEST_F(Cli, LostOutputIsAnError) {
 }
 
 // The first Ctrl-C aborts a method that resends without limit: the abort check after the next send sees it, the
-// abort methods run and the run ends as an abort does, its output and its trace whole.
+// abort methods run and the run ends as an abort does, its output and its trace whole. The method lists no abort
+// steps, and the notice promises none.
 TEST_F(Cli, TheFirstInterruptAbortsAResendLoop) {
     interrupted_run r = interrupt({"run", "clear_configuration_changed_status_method", "--respond", "38=32", "--trace",
                                    "--answers", file("ok.answers", "ok\n")},
                                   "", "> ok\n", std::uint64_t{1} << 16);
     EXPECT_TRUE(r.saw_marker) << r.o.out;
     EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
-    EXPECT_EQ(r.o.code, 0) << r.o.err;
+    EXPECT_EQ(r.o.code, 4) << r.o.err;
+    const std::string notice = interrupt_notice(r.o.out);
+    EXPECT_NE(notice.find("no abort steps"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("abort steps run"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("loop current"), std::string::npos) << notice;
     // The trace (a std::regex over it would recurse too deep): the command resent, an abort check after a send,
     // and the end of an aborted run.
     const std::string& out = r.o.out;
@@ -378,19 +390,23 @@ TEST_F(Cli, TheFirstInterruptAbortsAResendLoop) {
         << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
 }
 
-// A Ctrl-C during a delay at the terminal aborts at once, not when the delay ends.
+// A Ctrl-C during a delay at the terminal aborts at once, not when the delay ends. The method's abort steps run
+// then; the loop current is not fixed, and the notice says nothing of it.
 TEST_F(Cli, AnInterruptEndsADelayAtOnce) {
     interrupted_run r = interrupt({"run", "device_master_reset"}, "\n\n\n\n", "Please wait...  (6 s)\n");
     EXPECT_TRUE(r.saw_marker) << r.o.out;
     EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
-    EXPECT_EQ(r.o.code, 0) << r.o.err;
+    EXPECT_EQ(r.o.code, 4) << r.o.err;
+    const std::string notice = interrupt_notice(r.o.out);
+    EXPECT_NE(notice.find("abort steps run first"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("loop current"), std::string::npos) << notice;
     EXPECT_LT(r.after_signal, std::chrono::seconds(6));
     EXPECT_NE(r.o.out.find("== device_master_reset aborted, ended ==\n"), std::string::npos) << r.o.out;
 }
 
 // A Ctrl-C while a prompt waits for the person aborts there, as an abort word would: the abort method gives the
 // loop back (its delay shows) and asks its own confirmation; the input has not ended, so ddhost says nothing of
-// it and exits 0.
+// it and exits as a run the user aborted.
 // A line half typed when Ctrl-C comes is thrown away with the prompt, as a terminal does: it neither keeps the
 // prompt waiting for its end nor becomes the start of the abort method's answer.
 TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
@@ -399,14 +415,30 @@ TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
                                       std::pair<std::string, std::string>{"  (1 s)\n", "\n"});
         EXPECT_TRUE(r.saw_marker) << r.o.out;
         EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
-        EXPECT_EQ(r.o.code, 0) << r.o.err;
+        EXPECT_EQ(r.o.code, 4) << r.o.err;
         EXPECT_EQ(r.o.err, "");
-        // The person is told that the abort steps now run and what a second Ctrl-C would do.
-        EXPECT_NE(r.o.out.find("second Ctrl-C"), std::string::npos) << r.o.out;
+        // The person is told that the abort steps now run and what a second Ctrl-C would leave: the loop fixed.
+        const std::string notice = interrupt_notice(r.o.out);
+        EXPECT_NE(notice.find("abort steps run first"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("second Ctrl-C"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("loop current fixed"), std::string::npos) << notice;
         EXPECT_TRUE(std::regex_search(
             r.o.out, std::regex("  \\(1 s\\)\n[\\s\\S]*\n== transmitter_loop_test aborted, ended ==\n$")))
             << r.o.out;
     }
+}
+
+// A Ctrl-C while the abort steps of a method that ended itself run: they go on, and the notice says so.
+TEST_F(Cli, AnInterruptDuringTheAbortStepsLetsThemGoOn) {
+    interrupted_run r = interrupt({"run", "transmitter_loop_test"}, "ok\n0\nok\n4\n",
+                                  "Returning the device to its original output.  (1 s)\n", 0,
+                                  std::pair<std::string, std::string>{"automatic control", "\n"});
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 4) << r.o.err;
+    const std::string notice = interrupt_notice(r.o.out);
+    EXPECT_NE(notice.find("abort steps are running already and go on"), std::string::npos) << notice;
+    EXPECT_TRUE(r.o.out.ends_with("\n== transmitter_loop_test aborted, ended ==\n")) << r.o.out;
 }
 
 // Each option takes its one value and stands anywhere after the command, the command's name included; a
@@ -783,8 +815,9 @@ TEST_F(Cli, MenuAndRunShowWhatTheHostReadFromTheDevice) {
 // The simulated T88 follows what a method does to it: the values each run leaves on the device, as --device-after
 // shows them once the method has ended.
 TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
-    // The status bit of a reset, 0x20, by the description's label.
-    const std::string reset_status = piece(descriptions("device_status", "BitEnumValues").at(0x20), "") + " (32)";
+    // The status bits of a reset, 0x20, and of a configuration changed, 0x40, by the description's labels.
+    const auto status_bits = descriptions("device_status", "BitEnumValues");
+    const std::string reset_status = piece(status_bits.at(0x20), "") + ", " + piece(status_bits.at(0x40), "") + " (96)";
     struct row {
         const char* what;
         std::vector<std::string> args;
@@ -804,7 +837,7 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
         {"on a zero span no current can be worked out: the release leaves the 6.72 before the fix",
          {"transmitter_loop_test", "--device", "lowerRange_value=250", "--device-after", "loopCurrent"},
          "ok\n0\nok\n4\nok\n", "== transmitter_loop_test aborted, ended ==\ndevice loopCurrent: 6.72\n"},
-        {"a reset leaves the status of a reset alone",
+        {"a reset shows the reset and keeps the configuration changed",
          {"device_master_reset", "--device", "device_status=64", "--device-after", "device_status"}, "ok\nok\nok\n",
          "== device_master_reset ended ==\ndevice device_status: " + reset_status + "\n"},
         {"the sensor trim recalled is the factory's: the user's trim point is gone",
@@ -846,6 +879,51 @@ TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
     EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n"))
         << o.out;
     EXPECT_EQ(o.err, "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n");
+}
+
+// The exit status tells a script how a run ended: its work done (through the method's own abort steps too), a
+// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed.
+TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
+    struct row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string typed;  // standard input
+        int status;
+        std::string ends;  // the line that ends the run's output ("": none)
+    };
+    int files = 0;
+    const auto answers = [&](const std::string& lines) {
+        return file("status" + std::to_string(++files) + ".answers", lines);
+    };
+    const row rows[] = {
+        {"the method ends", {"return_to_auto", "--answers", answers("ok\n")}, "", 0, "== return_to_auto ended =="},
+        {"the method ends through its own abort steps",
+         {"transmitter_loop_test", "--answers", answers("ok\n0\nok\n4\nok\n")}, "", 0,
+         "== transmitter_loop_test aborted, ended =="},
+        {"an abort word in an answers file", {"return_to_auto", "--answers", answers("a\n")}, "", 4,
+         "== return_to_auto aborted, ended =="},
+        {"an abort word typed", {"transmitter_loop_test"}, "ok\nQuit\nok\n", 4,
+         "== transmitter_loop_test aborted, ended =="},
+        {"the escape at a text prompt", {"configure_scaled_variable_method", "--answers", answers("ok\n\\a\nok\n")},
+         "", 4, "== configure_scaled_variable_method aborted, ended =="},
+        {"the answers run out", {"return_to_auto", "--answers", answers("# none\n")}, "", 3,
+         "== return_to_auto aborted, ended =="},
+        {"the input ends", {"return_to_auto"}, "", 3, "== return_to_auto aborted, ended =="},
+        {"the method fails", {"analog_output_calibration_method", "--answers", answers("1\nok\n1\n5\n5\n0\n")}, "",
+         2, "== analog_output_calibration_method failed =="},
+        {"no such method", {"nosuch"}, "", 1, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::string> args = {"run"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        outcome o = run(args, "", file("typed.input", r.typed));
+        EXPECT_TRUE(o.exited) << "ended by signal " << -o.code;
+        EXPECT_EQ(o.code, r.status) << o.err;
+        if (!r.ends.empty()) {
+            EXPECT_TRUE(o.out.ends_with("\n" + r.ends + "\n")) << o.out;
+        }
+    }
 }
 
 // show lists a value as the value layer shows it: a 4-byte float by its own digits, not the double's.

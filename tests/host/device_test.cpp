@@ -85,10 +85,11 @@ protected:
         SHORT number;
         std::initializer_list<const char16_t*> request, reply;
     };
-    // A command item of that number with its transactions.
-    const host::item* command(SHORT number, std::initializer_list<transaction_def> transactions) {
+    // A command item of that number with its transactions, a write when `write` says so.
+    const host::item* command(SHORT number, std::initializer_list<transaction_def> transactions, bool write = false) {
         auto c = item<IDDCommand>(CLSID_DDCommand, u"cmd_" + to_utf16(std::to_string(number)), ItemKind::COMMAND);
         check(c->put_Number(number));
+        if (write) check(c->put_Operation(value_of(CommandOperation::WRITE)));
         com_ptr<IDDTransactionList> list;
         check(c->get_Transactions(list.put()));
         for (auto& t : transactions) {
@@ -323,7 +324,7 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
         {"40 with 0 releases it", 40, {u"loopCurrent"}, {u"device_status"}, {{u"loopCurrent", variant(0.0f)}},
          {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x40)}}, {}},
         {"42 resets to a cold start", 42, {}, {u"device_status"}, {}, {{u"device_status", u1(0x48)}}, 0,
-         {{u"device_status", u1(0x20)}}, {}},
+         {{u"device_status", u1(0x60)}}, {}},
         {"38 clears the changed flag", 38, {}, {u"device_status"}, {}, {{u"device_status", u1(0x50)}}, 0,
          {{u"device_status", u1(0x10)}}, {}},
         {"6 takes an address up to 63", 6, {u"polling_address"}, {u"polling_address"},
@@ -502,6 +503,83 @@ TEST_F(Device, AResetEndsAFixedCurrentAsAReleaseDoes) {
         EXPECT_FALSE(device.current_fixed());
         variant held = device.value(u"loopCurrent");
         EXPECT_EQ(VarCmp(&held, &r.after), VARCMP_EQ) << held.vt << " " << held.fltVal;
+    }
+}
+
+// The loop current and the status byte after each command that moves the loop or changes what the device keeps,
+// with loop current signalling enabled (the loop follows the process: 6.72 mA) and disabled (multidrop: the loop
+// parked at 4 mA). Status bits: 0x08 current fixed, 0x20 cold start, 0x40 configuration changed.
+TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
+    const values signalling = with(process, {{u"loop_current_mode", u1(1)}, {u"loopCurrent", r4(6.72f)}});
+    const values multidrop = with(process, {{u"loop_current_mode", u1(0)}, {u"loopCurrent", r4(4)}});
+    auto status = [](const values& v, int bits) { return with(v, {{u"device_status", u1(bits)}}); };
+    struct row {
+        const char* what;
+        values device;
+        bool fixed_first;  // 40 fixes 12 mA first
+        SHORT number;
+        values request;  // the host's values the request carries
+        int code;
+        float loop;  // the loop current after
+        int status;  // the status byte after
+        bool fixed = false;
+        std::size_t trims = 0;
+    };
+    const values level = {{u"loopCurrent", r4(12)}}, release = {{u"loopCurrent", r4(0)}};
+    const values measured = {{u"loopCurrent", r4(4.01f)}};
+    const row rows[] = {
+        {"40 fixes the loop", signalling, false, 40, level, 0, 12, 0x08, true},
+        {"40 gives the loop back to the process", signalling, true, 40, release, 0, 6.72f, 0},
+        {"40 in multidrop", multidrop, false, 40, level, 11, 4, 0},
+        {"40 releasing in multidrop", multidrop, false, 40, release, 11, 4, 0},
+        {"42 ends the fix and keeps only the changed configuration", status(signalling, 0x5F), true, 42, {}, 0, 6.72f,
+         0x60},
+        {"42 in multidrop", status(multidrop, 0x40), false, 42, {}, 0, 4, 0x60},
+        {"42 of a configuration unchanged", signalling, false, 42, {}, 0, 6.72f, 0x20},
+        {"45 trims the output", signalling, true, 45, measured, 0, 4.01f, 0x48, true, 1},
+        {"46 trims the output", signalling, true, 46, measured, 0, 4.01f, 0x48, true, 1},
+        {"45 in multidrop", multidrop, false, 45, measured, 11, 4, 0},
+        {"46 in multidrop", multidrop, false, 46, measured, 11, 4, 0},
+        {"36 ranges the loop", signalling, false, 36, {}, 0, 20, 0x40},
+        {"37 ranges the loop", signalling, false, 37, {}, 0, 4, 0x40},
+        {"36 in multidrop", multidrop, false, 36, {}, 0, 4, 0x40},
+        {"37 in multidrop", multidrop, false, 37, {}, 0, 4, 0x40},
+        {"38 clears the changed configuration", status(signalling, 0x48), false, 38, {}, 0, 6.72f, 0x08},
+        {"43 trims the zero", signalling, false, 43, {}, 0, 6.72f, 0x40, false, 1},
+        {"83 gives back the factory's trim", signalling, false, 83, {{u"device_variable_trim_code", i2(0)}}, 0,
+         6.72f, 0x40, false, 1},
+        {"6 disables signalling: the fix ends, the loop parks", signalling, true, 6,
+         {{u"polling_address", i2(5)}, {u"loop_current_mode", u1(0)}}, 0, 4, 0x40},
+        {"6 enables signalling: the loop follows the process", multidrop, false, 6,
+         {{u"polling_address", i2(0)}, {u"loop_current_mode", u1(1)}}, 0, 6.72f, 0x40},
+        {"6 refused", multidrop, false, 6, {{u"polling_address", i2(64)}, {u"loop_current_mode", u1(1)}}, 2, 4, 0},
+    };
+    // Each command's request as the description has it; 6 is a write.
+    auto command_numbered = [&](SHORT number) {
+        switch (number) {
+        case 6: return command(6, {{0, {u"polling_address", u"loop_current_mode"}, {}}}, true);
+        case 40:
+        case 45:
+        case 46: return command(number, {{0, {u"loopCurrent"}, {}}});
+        case 83: return command(83, {{0, {u"device_variable_trim_code"}, {}}});
+        default: return command(number, {{0, {}, {}}});
+        }
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        for (auto& [name, v] : r.device) device.set(name, v);
+        if (r.fixed_first) {
+            host_values.map = level;
+            ASSERT_EQ(device.perform(40, command_numbered(40), std::nullopt, host_values), 0);
+        }
+        host_values.map = r.request;
+        const host::item* c = command_numbered(r.number);
+        EXPECT_EQ(device.perform(r.number, c, std::nullopt, host_values), r.code);
+        EXPECT_EQ(host::number_in(device.value(u"loopCurrent")), double{r.loop});
+        EXPECT_EQ(host::integer_in(device.value(u"device_status")).value_or(0), r.status);
+        EXPECT_EQ(device.current_fixed(), r.fixed);
+        EXPECT_EQ(device.trims().size(), r.trims);
     }
 }
 

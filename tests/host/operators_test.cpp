@@ -34,42 +34,78 @@ TEST(ScriptedOperator, EachWaitingPromptTakesOneLineAndDirectivesApplyWhereTheyS
     EXPECT_EQ(user.prompts().size(), 6u);
 }
 
-// What a line means at each kind of prompt, the same at the terminal and from a script: abort words abort
-// except at a text prompt, where they are the text; a backslash escapes.
-TEST(AnswerFrom, AbortWordsKeepAndEscapesByPrompt) {
+// What a line means at each kind of prompt, the same typed at the terminal and read from an answers file: abort
+// words abort except at a text prompt, where they are the text; "ok" keeps the value (confirms) at every prompt; a
+// backslash escapes. Only an answers file skips a line: a blank one, or one that starts with "#".
+TEST(Answers, ALineMeansTheSameAtTheTerminalAndInAnAnswersFile) {
     prompt number = make(kind::device_value, "n?");
+    number.current = "5";
+    prompt list = make(kind::device_value, "l?", {"kPa", "bar"});
+    list.current = "kPa";
     prompt text = make(kind::device_value, "t?");
     text.text_entry = true;
+    prompt local = make(kind::local_value, "x?");
+    local.current = "2.5";
+    prompt select = make(kind::select, "which?", {"a", "b"});
     prompt ack = make(kind::acknowledge, "go?");
     struct row {
         const prompt* p;
         std::string line;
-        bool script;
         bool abort, keep;
         std::string value;
     };
     const row rows[] = {
-        {&number, "A", false, true, false, ""},
-        {&number, "Quit", true, true, false, ""},
-        {&text, "A", false, false, false, "A"},       // amperes, not an abort
-        {&text, "q", true, false, false, "q"},
-        {&text, "\\a", false, true, false, ""},       // the escape aborts at every prompt
-        {&text, "\\ABORT", true, true, false, ""},
-        {&number, "\\q", true, true, false, ""},
-        {&text, "\\\\a", false, false, false, "\\a"},  // a text that starts with a backslash
-        {&text, "\\ok", true, false, false, "ok"},    // the text "ok" from a script
-        {&text, "ok", true, false, true, ""},
-        {&text, "ok", false, false, false, "ok"},     // at the terminal ok is text
-        {&number, "", false, false, true, ""},
-        {&ack, "no", false, false, false, "no"},      // the builtin refuses it
-        {&ack, "ok", true, false, true, ""},
+        {&number, "A", true, false, ""},
+        {&number, "Quit", true, false, ""},
+        {&list, "abort", true, false, ""},
+        {&local, "q", true, false, ""},
+        {&select, "QUIT", true, false, ""},
+        {&ack, "a", true, false, ""},
+        {&text, "A", false, false, "A"},  // amperes, not an abort
+        {&text, "q", false, false, "q"},
+        {&text, "\\a", true, false, ""},  // the escape aborts at every prompt
+        {&text, "\\ABORT", true, false, ""},
+        {&number, "\\q", true, false, ""},
+        {&text, "\\\\a", false, false, "\\a"},  // a text that starts with a backslash
+        {&text, "\\ok", false, false, "ok"},    // the text "ok"
+        {&text, "\\#1", false, false, "#1"},    // a text that starts with "#"
+        {&number, "ok", false, true, ""},
+        {&list, "ok", false, true, ""},
+        {&local, "ok", false, true, ""},
+        {&select, "ok", false, true, ""},  // the builtin refuses it: a list has no current choice
+        {&text, "ok", false, true, ""},
+        {&ack, "ok", false, true, ""},
+        {&ack, "no", false, false, "no"},  // the builtin refuses it
+        {&number, " 3.25 ", false, false, "3.25"},
+        {&select, "1", false, false, "1"},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.line + (r.script ? " (script)" : " (terminal)"));
-        host::answer a = host::answer_from(*r.p, r.line, r.script);
-        EXPECT_EQ(a.abort, r.abort);
-        EXPECT_EQ(a.keep, r.keep);
-        EXPECT_EQ(a.value, r.value);
+        SCOPED_TRACE("\"" + r.line + "\" at " + r.p->text);
+        std::istringstream typed(r.line + "\n");
+        std::ostringstream shown;
+        host::terminal_operator terminal(typed, shown);
+        host::scripted_operator file({r.line});
+        for (host::method_operator* user :
+             {static_cast<host::method_operator*>(&terminal), static_cast<host::method_operator*>(&file)}) {
+            SCOPED_TRACE(user == &terminal ? "terminal" : "answers file");
+            host::answer a = user->ask(*r.p);
+            EXPECT_EQ(a.abort, r.abort);
+            EXPECT_EQ(a.keep, r.keep);
+            EXPECT_EQ(a.value, r.value);
+        }
+    }
+    // An answers file skips what the terminal takes: Enter keeps, "#1" is typed as it stands.
+    const std::pair<std::string, host::answer> skipped[] = {
+        {"", {.keep = true}}, {"# a comment", {.value = "# a comment"}}, {"  #1", {.value = "#1"}}};
+    for (const auto& [line, at_terminal] : skipped) {
+        SCOPED_TRACE("\"" + line + "\"");
+        host::scripted_operator file({line, "next"});
+        EXPECT_EQ(file.ask(text).value, "next");
+        std::istringstream typed(line + "\n");
+        std::ostringstream shown;
+        host::answer a = host::terminal_operator(typed, shown).ask(text);
+        EXPECT_EQ(a.keep, at_terminal.keep);
+        EXPECT_EQ(a.value, at_terminal.value);
     }
 }
 

@@ -503,6 +503,46 @@ TEST_F(ServiceMethods, TheLoopTestFixesTheAlarmLevelTheAlarmCodeSelectsOrTheValu
     }
 }
 
+// ---- multidrop -----------------------------------------------------------------------------------------------
+
+// With loop current signalling disabled the device answers 40, 45 and 46 with code 11, one text that each of them
+// describes as an error: the loop test is refused its first level and aborts, and a reset does not move the loop
+// from its 4 mA either. The reset keeps the configuration-changed bit.
+TEST_F(ServiceMethods, InMultidropTheLoopStaysParkedThroughTheLoopTestAndAReset) {
+    std::string multidrop_text;
+    for (const char* command :
+         {"enter_exit_fixed_pv_current_mode", "trim_pv_current_dac_zero", "trim_pv_current_dac_gain"}) {
+        SCOPED_TRACE(command);
+        const json codes = attributes(command).at("ResponseCodes");
+        auto code = std::find_if(codes.begin(), codes.end(), [](const json& c) { return c.at("Value") == 11; });
+        ASSERT_NE(code, codes.end());
+        EXPECT_EQ(code->at("Type"), "MODE_ERROR");
+        const std::string text = code->at("Description");
+        if (multidrop_text.empty()) multidrop_text = text;
+        EXPECT_EQ(text, multidrop_text);
+    }
+    const std::vector<std::pair<const char16_t*, comrt::variant>> multidrop = {
+        {u"loop_current_mode", byte_value(0)},   {u"polling_address", byte_value(5)},
+        {u"loopCurrent", float_value(4)},        {u"primary_variable_code", byte_value(0)},
+        {u"pressure_value", float_value(42.5f)}, {u"upperRange_value", float_value(250)},
+        {u"lowerRange_value", float_value(0)},   {u"device_status", byte_value(0x40)}};
+    outcome o = run("transmitter_loop_test", {"ok", "1", "ok", "4", "ok"}, multidrop);
+    ASSERT_EQ(o.hr, comrt::S_OK);
+    EXPECT_EQ(o.performed, (commands{76, 15, 40}));
+    auto refused = std::find_if(o.shown.begin(), o.shown.end(),
+                                [](const host::prompt& p) { return p.what == host::prompt::kind::status; });
+    ASSERT_NE(refused, o.shown.end());
+    EXPECT_EQ(refused->text, multidrop_text.substr(0, multidrop_text.find('|')));
+    EXPECT_EQ(device_number(u"loopCurrent"), 4);
+    EXPECT_EQ(device_number(u"device_status"), 0x40);
+
+    o = run("device_master_reset", {"ok", "ok", "ok"});
+    ASSERT_EQ(o.hr, comrt::S_OK);
+    EXPECT_EQ(o.performed, (commands{76, 15, 40, 76, 42}));
+    EXPECT_EQ(device_number(u"loopCurrent"), 4);
+    EXPECT_EQ(device_number(u"device_status"), 0x60);
+}
+
 // ---- failures ----------------------------------------------------------------------------------------------
 
 // One whole run of each body, every host call failing in turn: the run ends with that failure, no abort

@@ -84,6 +84,17 @@ void print_device_values(host::session& s, const std::vector<std::string>& names
     }
 }
 
+// What aborting the run leads to now: the runs after the method's own are its abort steps.
+abort_outlook outlook_of(host::session& s) {
+    const auto& runs = s.method_runs();
+    abort_outlook o{.current_fixed = s.device().current_fixed()};
+    if (runs.size() > 1)
+        o.abort_steps = abort_outlook::steps::running;
+    else if (!runs.empty() && !runs.front()->abort_methods().empty())
+        o.abort_steps = abort_outlook::steps::to_run;
+    return o;
+}
+
 }  // namespace
 
 int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
@@ -102,7 +113,7 @@ int run(const session_options& session, const output_options& output, const run_
     // The answers file's device lines before its first answer are part of the device the host connects to.
     connect(s, session);
 
-    interruptible user_or_interrupt(*user.op, at_terminal, out);
+    interruptible user_or_interrupt(*user.op, at_terminal, out, [&s] { return outlook_of(s); });
     out << "== " << name << " ==\n";
     call_trace trace(output.trace);
     comrt::HRESULT hr = s.run_method(name, user_or_interrupt);
@@ -130,7 +141,8 @@ int run(const session_options& session, const output_options& output, const run_
         err << "ddhost: " << name << ": " << why << " at the " << ran_out << "; the method was aborted\n";
         return 3;
     }
-    return 0;
+    // A run the user aborted did not do its work, as one that ended through the method's own abort steps did.
+    return user_or_interrupt.aborted() ? 4 : 0;
 }
 
 }  // namespace ddhost

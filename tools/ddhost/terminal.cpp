@@ -152,12 +152,30 @@ void terminal::wait(std::int32_t seconds) {
     }
 }
 
+namespace {
+
+// What the first Ctrl-C does to the run, and what a second one would leave behind: only what holds now.
+std::string interrupt_notice(const abort_outlook& o) {
+    using steps = abort_outlook::steps;
+    std::string n = "\nCtrl-C: ";
+    switch (o.abort_steps) {
+    case steps::none: n += "aborting; the method has no abort steps."; break;
+    case steps::to_run: n += "aborting; the method's abort steps run first."; break;
+    case steps::running: n += "the method's abort steps are running already and go on."; break;
+    }
+    n += " A second Ctrl-C ends ddhost at once";
+    if (o.abort_steps != steps::none) n += ", before they end,";
+    n += " and leaves the device as it is";
+    if (o.current_fixed) n += ", its loop current fixed";
+    return n + ".\n";
+}
+
+}  // namespace
+
 bool interruptible::interrupted() {
     if (!terminal_.interrupted()) return false;
-    // The abort steps give a fixed output back to the loop; ending ddhost now would leave it fixed.
-    out_ << "\nCtrl-C: aborting; the method's abort steps return the device to its original output. A second "
-            "Ctrl-C ends ddhost at once and leaves the device as it is.\n"
-         << std::flush;
+    aborted_ = true;
+    out_ << interrupt_notice(outlook_()) << std::flush;
     return true;
 }
 
@@ -165,6 +183,7 @@ host::answer interruptible::ask(const host::prompt& p) {
     if (interrupted()) return {.abort = true};
     host::answer a = user_.ask(p);
     if (interrupted()) return {.abort = true};
+    aborted_ = aborted_ || a.abort;
     return a;
 }
 

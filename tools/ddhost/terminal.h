@@ -2,6 +2,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,18 +46,30 @@ private:
     std::string error_;
 };
 
+// What aborting a run leads to at the moment, for the notice of a Ctrl-C.
+struct abort_outlook {
+    enum class steps : std::uint8_t { none, to_run, running };
+    steps abort_steps = steps::none;  // the method's abort steps: none listed, still to run, or running already
+    bool current_fixed = false;       // the device's loop current is fixed
+};
+
 // The run's user, with Ctrl-C: no prompt is asked after one, and each abort check sees it.
 class interruptible final : public host::method_operator {
 public:
-    interruptible(host::method_operator& user, terminal& t, std::ostream& out) : user_(user), terminal_(t), out_(out) {}
+    interruptible(host::method_operator& user, terminal& t, std::ostream& out, std::function<abort_outlook()> outlook)
+        : user_(user), terminal_(t), out_(out), outlook_(std::move(outlook)) {}
     host::answer ask(const host::prompt& p) override;
-    // The first Ctrl-C, once: the method's abort steps now run, and the person is told what a second one does.
+    // The first Ctrl-C, once: the abort begins, and the person is told what it does now and what a second one does.
     bool interrupted() override;
+    // Whether the user aborted the run: an abort answered at a prompt, or a Ctrl-C taken.
+    bool aborted() const { return aborted_; }
 
 private:
     host::method_operator& user_;
     terminal& terminal_;
     std::ostream& out_;
+    std::function<abort_outlook()> outlook_;
+    bool aborted_ = false;
 };
 
 }  // namespace ddhost

@@ -43,9 +43,9 @@ struct answer {
 
 // How a line answers a prompt, the same for the terminal and answers files: an abort word (a, abort, q, quit
 // in any case) aborts, except at a text prompt, where every line is the text; "\a" (or "\abort", ...)
-// aborts at every prompt, and a leading backslash is otherwise dropped, so that any text can be typed. An
-// empty line, and "ok" from a script, keeps a value (confirms an acknowledge).
-answer answer_from(const prompt& p, const std::string& line, bool from_script);
+// aborts at every prompt, and a leading backslash is otherwise dropped, so that any text can be typed ("\ok"
+// is the text ok). An empty line or "ok" keeps a value (confirms an acknowledge) at every prompt.
+answer answer_from(const prompt& p, const std::string& line);
 
 // The user at the host. Every prompt of a run reaches ask(), status texts and delays included (their answer
 // counts only when it aborts). An operator that cannot answer throws comrt::hresult_error; the builtin then

@@ -75,8 +75,8 @@ const object* described_code(const item* command, std::int32_t code);
 //     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
 //   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current and the current
 //     the process makes, range from the process, reset, configuration-changed flag, simulation, trims and the
-//     factory's trim recalled, unit texts, polling address) act on the request, and may have the reply echo a
-//     value the device does not keep;
+//     factory's trim recalled, unit texts, polling address and loop current mode, the loop parked in multidrop)
+//     act on the request, and may have the reply echo a value the device does not keep;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.
