@@ -1,7 +1,5 @@
 // The users of a method run: answers from lines of text, and a person at a terminal.
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +8,6 @@
 #include <stdexcept>
 
 #include "host/method_operators.h"
-#include "host/values.h"
 #include "host/simulated_device.h"
 
 namespace host {

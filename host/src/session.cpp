@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "classes.h"
 #include "host/values.h"
 
 namespace host {
@@ -199,7 +198,7 @@ bool session::is_fresh(const item& it) const {
     return f != fresh_.end() && f->second.changes == it.props().changes() && f->second.values == values_generation_;
 }
 
-void session::computed_cleanly(const item& it, std::size_t reports_before) {
+void session::computed_cleanly(const item& it, std::uint64_t reports_before) {
     if (!in_pass_) return;
     if (reporter_->received() != reports_before) {
         fresh_.erase(&it);

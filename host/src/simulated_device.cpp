@@ -295,9 +295,6 @@ void range_from_process(exchange& x) {
     follow_process(x);
 }
 
-// 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
-// Where the device cannot work that current out, the current the fix replaced stands (the request's 0 is no
-// current).
 // The loop current given back to the process (a release by 40, a reset): the current the fix replaced, or the one
 // held before the request where none was fixed, until the process makes one.
 void give_current_back(exchange& x) {
@@ -307,6 +304,9 @@ void give_current_back(exchange& x) {
     follow_process(x);
 }
 
+// 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
+// Where the device cannot work that current out, the current the fix replaced stands (the request's 0 is no
+// current).
 void fixed_current(exchange& x) {
     auto level = x.request.empty() ? std::nullopt : number_in(x.request[0].value);
     bool fixed = level && *level != 0.0;

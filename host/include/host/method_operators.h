@@ -31,8 +31,6 @@ struct prompt {
     std::string limits;                // device_value, local_value: what is taken ("a whole number 0 to 63")
     std::string refused;               // the answer before and why it was not taken; it is asked again
 };
-// "acknowledge", "delay", ...
-const char* kind_name(prompt::kind k);
 
 struct answer {
     bool abort = false;       // the user aborts the run here
