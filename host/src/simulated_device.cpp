@@ -106,7 +106,8 @@ const object* described_code(const item* command, std::int32_t code) {
 
 device_directive device_directive::device(std::string name, const std::string& text, const value_reader& reader) {
     device_directive d;
-    d.value = reader ? reader(name, text) : value_from_text(text);
+    const value_type untyped;
+    d.value = reader ? reader(name, text) : *untyped.parse(untyped.setting_text(text)).value;
     d.name = std::move(name);
     return d;
 }
