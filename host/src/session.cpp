@@ -426,6 +426,17 @@ item* session::command_numbered(std::int32_t number) {
     return it == commands_.end() ? nullptr : it->second;
 }
 
+bool session::has_command(std::int32_t number, std::optional<std::int32_t> transaction) {
+    item* command = command_numbered(number);
+    if (!command || !transaction) return command != nullptr;
+    nested own_work;
+    compute(*command);
+    auto* transactions = object_as<list_base>(command->props().object("Transactions"));
+    for (std::size_t i = 0; transactions && i < transactions->size(); ++i)
+        if (const object* t = transactions->element(i); t && t->props().integer("Number") == *transaction) return true;
+    return false;
+}
+
 // The command as the library describes it at this moment, then the device.
 BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transaction) {
     item* attributes = command_numbered(command);
