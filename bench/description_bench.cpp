@@ -3,15 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "host/calls.h"
+#include "host/device_script.h"
 #include "host/session.h"
-#include "host/simulated_device.h"
 
 namespace {
 
@@ -23,44 +22,40 @@ void LoadAndRegister(benchmark::State& state) {
 }
 BENCHMARK(LoadAndRegister)->Unit(benchmark::kMillisecond);
 
-// The lines of the simulated T88's starting values.
-std::vector<std::string> device_lines() {
-    std::ifstream in(DD_DEVICE_FILE);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
-}
+// The simulated T88's starting values.
+host::script_file device_file() { return host::script_file::read(DD_DEVICE_FILE, "the simulated device's values"); }
 
 // A session's start as ddhost menu and run make it: loaded and registered, the simulated T88's values read by
 // their variables' types, then the host connects and reads them.
-void connected(host::session& s, const std::vector<std::string>& lines) {
+void connected(host::session& s, const host::script_file& file) {
     comrt::check(s.register_all());
     auto by_type = [&s](const std::string& name, const std::string& text) {
-        host::value_type::entry e = s.type_of(name).parse(text);
+        const host::value_type t = s.type_of(name);
+        host::value_type::entry e = t.parse(t.setting_text(text));
         if (!e.value) throw std::invalid_argument(name + ": " + e.refusal);
         return std::move(*e.value);
     };
-    for (const std::string& line : lines)
-        if (auto d = host::device_directive::read(line, by_type)) d->apply_to(s.device());
+    host::read_device_values(s.device(), file, {by_type});
     s.connect();
 }
 
 void SessionStart(benchmark::State& state) {
-    const std::vector<std::string> lines = device_lines();
+    const host::script_file file = device_file();
+    std::size_t values = 0;
     for (auto _ : state) {
         host::session s(DD_LIBRARY_PATH);
-        connected(s, lines);
+        connected(s, file);
+        values = s.device().held().size();
     }
-    state.counters["values"] = static_cast<double>(lines.size());
+    state.counters["values"] = static_cast<double>(values);
 }
 BENCHMARK(SessionStart)->Unit(benchmark::kMillisecond);
 
 // Every value the host read shown with its unit, as a menu shows them; the values stand between passes.
 void EveryValueShownWithItsUnit(benchmark::State& state) {
-    const std::vector<std::string> lines = device_lines();
+    const host::script_file file = device_file();
     host::session s(DD_LIBRARY_PATH);
-    connected(s, lines);
+    connected(s, file);
     std::vector<std::string> names;
     for (const auto& [name, v] : s.device().held()) names.push_back(comrt::to_utf8(name));
     for (auto _ : state)

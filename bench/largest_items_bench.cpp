@@ -35,7 +35,7 @@ BENCHMARK_CAPTURE(LargestRequest, copied_unit_labels, "burst_trigger_units")->Un
 
 // One whole run of a method in a fresh session (set up outside the timing), its prompts answered from a file.
 void MethodRun(benchmark::State& state, const char* method, const char* answers) {
-    const std::vector<std::string> lines = host::scripted_operator::read_lines(answers);
+    const std::vector<std::string> lines = host::script_file::read(answers, "the answers file").lines;
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<host::session>(DD_LIBRARY_PATH);

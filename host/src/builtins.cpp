@@ -1,10 +1,7 @@
 // The builtins object of a method run: what the library's method bodies call to talk to the user and the
 // device, and the run's aborted flag and abort-method list.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "host/builtins.h"

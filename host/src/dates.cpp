@@ -1,6 +1,5 @@
 // HART's dates: typed and shown as YYYY-MM-DD, held as day, month and year - 1900.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 #include "value_layer.h"
@@ -24,8 +23,9 @@ int days_in(int year, int month) {
 }  // namespace
 
 std::optional<std::string> iso_date(double n) {
-    if (!(n >= 0 && n <= 0xFFFFFF) || std::trunc(n) != n) return std::nullopt;
-    const auto held = static_cast<std::uint32_t>(n);
+    auto whole = whole_from(n);
+    if (!whole || *whole < 0 || *whole > 0xFFFFFF) return std::nullopt;
+    const auto held = static_cast<std::uint32_t>(*whole);
     const int day = static_cast<int>(held >> 16), month = static_cast<int>((held >> 8) & 0xFF);
     const int year = 1900 + static_cast<int>(held & 0xFF);
     if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return std::nullopt;

@@ -59,7 +59,7 @@ std::optional<std::string> printf_text(std::string_view format, double n, std::o
     if (!c || !std::isfinite(n)) return std::nullopt;
     f.insert(0, "%");
     if (std::string_view("diuxX").find(*c) == std::string_view::npos) return formatted(f, n);
-    if (!held && std::fabs(n) < 0x1p65) held = static_cast<whole_number>(std::round(n));
+    if (!held) held = whole_from(std::round(n));
     if (!held || *held < std::numeric_limits<long long>::min() ||
         *held > std::numeric_limits<unsigned long long>::max())
         return std::nullopt;

@@ -1,16 +1,8 @@
 // The users of a method run: answers from lines of text, and a person at a terminal.
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <istream>
 #include <ostream>
-#include <stdexcept>
 
 #include "host/method_operators.h"
-#include "host/values.h"
 #include "host/simulated_device.h"
 
 namespace host {
@@ -101,42 +93,20 @@ answer answer_from(const prompt& p, const std::string& line) {
 
 // ---- scripted -------------------------------------------------------------------------------------------------
 
-struct scripted_operator::line : script_line {
-    bool answers() const { return !says_nothing() && !directive; }
-};
-
-scripted_operator::scripted_operator(std::vector<std::string> lines, simulated_device* device, std::ostream* echo,
-                                     value_reader reader)
-    : device_(device), echo_(echo) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        line l{script_line::read(lines[i], i + 1, reader)};
-        if (l.directive && !device_)
-            throw std::runtime_error("line " + std::to_string(i + 1) + " \"" + host::escaped(l.text) +
-                                     "\": no device to script");
-        lines_.push_back(std::move(l));
-    }
+scripted_operator::scripted_operator(const std::vector<std::string>& lines, simulated_device* device,
+                                     std::ostream* echo, const script_description& description, std::string_view source)
+    : lines_(read_script(lines, source, device ? script_holds::answers_and_directives : script_holds::answers,
+                         description)),
+      device_(device),
+      echo_(echo) {
     apply_directives();
 }
 
 scripted_operator::~scripted_operator() = default;
 
-std::vector<std::string> scripted_operator::read_lines(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw std::runtime_error("the answers file " + host::escaped(path) + " is a directory");
-    errno = 0;
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot read the answers file " + host::escaped(path) +
-                                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 void scripted_operator::apply_directives() {
     for (; next_ < lines_.size(); ++next_) {
-        const line& l = lines_[next_];
+        const script_line& l = lines_[next_];
         if (l.says_nothing()) continue;
         if (!l.directive) return;
         l.directive->apply_to(*device_);

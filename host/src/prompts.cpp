@@ -55,18 +55,6 @@ bool confirms(const host::answer& a) {
 
 }  // namespace
 
-const char* kind_name(prompt::kind k) {
-    switch (k) {
-    case prompt::kind::acknowledge: return "acknowledge";
-    case prompt::kind::delay: return "delay";
-    case prompt::kind::device_value: return "device_value";
-    case prompt::kind::local_value: return "local_value";
-    case prompt::kind::select: return "select";
-    case prompt::kind::status: return "status";
-    }
-    return "?";
-}
-
 std::string builtins::fill(std::u16string_view text, const VARIANT* ids) {
     std::string out;
     std::size_t i = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "classes.h"
 #include "host/values.h"
 
 namespace host {
@@ -199,7 +198,7 @@ bool session::is_fresh(const item& it) const {
     return f != fresh_.end() && f->second.changes == it.props().changes() && f->second.values == values_generation_;
 }
 
-void session::computed_cleanly(const item& it, std::size_t reports_before) {
+void session::computed_cleanly(const item& it, std::uint64_t reports_before) {
     if (!in_pass_) return;
     if (reporter_->received() != reports_before) {
         fresh_.erase(&it);
@@ -425,6 +424,17 @@ item* session::command_numbered(std::int32_t number) {
     }
     auto it = commands_.find(number);
     return it == commands_.end() ? nullptr : it->second;
+}
+
+bool session::has_command(std::int32_t number, std::optional<std::int32_t> transaction) {
+    item* command = command_numbered(number);
+    if (!command || !transaction) return command != nullptr;
+    nested own_work;
+    compute(*command);
+    auto* transactions = object_as<list_base>(command->props().object("Transactions"));
+    for (std::size_t i = 0; transactions && i < transactions->size(); ++i)
+        if (const object* t = transactions->element(i); t && t->props().integer("Number") == *transaction) return true;
+    return false;
 }
 
 // The command as the library describes it at this moment, then the device.

@@ -2,11 +2,8 @@
 // rules of the commands whose meaning goes beyond the echo.
 #include <algorithm>
 #include <bit>
-#include <istream>
-#include <stdexcept>
 
 #include "host/simulated_device.h"
-#include "host/text_input.h"
 #include "host/values.h"
 
 namespace host {
@@ -84,18 +81,6 @@ bool performs(const item* attributes, BYTE code) {
            (code >= 96 && code <= 111);
 }
 
-// The words of a line, between blanks and tabs.
-std::vector<std::string> words(std::string_view s) {
-    std::vector<std::string> w;
-    std::size_t i = 0;
-    while ((i = s.find_first_not_of(" \t", i)) != std::string_view::npos) {
-        std::size_t end = s.find_first_of(" \t", i);
-        w.emplace_back(s.substr(i, end == std::string_view::npos ? end : end - i));
-        i = end;
-    }
-    return w;
-}
-
 }  // namespace
 
 const object* described_code(const item* command, std::int32_t code) {
@@ -105,95 +90,6 @@ const object* described_code(const item* command, std::int32_t code) {
         if (rc && rc->props().integer("Value") == code) return rc;
     }
     return nullptr;
-}
-
-// ---- the lines that script the device --------------------------------------------------------------------------
-
-device_directive device_directive::device(std::string name, const std::string& text, const value_reader& reader) {
-    device_directive d;
-    d.value = reader ? reader(name, text) : value_from_text(text);
-    d.name = std::move(name);
-    return d;
-}
-
-device_directive device_directive::respond(std::string_view target, std::string_view codes_text) {
-    auto bad = [] { return std::runtime_error("respond wants COMMAND[/TRANSACTION] and one or more codes from 0 to 255"); };
-    const std::vector<std::string> codes = words(codes_text);
-    if (codes.empty()) throw bad();
-    device_directive d{kind::respond};
-    std::size_t slash = target.find('/');
-    auto command = decimal_integer(target.substr(0, slash));
-    if (!command || *command < 0 || *command > 65535) throw bad();
-    d.command = static_cast<std::int32_t>(*command);
-    if (slash != std::string::npos) {
-        auto t = decimal_integer(target.substr(slash + 1));
-        if (!t || *t < 0 || *t > 32767) throw bad();
-        d.transaction = static_cast<std::int32_t>(*t);
-    }
-    for (const std::string& c : codes) {
-        auto code = decimal_integer(c);
-        if (!code || *code < 0 || *code > 255) throw bad();
-        d.codes.push_back(static_cast<BYTE>(*code));
-    }
-    return d;
-}
-
-namespace {
-
-// The rest of a line that starts with `word` and a blank or tab; nothing for any other line.
-std::optional<std::string_view> after_word(std::string_view line, std::string_view word) {
-    if (!line.starts_with(word) || line.size() == word.size()) return std::nullopt;
-    if (line[word.size()] != ' ' && line[word.size()] != '\t') return std::nullopt;
-    return line.substr(word.size());
-}
-
-}  // namespace
-
-std::optional<device_directive> device_directive::read(std::string_view line, const value_reader& reader) {
-    if (auto rest = after_word(line, "device")) {
-        std::string words = trimmed(*rest);
-        std::size_t gap = words.find_first_of(" \t");
-        if (gap == std::string::npos) throw std::runtime_error("device wants NAME VALUE");
-        return device(words.substr(0, gap), trimmed(std::string_view(words).substr(gap)), reader);
-    }
-    auto rest = after_word(line, "respond");
-    if (!rest) return std::nullopt;
-    std::size_t target = std::min(rest->find_first_not_of(" \t"), rest->size());
-    std::size_t codes = std::min(rest->find_first_of(" \t", target), rest->size());
-    return respond(rest->substr(target, codes - target), rest->substr(codes));
-}
-
-script_line script_line::read(std::string_view line, std::size_t number, const device_directive::value_reader& reader) {
-    script_line l{trimmed(line), std::nullopt};
-    if (number == 1 && l.text.starts_with("\xEF\xBB\xBF")) l.text = trimmed(std::string_view(l.text).substr(3));
-    try {
-        if (!l.says_nothing()) l.directive = device_directive::read(l.text, reader);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("line " + std::to_string(number) + " \"" + escaped(l.text) + "\": " + e.what());
-    }
-    return l;
-}
-
-void read_device_values(simulated_device& d, std::istream& in, std::string_view source,
-                        const device_directive::value_reader& reader) {
-    std::string text;
-    for (std::size_t number = 1; std::getline(in, text); ++number) {
-        try {
-            script_line l = script_line::read(text, number, reader);
-            if (l.says_nothing()) continue;
-            if (!l.directive || l.directive->what != device_directive::kind::device)
-                throw std::runtime_error("line " + std::to_string(number) + " \"" + escaped(l.text) +
-                                         "\": wants \"device NAME VALUE\"");
-            l.directive->apply_to(d);
-        } catch (const std::runtime_error& e) {
-            throw std::runtime_error(std::string(source) + " " + e.what());
-        }
-    }
-}
-
-void device_directive::apply_to(simulated_device& d) const {
-    if (what == kind::respond) d.respond(command, codes, transaction);
-    else d.set(to_utf16(name), value);
 }
 
 // ---- the device rules -----------------------------------------------------------------------------------------
@@ -312,9 +208,6 @@ void range_from_process(exchange& x) {
     follow_process(x);
 }
 
-// 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
-// Where the device cannot work that current out, the current the fix replaced stands (the request's 0 is no
-// current).
 // The loop current given back to the process (a release by 40, a reset): the current the fix replaced, or the one
 // held before the request where none was fixed, until the process makes one.
 void give_current_back(exchange& x) {
@@ -324,6 +217,9 @@ void give_current_back(exchange& x) {
     follow_process(x);
 }
 
+// 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
+// Where the device cannot work that current out, the current the fix replaced stands (the request's 0 is no
+// current).
 void fixed_current(exchange& x) {
     auto level = x.request.empty() ? std::nullopt : number_in(x.request[0].value);
     bool fixed = level && *level != 0.0;

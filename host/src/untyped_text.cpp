@@ -20,12 +20,7 @@ std::optional<comrt::variant> number_from_text(std::string_view text) {
 
 comrt::variant value_from_text(const std::string& text) {
     if (auto n = number_from_text(text)) return std::move(*n);
-    return comrt::variant(std::u16string_view(comrt::to_utf16(unquoted(text))));
-}
-
-std::string unquoted(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    return std::string(text);
+    return comrt::variant(std::u16string_view(comrt::to_utf16(text)));
 }
 
 }  // namespace host

@@ -70,9 +70,10 @@ value_description describe(const item* variable, std::string_view language) {
         auto* elements = array ? object_as<list_base>(array->props().object("Elements")) : nullptr;
         auto* indexes = object_as<list_base>(p.object("IndexValues"));
         for (std::size_t i = 0; indexes && i < indexes->size(); ++i) {
-            auto n = number_in(indexes->elements()[i]);
+            // An index no 64-bit integer holds (NaN, infinite, huge) is no element's.
+            auto n = integer_in(indexes->elements()[i]);
             if (!n) continue;
-            auto index = static_cast<std::int64_t>(*n);
+            const std::int64_t index = *n;
             choice c{index, std::to_string(index), ""};
             for (std::size_t k = 0; elements && k < elements->size(); ++k) {
                 const object* e = elements->element(k);

@@ -25,6 +25,9 @@ std::u32string folded(std::string_view text);
 // The whole number an 8-byte integer holds (by reference too), exactly: a double keeps only 53 bits of it.
 // Nothing for every other value, whose number number_in gives exactly.
 std::optional<whole_number> exact_integer_in(const comrt::VARIANT& v);
+// The whole number a double is; nothing for a fraction, NaN, an infinity or past 2^65, beyond every whole type.
+// A caller that takes the nearest or cuts toward zero rounds first.
+std::optional<whole_number> whole_from(double n);
 
 // Display formats (display_formats.cpp).
 // A general conversion ("%G", the default every numeric variable gets) without a precision of its own: it asks

@@ -62,9 +62,8 @@ std::optional<whole_number> whole_limit(const std::optional<variant>& limit, boo
     auto n = number_in(*limit, 0.0);
     if (!n) return std::nullopt;
     // Past 2^65 is past every whole type's range; a NaN admits nothing, as it compares to nothing.
-    double r = std::isnan(*n) ? (minimum ? 0x1p65 : -0x1p65)
-                              : std::clamp(minimum ? std::ceil(*n) : std::floor(*n), -0x1p65, 0x1p65);
-    return static_cast<whole_number>(r);
+    return whole_from(std::isnan(*n) ? (minimum ? 0x1p65 : -0x1p65)
+                                     : std::clamp(minimum ? std::ceil(*n) : std::floor(*n), -0x1p65, 0x1p65));
 }
 
 // A FLOAT's limit at the variable's own precision (a 4-byte one as the float it is); one without a value counts
@@ -170,7 +169,9 @@ std::string value_type::ranges_text() const {
 }
 
 std::string value_type::setting_text(std::string_view given) const {
-    return text_ ? unquoted(given) : std::string(given);
+    if ((text_ || !type_) && given.size() >= 2 && given.front() == '"' && given.back() == '"')
+        given = given.substr(1, given.size() - 2);
+    return std::string(given);
 }
 
 value_type::entry value_type::parse(std::string_view text) const {
@@ -227,7 +228,7 @@ value_type::entry value_type::parse_number(std::string_view text) const {
     if (whole_) {
         std::optional<whole_number> n;
         if (factor_ != 1) {
-            if (std::fabs(scaled) < 0x1p65) n = static_cast<whole_number>(std::nearbyint(scaled));
+            n = whole_from(std::nearbyint(scaled));
         } else if (d->exponent < 0) {
             // Decided on the digits typed: no double rounds the fraction away first.
             return {std::nullopt, "not a whole number"};
@@ -257,7 +258,8 @@ bool value_type::inside(double n) const { return admits(reals_.own, reals_.limit
 bool value_type::holds(double n) const {
     if (!type_ || text_) return false;
     if (!whole_) return inside(size_ == 4 ? as_float(n) : n);
-    return std::trunc(n) == n && std::fabs(n) < 0x1p65 && inside(static_cast<whole_number>(n));
+    auto whole = whole_from(n);
+    return whole && inside(*whole);
 }
 
 namespace {
@@ -301,14 +303,17 @@ std::string value_type::readable_with_unit(const VARIANT& value) const {
 
 std::string value_type::named(const VARIANT& value) const {
     held_value r = read_held(value);
-    // A value no 64-bit integer holds (NaN, infinite, huge) names no label or bit.
-    if (r.text || !std::isfinite(r.n) || std::fabs(r.n) >= 9.0e18) return {};
-    const auto whole = static_cast<std::int64_t>(r.n);
+    if (r.text) return {};
+    // An 8-byte value exactly, any other cut toward zero; one that is no whole number (NaN, infinite, huge)
+    // names no label or bit.
+    std::optional<whole_number> whole = exact_integer_in(r.v);
+    if (!whole) whole = whole_from(std::trunc(r.n));
+    if (!whole) return {};
     for (const choice& c : choices_)
-        if (c.value == whole) return c.label;
+        if (c.value == *whole) return c.label;
     std::string labels;
     for (const choice& b : bits_)
-        if ((whole & b.value) != 0) labels += (labels.empty() ? "" : ", ") + b.label;
+        if ((*whole & b.value) != 0) labels += (labels.empty() ? "" : ", ") + b.label;
     return labels;
 }
 
@@ -325,8 +330,8 @@ std::string value_type::bare(const VARIANT& value) const {
     if (factor_ != 1) return number_text(r.n * factor_);
     if (auto exact = exact_integer_in(r.v)) return whole_text(*exact);
     const VARTYPE vt = r.v.vt;
-    const bool integral = std::isfinite(r.n) && std::fabs(r.n) < 9.0e18 && std::trunc(r.n) == r.n;
-    if (integral && (whole_ || (vt != VT_R4 && vt != VT_R8))) return std::to_string(static_cast<std::int64_t>(r.n));
+    if (whole_ || (vt != VT_R4 && vt != VT_R8))
+        if (auto whole = whole_from(r.n)) return whole_text(*whole);
     if (vt == VT_R4) return number_text(r.v.fltVal);
     return number_text(r.n);
 }

@@ -1,4 +1,5 @@
 // The numbers a VARIANT holds.
+#include <cmath>
 #include <limits>
 
 #include "value_layer.h"
@@ -35,14 +36,19 @@ std::optional<whole_number> exact_integer_in(const VARIANT& value) {
     return std::nullopt;
 }
 
+std::optional<whole_number> whole_from(double n) {
+    if (!(std::fabs(n) <= 0x1p65) || std::trunc(n) != n) return std::nullopt;
+    return static_cast<whole_number>(n);
+}
+
 std::optional<std::int64_t> integer_in(const VARIANT& v) {
-    if (auto exact = exact_integer_in(v)) {
-        if (*exact > std::numeric_limits<std::int64_t>::max()) return std::nullopt;
-        return static_cast<std::int64_t>(*exact);
-    }
-    auto n = number_in(v);
-    if (!n || !(*n >= -9e18 && *n <= 9e18)) return std::nullopt;
-    return static_cast<std::int64_t>(*n);
+    std::optional<whole_number> whole = exact_integer_in(v);
+    if (!whole)
+        if (auto n = number_in(v)) whole = whole_from(std::trunc(*n));
+    if (!whole || *whole < std::numeric_limits<std::int64_t>::min() ||
+        *whole > std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return static_cast<std::int64_t>(*whole);
 }
 
 }  // namespace host

@@ -67,10 +67,6 @@ public:
     void entry(const menu_entry& e);
     void entries(std::span<const menu_entry> es);
 
-    // An entry that stands only while its condition holds (a NULL outcome does not).
-    void entry_if(truth condition, const menu_entry& e) {
-        if (holds(condition)) entry(e);
-    }
     // IF/ELSE around two single entries: each side evaluates the condition afresh, the THEN side adding its
     // entry when it holds, the ELSE side when it does not. A value that changes between the two readings
     // gives both entries or neither.

@@ -293,7 +293,7 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"menu", "tag"}, "^ddhost: no menu is named \"tag\""},
         {{"run", "--list", "extra"}, "^ddhost: run --list names every method; it takes no name"},
         {{"run", "nosuch"}, "^ddhost: no method is named \"nosuch\""},
-        {{"run", "return_to_auto", "--answers", dir}, "^ddhost: the answers file .* is a directory"},
+        {{"run", "return_to_auto", "--answers", dir}, "^ddhost: cannot read the answers file .*: Is a directory\n$"},
         {{"run", "return_to_auto", "--answers", dir + "/missing"},
          "^ddhost: cannot read the answers file .*missing: No such file or directory\n$"},
         {{"run", "return_to_auto", "--respond", "99999999999=1"}, "^ddhost: --respond 99999999999=1: wants"},
@@ -305,7 +305,8 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
         {{"show", "tag", "--set", "nosuch=5"}, "^ddhost: --set nosuch=5: no variable is named \"nosuch\""},
         {{"show", "tag", "--set", "root_menu=5"}, "^ddhost: --set root_menu=5: no variable is named"},
         {{"show", "tag", "--set", "pressure_units"}, "^ddhost: --set wants NAME=VALUE"},
-        {{"show", "loopCurrent", "--set", "percentRange=0x6"}, "percentRange cannot hold \"0x6\": no finite decimal number"},
+        {{"show", "loopCurrent", "--set", "percentRange=0x6"},
+         "percentRange cannot hold \"0x6\": no finite decimal number"},
         {{"show", "loopCurrent", "--set", "percentRange= 6"}, "percentRange cannot hold \" 6\""},
         {{"show", "loopCurrent", "--set", "percentRange=nan"}, "percentRange cannot hold \"nan\""},
         {{"show", "loopCurrent", "--set", "percentRange=1e999"}, "percentRange cannot hold \"1e999\""},
@@ -617,6 +618,30 @@ TEST_F(Cli, DeviceValuesAreReadByTheVariablesTypeOnEveryPath) {
         EXPECT_NE(line.code, 0);
         EXPECT_NE(line.err.find("line 2 \"device " + r.name + " " + r.value + "\": " + message), std::string::npos) << line.err;
         EXPECT_EQ(line.out, "") << "refused before the run";
+    }
+}
+
+// Response codes for a command the description lacks, or a transaction its command lacks, would never be used:
+// --respond and an answers file's respond line are refused before the run, naming the command or transaction.
+TEST_F(Cli, ResponsesForWhatTheDescriptionLacksAreRefusedBeforeTheRun) {
+    const std::string answers = file("respond.answers", "ok\nrespond 76/5 1\n");
+    struct row {
+        std::vector<std::string> options;
+        std::string error;
+    };
+    const row rows[] = {
+        {{"--respond", "999=1"}, "ddhost: --respond 999=1: no command is numbered 999\n"},
+        {{"--respond", "76/5=1"}, "ddhost: --respond 76/5=1: command 76 has no transaction 5\n"},
+        {{"--answers", answers},
+         "ddhost: the answers file " + answers + " line 2 \"respond 76/5 1\": command 76 has no transaction 5\n"},
+    };
+    for (const row& r : rows) {
+        std::vector<std::string> args = {"run", "return_to_auto"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 1) << r.error;
+        EXPECT_EQ(o.err, r.error);
+        EXPECT_EQ(o.out, "") << "refused before the run";
     }
 }
 

@@ -1,5 +1,11 @@
 // The simulated device that method runs send their commands to, on commands built by hand the way the
 // library builds them: requests carry the host's values to the device, replies bring the device's back.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -7,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/device_script.h"
 #include "host/method_operators.h"
 #include "host/simulated_device.h"
 #include "host/values.h"
@@ -242,14 +249,13 @@ TEST_F(Device, AnswersFilesAndTheDevicesOwnValuesReadDeviceLinesByOneSetOfRules)
         std::string from_answers, from_values;
         device.clear();
         try {
-            host::scripted_operator({r.line}, &device, nullptr, reader);
+            host::scripted_operator({r.line}, &device, nullptr, {reader});
         } catch (const std::runtime_error& e) {
             from_answers = e.what();
         }
         host::simulated_device started;
-        std::istringstream in(r.line + "\n");
         try {
-            host::read_device_values(started, in, "T88.device", reader);
+            host::read_device_values(started, {"T88.device", {r.line}}, {reader});
         } catch (const std::runtime_error& e) {
             from_values = e.what();
         }
@@ -264,19 +270,87 @@ TEST_F(Device, AnswersFilesAndTheDevicesOwnValuesReadDeviceLinesByOneSetOfRules)
         EXPECT_EQ(from_values, "T88.device " + from_answers);
         EXPECT_EQ(from_answers.ends_with(no_such_date), r.line.ends_with("2025-02-30")) << from_answers;
     }
-    // The device's values are device lines alone; blank lines and comments are skipped and counted.
+    // The device's values are device lines alone; blank lines and comments are skipped and counted. A file refused
+    // gives the device none of its values.
     for (const char* other : {"respond 76 6", "ok", "devices tag A"}) {
         host::simulated_device started;
-        std::istringstream in("# the device\n\ndevice tag A\n" + std::string(other) + "\n");
         std::string error;
         try {
-            host::read_device_values(started, in, "T88.device", reader);
+            host::read_device_values(started, {"T88.device", {"# the device", "", "device tag A", other}}, {reader});
         } catch (const std::runtime_error& e) {
             error = e.what();
         }
         EXPECT_TRUE(error.starts_with("T88.device line 4 \"" + std::string(other) + "\": ")) << error;
-        EXPECT_EQ(bstr_view(started.value(u"tag").bstrVal), u"A");
+        EXPECT_TRUE(started.held().empty());
     }
+}
+
+// A refusal's reason: the text after the first `": ` (a line's text ends in a quote) or `: ` (an option's).
+std::string reason_of(const std::string& message, bool line) {
+    const std::size_t at = message.find(line ? "\": " : ": ");
+    return at == std::string::npos ? "(none) " + message : message.substr(at + (line ? 3 : 2));
+}
+
+// A respond line and the --respond option are one rule: each refusal names the same reason, whichever form the
+// codes came in.
+TEST_F(Device, ARespondLineAndTheRespondOptionAreRefusedForTheSameReasons) {
+    struct row {
+        const char* line;    // after "respond "
+        const char* option;  // after "--respond "
+    };
+    const row rows[] = {
+        {"99999999999 1", "99999999999=1"}, {"65536 1", "65536=1"}, {"-1 1", "-1=1"},     {"76/x 1", "76/x=1"},
+        {"76/32768 1", "76/32768=1"},       {"76 256", "76=256"},   {"76 1 x", "76=1,x"}, {"76/1", "76/1="},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const std::string line = "respond " + std::string(r.line);
+        std::string from_line, from_option;
+        try {
+            host::read_script({line}, "", host::script_holds::answers_and_directives);
+        } catch (const std::runtime_error& e) {
+            from_line = e.what();
+        }
+        try {
+            host::device_directive::option("--respond", r.option);
+        } catch (const std::invalid_argument& e) {
+            from_option = e.what();
+        }
+        EXPECT_EQ(from_line.substr(0, from_line.find(": ") + 2), "line 1 \"" + line + "\": ");
+        EXPECT_EQ(from_option.substr(0, from_option.find(": ") + 2), "--respond " + std::string(r.option) + ": ");
+        EXPECT_EQ(reason_of(from_line, true), reason_of(from_option, false));
+        EXPECT_NE(reason_of(from_line, true), "");
+    }
+}
+
+// Answers files and the device's own file are opened by one reader: a folder, which opens as a file that reads
+// as nothing, and a file that is not there are refused by name and reason; a file is read whole.
+TEST(ScriptFiles, AFileIsReadWholeAndOneThatCannotBeReadIsRefusedWithItsReason) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("t88-script-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "answers", std::ios::binary) << "\xEF\xBB\xBFok\r\n# a comment\n\n5";
+    struct row {
+        fs::path path;
+        std::string refusal;  // "": read
+    };
+    const row rows[] = {
+        {dir, std::strerror(EISDIR)},
+        {dir / "missing", std::strerror(ENOENT)},
+        {dir / "answers", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path.string());
+        try {
+            host::script_file f = host::script_file::read(r.path.string(), "the answers file");
+            EXPECT_EQ(r.refusal, "") << "read";
+            EXPECT_EQ(f.name, "the answers file " + r.path.string());
+            EXPECT_EQ(f.lines, (std::vector<std::string>{"\xEF\xBB\xBFok\r", "# a comment", "", "5"}));
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "cannot read the answers file " + r.path.string() + ": " + r.refusal);
+        }
+    }
+    fs::remove_all(dir);
 }
 
 // ---- the device rules ------------------------------------------------------------------------------------------

@@ -75,7 +75,7 @@ TEST(TextInput, ValuesTakeTheNarrowestTypeAndTextStaysText) {
         comrt::variant v = host::value_from_text(text);
         EXPECT_EQ(v.vt, comrt::VT_BSTR) << text;
     }
-    EXPECT_EQ(comrt::to_utf8(host::value_from_text("\"quoted\"").bstrVal), "quoted");
+    EXPECT_EQ(comrt::to_utf8(host::value_from_text("\"quoted\"").bstrVal), "\"quoted\"");
 }
 
 TEST(TextInput, AbortWordsInAnyCase) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "host/calls.h"
 #include "host/objects.h"
 #include "host/values.h"
+#include "host_fixture.h"
 
 namespace {
 
@@ -302,6 +305,42 @@ TEST(Values, SixtyFourBitIntegersAreReadShownTracedAndWrittenExactly) {
     EXPECT_EQ(host::to_json(static_cast<const comrt::VARIANT&>(big)).dump(), R"({"I8":9007199254740993})");
 }
 
+// An 8-byte value is named by its own label and bits, past 2^53 too, where a double would hold a neighbour; a value
+// that no whole number holds (NaN, infinite, huge) is named nothing.
+TEST(Values, AnEightByteValueIsNamedByItsOwnLabelAndBits) {
+    const std::int64_t even = std::int64_t{1} << 53, odd = even + 1;
+    const std::uint64_t top_bit = std::uint64_t{1} << 63;
+    host::value_description d;
+    d.type = VariableType::ENUMERATED;
+    d.size = 8;
+    d.labels = {{even, "even", ""}, {odd, "odd", ""}};
+    const host::value_type levels(d);
+    d.type = VariableType::BIT_ENUMERATED;
+    d.labels.clear();
+    d.bits = {{1, "lowest", ""}, {std::numeric_limits<std::int64_t>::min(), "highest", ""}};
+    const host::value_type flags(d);
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct row {
+        const host::value_type* type;
+        comrt::variant held;
+        std::string named;
+    };
+    const row rows[] = {
+        {&levels, whole(odd), "odd"},
+        {&levels, whole(even), "even"},
+        {&levels, unsigned_whole(odd), "odd"},
+        {&flags, whole(odd), "lowest"},
+        {&flags, unsigned_whole(top_bit + 1), "lowest, highest"},
+        {&levels, comrt::variant(nan), ""},
+        {&flags, comrt::variant(inf), ""},
+        {&flags, comrt::variant(1e300), ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.named);
+        EXPECT_EQ(r.type->named(r.held), r.named);
+    }
+}
+
 // A label is taken in the language read before English, its case folded beyond ASCII: Latin letters with their
 // accents, the sharp s as "ss", Greek (with tonos too) and Cyrillic capitals.
 TEST(Values, LabelsAreTakenInTheLanguageReadThenEnglishInAnyCase) {
@@ -380,9 +419,10 @@ TEST(Values, AValueShowsWithItsUnitAndByItsLabelWithTheNumberHeld) {
     }
 }
 
-// A setting's quotes are taken off only for a text variable, where a text may start or end with blanks; a number
-// or a label keeps them and is refused as it came. Of a variable nothing is known of, the text reads as it looks.
-TEST(Values, OnlyATextVariablesSettingIsUnquoted) {
+// A setting's quotes are taken off where it may be text, so that a text may start or end with blanks: a text
+// variable's, and one's of which nothing is known (whose setting then reads as it looks); a number or a label keeps
+// them and is refused as it came. A prompt's entry keeps its quotes: they are taken off settings alone.
+TEST(Values, ASettingIsUnquotedWhereItMayBeTextAndNowhereElse) {
     host::value_description d;
     d.type = VariableType::ASCII;
     d.size = 8;
@@ -395,17 +435,49 @@ TEST(Values, OnlyATextVariablesSettingIsUnquoted) {
         const char* read;
     };
     const row rows[] = {
-        {&text, "\" ab \"", " ab "},
-        {&text, "\"\"", ""},
+        {&text, "\" ab \"", " ab "},    {&text, "\"\"", ""},
         {&text, "\"ab", "\"ab"},  // one quote is part of the text
-        {&text, "a\"b\"", "a\"b\""},
-        {&number, "\"5\"", "\"5\""},
-        {&untyped, "\"5\"", "\"5\""},
+        {&text, "a\"b\"", "a\"b\""},    {&number, "\"5\"", "\"5\""},
+        {&untyped, "\" ab \"", " ab "},  // text, blanks kept
+        {&untyped, "\"5\"", "5"},        // then read as it looks
+        {&untyped, "5\"", "5\""},        // one quote is part of the text
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.given);
         EXPECT_EQ(r.type->setting_text(r.given), r.read);
     }
+    for (const host::value_type* t : {&text, &untyped}) {
+        host::value_type::entry e = t->parse("\"ab\"");
+        ASSERT_TRUE(e.value.has_value()) << e.refusal;
+        EXPECT_EQ(comrt::to_utf8(e.value->bstrVal), "\"ab\"");
+    }
+}
+
+// An INDEX's choices are the element indexes its list holds; an index that no 64-bit integer holds (NaN, infinite,
+// past 2^63) is no element's and no choice.
+class IndexChoices : public host_testing::HostTest {};
+
+TEST_F(IndexChoices, AnIndexNoWholeNumberHoldsIsNoChoice) {
+    using namespace hostapi;
+    auto variable = item<IDDVariable>(CLSID_DDVariable, u"index", ItemKind::VARIABLE);
+    auto type = make<IDDTypeInfo>(CLSID_DDTypeInfo);
+    comrt::LONG index_type = value_of(VariableType::INDEX);
+    comrt::check(type->put_Type(&index_type));
+    auto list = make<IDDIndexValueList>(CLSID_DDIndexValueList);
+    const comrt::variant indexes[] = {comrt::variant(std::numeric_limits<double>::quiet_NaN()),
+                                      comrt::variant(comrt::SHORT{2}),
+                                      comrt::variant(-std::numeric_limits<double>::infinity()),
+                                      comrt::variant(1e300),
+                                      unsigned_whole(std::uint64_t{1} << 63),
+                                      comrt::variant(comrt::SHORT{7})};
+    for (comrt::variant v : indexes) comrt::check(list->Add(&v));
+    IDDIndexValueList* raw = list.get();
+    comrt::check(type->putref_IndexValues(&raw));
+    comrt::check(variable->putref_TypeInfo(type.get()));
+    const host::value_description d = host::describe(host::object_as<host::item>(variable.get()), "");
+    std::vector<std::int64_t> choices;
+    for (const host::choice& c : d.labels) choices.push_back(c.value);
+    EXPECT_EQ(choices, (std::vector<std::int64_t>{2, 7}));
 }
 
 }  // namespace

@@ -615,7 +615,7 @@ TEST_F(BurstMethods, EveryHostCallOfAWorkingCopyFailsCleanly) {
 // a 2 s update period, which command 105 reads back.
 TEST_F(BurstMethods, TheDdhostAnswersFileLeavesTheChosenSlotsAndATwoSecondPeriod) {
     auto path = std::filesystem::path(DD_LIBRARY_SOURCE_DIR).parent_path() / "tests" / "ddhost" / "configure_message_2.answers";
-    host::scripted_operator user(host::scripted_operator::read_lines(path.string()), &session().device());
+    host::scripted_operator user(host::script_file::read(path.string(), "the answers file").lines, &session().device());
     ASSERT_EQ(session().run_method("configure_message_2_method", user), comrt::S_OK);
     EXPECT_EQ(user.left(), 0u);
     for (int k = 0; k < 4; ++k) set(messages[0].slot(k), comrt::variant(comrt::SHORT{0}));

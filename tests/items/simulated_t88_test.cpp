@@ -6,9 +6,12 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
+#include "host/device_script.h"
 
 namespace {
 
@@ -126,6 +129,54 @@ TEST_F(SimulatedT88, TheValuesAreOneConsistentTransmitter) {
     EXPECT_EQ(n("pressure_alert_units"), n("pressure_units"));
     EXPECT_EQ(n("pressure_trim_units"), n("pressure_units"));
     EXPECT_EQ(n("temperature_alert_units"), n("temperature_units"));
+}
+
+// Response codes are scripted only for what the description has: a command it lacks, or a transaction the command
+// lacks, is never sent and its codes never answered. A respond line and the --respond option are refused alike,
+// naming the command, and the transaction where that is what is lacking.
+TEST_F(SimulatedT88, ResponseCodesAreScriptedOnlyForCommandsAndTransactionsTheDescriptionHas) {
+    const host::script_description description{{},
+                                               [this](std::int32_t command, std::optional<std::int32_t> transaction) {
+                                                   return session().has_command(command, transaction);
+                                               }};
+    struct row {
+        std::string target;
+        std::vector<std::string> named;  // what the refusal names; none: taken
+    };
+    const row rows[] = {
+        {"76", {}},
+        {"76/0", {}},
+        {"9/1", {}},
+        {"179/1", {}},
+        {"999", {"999"}},
+        {"65535", {"65535"}},
+        {"76/5", {"76", "transaction 5"}},
+        {"9/2", {"9", "transaction 2"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.target);
+        const std::string line = "respond " + r.target + " 1", option = r.target + "=1";
+        std::string from_line, from_option;
+        try {
+            host::read_script({line}, "", host::script_holds::answers_and_directives, description);
+        } catch (const std::runtime_error& e) {
+            from_line = e.what();
+        }
+        try {
+            host::device_directive::option("--respond", option, description);
+        } catch (const std::invalid_argument& e) {
+            from_option = e.what();
+        }
+        if (r.named.empty()) {
+            EXPECT_EQ(from_line + from_option, "");
+            continue;
+        }
+        const std::string prefix = "--respond " + option + ": ";
+        ASSERT_TRUE(from_option.starts_with(prefix)) << from_option;
+        const std::string reason = from_option.substr(prefix.size());
+        EXPECT_EQ(from_line, "line 1 \"" + line + "\": " + reason);
+        for (const std::string& n : r.named) EXPECT_NE(reason.find(n), std::string::npos) << reason;
+    }
 }
 
 }  // namespace

@@ -89,8 +89,7 @@ int dump(const session_options& session, const output_options& opt, std::ostream
     return comrt::failed(hr) ? 2 : 0;
 }
 
-int show_command(const session_options& session, const output_options& opt, const std::string& name,
-                 std::ostream& out) {
+int show(const session_options& session, const output_options& opt, const std::string& name, std::ostream& out) {
     auto s = open(session);
     host::item* it = s->find(name);
     if (!it) throw std::invalid_argument("no item is named \"" + host::escaped(name) + "\"");

@@ -39,8 +39,7 @@ int info(const std::string& library, std::ostream& out);
 int version(const std::string& library, std::ostream& out);
 int dump(const session_options& session, const output_options& output, std::ostream& out);
 // `ddhost show NAME`: one item with its attributes.
-int show_command(const session_options& session, const output_options& output, const std::string& name,
-                 std::ostream& out);
+int show(const session_options& session, const output_options& output, const std::string& name, std::ostream& out);
 // The menu `name`, root_menu when "", with the values the host reads from the simulated device.
 int menu(const session_options& session, const device_options& device, const std::string& name, std::ostream& out);
 // Runs a method, its prompts answered at the terminal (standard input) or from the answers file; with --list,

@@ -2,7 +2,6 @@
 // registers every item, asks for attributes and shows what it received.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -173,7 +172,7 @@ static int run_ddhost(int argc, char** argv) {
         if (version) ddhost::version(session.library, std::cout);
         if (*info) return ddhost::info(session.library, std::cout);
         if (*dump) return ddhost::dump(session, output, std::cout);
-        if (*show) return ddhost::show_command(session, output, name, std::cout);
+        if (*show) return ddhost::show(session, output, name, std::cout);
         if (*menu) return ddhost::menu(session, r.device, name, std::cout);
         if (*run) return ddhost::run(session, output, r, std::cout, std::cerr);
     } catch (const host::load_error& e) {

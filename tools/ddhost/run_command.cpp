@@ -58,15 +58,10 @@ run_user user_of(host::session& s, const std::string& answers, terminal& at_term
         u.op = std::move(t);
         return u;
     }
-    auto lines = host::scripted_operator::read_lines(answers);
-    // Device lines are read by their variable's type, as --device reads them.
-    auto reader = [&s](const std::string& name, const std::string& value) { return read_value(s, "", name, value); };
-    std::unique_ptr<host::scripted_operator> scripted;
-    try {
-        scripted = std::make_unique<host::scripted_operator>(std::move(lines), &s.device(), &out, reader);
-    } catch (const std::runtime_error& e) {
-        throw std::invalid_argument("--answers " + host::escaped(answers) + " " + e.what());
-    }
+    // Device lines are read as --device and --respond are.
+    const host::script_file file = host::script_file::read(answers, "the answers file");
+    auto scripted =
+        std::make_unique<host::scripted_operator>(file.lines, &s.device(), &out, script_description_of(s), file.name);
     u.script = scripted.get();
     u.op = std::move(scripted);
     return u;

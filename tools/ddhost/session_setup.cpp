@@ -1,10 +1,8 @@
 #include "session_setup.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <stdexcept>
 
+#include "host/device_script.h"
 #include "host/session.h"
 #include "host/values.h"
 #include "languages.h"
@@ -47,17 +45,25 @@ void set_values(host::session& s, const std::vector<std::string>& values) {
 }
 
 // Gives the simulated device the values of a file of "device NAME VALUE" lines, read by the rules of an answers
-// file's lines, each value as parse_assignment reads it; an error names the file and line.
+// file's lines; an error names the file and line.
 void load_device_file(host::session& s, const std::string& path) {
-    const std::string file = "the simulated device's values " + host::escaped(path, 4096);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(file + ": " + std::strerror(errno) + " (--empty-device starts it without them)");
-    host::read_device_values(s.device(), in, file, [&](const std::string& name, const std::string& text) {
-        return read_value(s, "", name, text);
-    });
+    host::script_file file;
+    try {
+        file = host::script_file::read(path, "the simulated device's values");
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) + " (--empty-device starts it without them)");
+    }
+    host::read_device_values(s.device(), file, script_description_of(s));
 }
 
 }  // namespace
+
+host::script_description script_description_of(host::session& s) {
+    return {[&s](const std::string& name, const std::string& text) { return read_value(s, "", name, text); },
+            [&s](std::int32_t command, std::optional<std::int32_t> transaction) {
+                return s.has_command(command, transaction);
+            }};
+}
 
 std::unique_ptr<host::session> open(const session_options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
@@ -76,25 +82,12 @@ void connect(host::session& s, const session_options& opt) {
 
 void start_device(host::session& s, const device_options& opt) {
     if (!opt.empty) load_device_file(s, opt.file);
-    // Device values and response codes, as the script lines "device NAME VALUE" and "respond ..." give them.
-    for (const std::string& v : opt.values) {
-        auto [name, text] = host::split_assignment("--device", v);
-        host::device_directive::device(name, text, [&](const std::string& n, const std::string& t) {
-            return read_value(s, "--device " + host::escaped(v) + ": ", n, t);
-        }).apply_to(s.device());
-    }
-    for (const std::string& r : opt.responses) {
-        auto [target, codes] = host::split_assignment("--respond", r, "COMMAND[/TRANSACTION]=CODE[,CODE...]");
-        for (char& c : codes)
-            if (c == ',') c = ' ';
-        try {
-            host::device_directive::respond(target, codes).apply_to(s.device());
-        } catch (const std::runtime_error&) {
-            throw std::invalid_argument("--respond " + host::escaped(r) +
-                                        ": wants COMMAND[/TRANSACTION]=CODE[,CODE...] with a command from 0 to 65535 "
-                                        "and codes from 0 to 255");
-        }
-    }
+    // Device values and response codes, read as the script lines "device NAME VALUE" and "respond ..." are.
+    const host::script_description description = script_description_of(s);
+    for (const std::string& v : opt.values)
+        host::device_directive::option("--device", v, description).apply_to(s.device());
+    for (const std::string& r : opt.responses)
+        host::device_directive::option("--respond", r, description).apply_to(s.device());
 }
 
 }  // namespace ddhost

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/device_script.h"
 #include "host/simulated_device.h"
 #include "host/text_input.h"
 
@@ -31,8 +31,6 @@ struct prompt {
     std::string limits;                // device_value, local_value: what is taken ("a whole number 0 to 63")
     std::string refused;               // the answer before and why it was not taken; it is asked again
 };
-// "acknowledge", "delay", ...
-const char* kind_name(prompt::kind k);
 
 struct answer {
     bool abort = false;       // the user aborts the run here
@@ -59,23 +57,21 @@ public:
 };
 
 // Answers from lines of text, one for each prompt that waits for the user (acknowledge, device_value,
-// local_value, select), read as answer_from says. Delays and status texts take no line. Each line is read as a
-// script_line: blanks around it dropped, blank lines and "#" comments skipped. The lines of a device_directive
-// script the device from that point of the run on (each is applied as soon as the answer before it has been given),
-// a device value read by `reader` (the variable's own type) when given, else as the text looks. Script lines
-// that do not parse throw std::runtime_error from the constructor, naming the line. When a prompt finds
-// no line left, the answers have run out: the prompt is aborted, as a person's cancel, and ran_out() tells
-// where. With `echo`, every prompt, refusal and answer taken is written there as a terminal would show it.
+// local_value, select), read as answer_from says. Delays and status texts take no line. The lines are read as a
+// script (read_script): blanks around a line dropped, blank lines and "#" comments skipped. The lines of a
+// device_directive script the device from that point of the run on (each is applied as soon as the answer before
+// it has been given), read against `description`; there are none without a device. A line refused throws
+// std::runtime_error from the constructor, naming `source` (where the lines come from) and the line. When a
+// prompt finds no line left, the answers have run out: the prompt is aborted, as a person's cancel, and ran_out()
+// tells where. With `echo`, every prompt, refusal and answer taken is written there as a terminal would show it.
 class scripted_operator final : public method_operator {
 public:
-    using value_reader = device_directive::value_reader;
-    explicit scripted_operator(std::vector<std::string> lines, simulated_device* device = nullptr,
-                               std::ostream* echo = nullptr, value_reader reader = {});
+    explicit scripted_operator(const std::vector<std::string>& lines, simulated_device* device = nullptr,
+                               std::ostream* echo = nullptr, const script_description& description = {},
+                               std::string_view source = {});
     ~scripted_operator() override;
     scripted_operator(const scripted_operator&) = delete;
     scripted_operator& operator=(const scripted_operator&) = delete;
-    // The lines of a file; throws std::runtime_error when it cannot be read.
-    static std::vector<std::string> read_lines(const std::string& path);
 
     answer ask(const prompt& p) override;
 
@@ -87,10 +83,9 @@ public:
     std::size_t left() const;
 
 private:
-    struct line;
     void apply_directives();
 
-    std::vector<line> lines_;
+    std::vector<script_line> lines_;
     std::size_t next_ = 0;
     simulated_device* device_;
     std::ostream* echo_;

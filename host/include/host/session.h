@@ -85,6 +85,9 @@ public:
     const std::vector<comrt::com_ptr<builtins>>& method_runs() const { return runs_; }
     // The device that the runs' commands go to; it keeps its values for the whole session.
     simulated_device& device() { return device_; }
+    // Whether the description has the command of that number, and that transaction of it when one is given (the
+    // command's attributes asked for as the device asks for them).
+    bool has_command(std::int32_t number, std::optional<std::int32_t> transaction = std::nullopt);
     // The host reads the device, as a host does when it connects: each value the device holds of a variable of
     // the description becomes the variable's current value.
     void connect();

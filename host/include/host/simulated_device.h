@@ -1,9 +1,7 @@
-// The simulated device that a method run's commands go to, and the lines that script it.
+// The simulated device that a method run's commands go to.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,56 +12,6 @@
 #include "host/objects.h"
 
 namespace host {
-
-class simulated_device;
-
-// What a line scripts the simulated device with, read the same way for answers files, the device's starting
-// values and the options that set them:
-//   "device NAME VALUE" (blanks or tabs between, and after the word): the device's value of a variable;
-//   "respond COMMAND[/TRANSACTION] CODE...": the codes of the next sends of the command (of that transaction
-//   only, when given), answered in turn, the last standing from then on.
-struct device_directive {
-    // How the text of a device value becomes a value: by the variable's own type, as the caller knows it;
-    // none: as the text looks (value_from_text). A refusal is thrown as std::invalid_argument.
-    using value_reader = std::function<comrt::variant(const std::string& name, const std::string& text)>;
-
-    enum class kind : std::uint8_t { device, respond };
-    kind what = kind::device;
-    std::string name;      // device
-    comrt::variant value;  // device
-    std::int32_t command = 0;                // respond
-    std::optional<std::int32_t> transaction;  // respond
-    std::vector<comrt::BYTE> codes;          // respond
-
-    // The directive of a line without blanks around it; nothing for a line that is neither kind. A line of
-    // either kind that does not parse throws std::runtime_error saying what it wants; a value the reader refuses,
-    // the reader's exception.
-    static std::optional<device_directive> read(std::string_view line, const value_reader& reader = {});
-    // The same from the parts of a line: the name and the value's text; the target COMMAND[/TRANSACTION] and
-    // the codes, each a whole number from 0 to 255, blanks or tabs between.
-    static device_directive device(std::string name, const std::string& text, const value_reader& reader = {});
-    static device_directive respond(std::string_view target, std::string_view codes);
-
-    void apply_to(simulated_device& d) const;
-};
-
-// One line of a device script, read by one set of rules wherever it stands (an answers file, the file of the
-// device's starting values): blanks and tabs at either end and a CR are no part of it, nor a UTF-8 byte-order mark
-// before the first line; a blank line or one that starts with "#" says nothing. A directive that does not parse,
-// or whose value `reader` refuses, throws std::runtime_error `line N "TEXT": why`.
-struct script_line {
-    std::string text;                           // the line without its blanks around
-    std::optional<device_directive> directive;  // when it is one
-    bool says_nothing() const { return text.empty() || text.front() == '#'; }
-    // `number` counts from 1.
-    static script_line read(std::string_view line, std::size_t number,
-                            const device_directive::value_reader& reader = {});
-};
-
-// The device's values from the lines of `in`, read as script lines; any line but a blank one, a comment or a
-// "device NAME VALUE" is refused. std::runtime_error `SOURCE line N "TEXT": why`.
-void read_device_values(simulated_device& d, std::istream& in, std::string_view source,
-                        const device_directive::value_reader& reader = {});
 
 // The command's own description of a response code (its ResponseCodes element of that value); null when the
 // command has none for it. The device asks it whether a code is an error, the session for its text.

@@ -34,11 +34,8 @@ std::optional<std::int64_t> integer_in(const comrt::VARIANT& v);
 // Text read as it looks, where nothing is known of the variable. "true"/"false" as BOOL, a decimal integer as I2
 // (I4 when it needs more, R8 past that), another decimal number as R8; nothing for any other text.
 std::optional<comrt::variant> number_from_text(std::string_view text);
-// A number as above, else the text as a string, unquoted.
+// A number as above, else the text as a string, as it stands.
 comrt::variant value_from_text(const std::string& text);
-// A text as a setting or an untyped entry gives it: quotes around it taken off, so that it can start or end with
-// blanks.
-std::string unquoted(std::string_view text);
 
 // The first of a list's `options` that `text` names, compared as labels are (case folded; blanks around an option
 // are no part of its text); nothing when none does.
@@ -116,9 +113,10 @@ public:
         std::string refusal;
     };
     entry parse(std::string_view text) const;
-    // The text a setting gives (NAME=VALUE, a device line), as parse reads it for this variable: a text
-    // variable's with the quotes around it taken off (unquoted), so that it can start or end with blanks; any
-    // other's as it stands (a variable of which nothing is known unquotes a text itself, see value_from_text).
+    // The text a setting gives (NAME=VALUE, a device line), as parse reads it for this variable: quotes around
+    // it taken off where it may be text, so that it can start or end with blanks (a text variable's, and one's of
+    // which nothing is known); a number or a label keeps them, and is refused as it came. The one place where
+    // quotes come off.
     std::string setting_text(std::string_view given) const;
     // Whether a number is one the variable holds (whole where its type is, within its type's range and limits).
     bool holds(double n) const;

@@ -83,12 +83,6 @@ public:
         return n;
     }
 
-    // The object's first interface, with a reference of its own.
-    template <class Q = std::tuple_element_t<0, std::tuple<I...>>>
-    com_ptr<Q> get_interface() {
-        return com_ptr<Q>::copy(static_cast<Q*>(this));
-    }
-
 protected:
     virtual ~implements() { detail::object_destroyed(); }
 
