@@ -1,0 +1,117 @@
+// Damage of one header value that the loader's own rules let through and that killed the process loading the
+// library: at the load, at the library's first use, or when the process ended. Each damaged copy is made here
+// from the product or from a small library built by this build's compiler and linker, and loaded in a process of
+// its own; each must be refused with its reason.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "copy_in_child.h"
+#include "elf_image.h"
+#include "library_fixture.h"
+#include "small_library.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DamagedHeaders : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fs::create_directories(dir());
+        std::ifstream in(library_path(), std::ios::binary);
+        product_ = std::string{std::istreambuf_iterator<char>(in), {}};
+        plain_ = build(dir() / "plain.so", {});
+        packed_ = build(dir() / "packed.so", {"-Wl,-z,pack-relative-relocs"});
+        if (*DD_LLD_LINKER) {
+            std::vector<std::string> options = lld_options(DD_LLD_LINKER, dir());
+            options.push_back("-Wl,--pack-dyn-relocs=android");
+            android_ = build(dir() / "android.so", options);
+        }
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir()); }
+    void SetUp() override { ASSERT_FALSE(plain_.empty() || packed_.empty()) << "the small library was not built"; }
+
+    static fs::path dir() { return fs::temp_directory_path() / ("t88-damaged-" + std::to_string(::getpid())); }
+    static std::string build(const fs::path& library, const std::vector<std::string>& options) {
+        return build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, library, options);
+    }
+
+    struct damaged {
+        const char* name;
+        const std::string& library;
+        std::function<bool(std::string&)> damage;  // false: the library has not what it changes
+        const char* reason;
+    };
+    // Each damaged copy refused with its reason by a process that lives to tell it.
+    void expect_refused(const std::vector<damaged>& cases) {
+        for (const damaged& c : cases) {
+            std::string copy = c.library;
+            if (copy.empty()) {
+                std::cout << c.name << ": skipped, its library could not be built here\n";
+                continue;
+            }
+            ASSERT_TRUE(c.damage(copy)) << c.name << ": the library has not what the damage changes";
+            const fs::path file = dir() / (std::string(c.name) + ".so");
+            std::ofstream(file, std::ios::binary) << copy;
+            const bool product = &c.library == &product_;
+            copy_outcome o = load_and_use(file.string(), product ? use_product : use_small_library);
+            EXPECT_EQ(o.end, copy_outcome::refused) << c.name << ": " << o.told();
+            if (o.end == copy_outcome::refused) {
+                EXPECT_EQ(o.reason, c.reason) << c.name;
+            }
+        }
+    }
+
+    static std::function<bool(std::string&)> value(ElfW(Sxword) tag, std::uint64_t v) {
+        return [=](std::string& image) { return change_dynamic_entry(image, tag, [=](auto& d) { d.d_un.d_val = v; }); };
+    }
+    // The value is left out: its entry gets a tag of the system's own range that no loader reads.
+    static std::function<bool(std::string&)> left_out(ElfW(Sxword) tag) {
+        return [=](std::string& image) { return change_dynamic_entry(image, tag, [](auto& d) { d.d_tag = DT_LOOS; }); };
+    }
+    static std::function<bool(std::string&)> segment(ElfW(Word) type, std::function<void(ElfW(Phdr) &)> how) {
+        return [=](std::string& image) { return change_segment(image, type, 0, how); };
+    }
+
+    static inline std::string product_, plain_, packed_, android_;
+};
+
+TEST_F(DamagedHeaders, DamageThatKilledTheProcessIsRefused) {
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const char* without_table = "is damaged: its dynamic table gives a table's size or count without the table";
+    const char* overcounted = "is damaged: its dynamic table counts more relative relocations than its table holds";
+    expect_refused({
+        {"relocations-left-out", product_, left_out(DT_RELA), without_table},
+        {"relocations-size-zero", product_, value(DT_RELASZ, 0), overcounted},
+        {"relocations-size-one", product_, value(DT_RELASZ, sizeof(ElfW(Rela))), overcounted},
+        {"linkage-relocations-size-zero", product_, value(DT_PLTRELSZ, 0),
+         "is damaged: its dynamic table and its section headers disagree on the linkage table's relocations"},
+        {"packed-relocations-left-out", packed_, left_out(DT_RELR), without_table},
+        {"finalisation-array-left-out", product_, left_out(DT_FINI_ARRAY), without_table},
+        {"second-thread-local-segment", plain_, segment(PT_GNU_EH_FRAME, [](auto& p) { p.p_type = PT_TLS; }),
+         "is damaged: it has two thread-local segments"},
+        {"thread-local-segment-removed", plain_, segment(PT_TLS, [](auto& p) { p.p_type = PT_NULL; }),
+         "is damaged: it has thread-local data but no thread-local segment"},
+        {"relro-one-page-later", product_,
+         segment(PT_GNU_RELRO, [&](auto& p) { p.p_offset += page, p.p_vaddr += page, p.p_paddr += page; }),
+         "is damaged: its part made read-only after relocation covers data written later"},
+        {"symbol-hash-bloom-of-3", product_,
+         [](std::string& image) {
+             return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) { write_at(image, s.sh_offset + 8, 3u); });
+         },
+         "is damaged: its symbol hash table's header is one the loader cannot use"},
+        {"relocations-packed-for-android", android_, [](std::string&) { return true; },
+         "has its relocations packed in a form this machine's loader does not apply"},
+    });
+}
+
+}  // namespace
