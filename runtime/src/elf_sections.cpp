@@ -4,6 +4,7 @@
 // with them.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "elf_rules.h"
@@ -62,15 +63,16 @@ constexpr named_table named_tables[] = {
 };
 
 // Sections of `types` hold [address, address + size) exactly, one after another (some linkers write one table as
-// several sections); a table of no entries, an empty section of its type at its address.
+// several sections); a table of no entries is where no section of its type with entries starts (linkers name an
+// empty one at an address of no section, even 0).
 bool held_exactly(const library_file& file, std::uint64_t address, std::uint64_t size,
                   std::span<const ElfW(Word)> types) {
     auto of_type = [&](const ElfW(Shdr) & s) {
         return (s.sh_flags & SHF_ALLOC) && std::ranges::find(types, s.sh_type) != types.end();
     };
     if (size == 0)
-        return std::ranges::any_of(file.sections,
-                                   [&](auto& s) { return of_type(s) && s.sh_size == 0 && s.sh_addr == address; });
+        return std::ranges::none_of(file.sections,
+                                    [&](auto& s) { return of_type(s) && s.sh_size > 0 && s.sh_addr == address; });
     if (address + size < address) return false;
     for (std::uint64_t at = address; at != address + size;) {
         auto s = std::ranges::find_if(file.sections,
@@ -81,22 +83,41 @@ bool held_exactly(const library_file& file, std::uint64_t address, std::uint64_t
     return true;
 }
 
-// How long a table the dynamic table names without a size must be to hold what the loader reads of it, by the
-// number of dynamic symbols; zero when the file gives no bytes of it.
-std::uint64_t least_size(const library_file& file, ElfW(Sxword) tag, std::uint64_t symbols) {
-    const std::uint64_t address = file.values.value(tag);
+// How many 4-byte words of a GNU hash table the loader reads, from its header to the end of the longest chain a
+// bucket leads to, when every symbol it reaches is one of `symbols`; none when the table reaches past `words`.
+std::optional<std::uint64_t> gnu_hash_extent(const std::vector<std::uint32_t>& words, std::uint64_t symbols) {
+    if (words.size() < 4) return std::nullopt;
+    const std::uint64_t buckets = words[0], first = words[1];
+    const std::uint64_t chains = 4 + std::uint64_t{words[2]} * (sizeof(ElfW(Addr)) / 4) + buckets;
+    if (chains > words.size() || first > symbols) return std::nullopt;
+    std::uint64_t end = chains;
+    for (std::uint64_t b = 0; b < buckets; ++b) {
+        std::uint64_t symbol = words[4 + words[2] * (sizeof(ElfW(Addr)) / 4) + b];
+        if (symbol == 0) continue;  // an empty bucket
+        for (;; ++symbol) {
+            const std::uint64_t at = chains + (symbol - first);
+            if (symbol < first || symbol >= symbols || at >= words.size()) return std::nullopt;
+            end = std::max(end, at + 1);
+            if (words[at] & 1) break;  // the chain's last
+        }
+    }
+    return end;
+}
+
+// Whether a table the dynamic table names without a size holds what the loader reads of it inside its section,
+// by the number of dynamic symbols.
+bool holds_what_is_read(const library_file& file, ElfW(Sxword) tag, const ElfW(Shdr) & s, std::uint64_t symbols) {
     switch (tag) {
     case DT_GNU_HASH: {
-        const auto h = file.read_image<std::uint32_t>(address, 4);
-        if (!h || (*h)[1] > symbols) return 0;
-        return 16 + std::uint64_t{(*h)[2]} * sizeof(ElfW(Addr)) + 4 * (std::uint64_t{(*h)[0]} + symbols - (*h)[1]);
+        const auto words = file.read_image<std::uint32_t>(s.sh_addr, s.sh_size / 4);
+        return words && gnu_hash_extent(*words, symbols).has_value();
     }
     case DT_HASH: {
-        const auto h = file.read_image<std::uint32_t>(address, 2);
-        return h ? 4 * (2 + std::uint64_t{(*h)[0]} + (*h)[1]) : 0;
+        const auto h = file.read_image<std::uint32_t>(s.sh_addr, 2);
+        return h && 4 * (2 + std::uint64_t{(*h)[0]} + (*h)[1]) <= s.sh_size;
     }
-    case DT_VERSYM: return symbols * sizeof(ElfW(Half));
-    default: return 1;
+    case DT_VERSYM: return symbols * sizeof(ElfW(Half)) <= s.sh_size;
+    default: return true;
     }
 }
 
@@ -116,8 +137,7 @@ std::string check_named_tables_against_sections(const library_file& file) {
             continue;
         }
         const ElfW(Shdr)* s = file.section_at(address, t.types);
-        const std::uint64_t least = least_size(file, t.tag, symbols);
-        if (!s || least == 0 || least > s->sh_size) return disagree + t.words;
+        if (!s || !holds_what_is_read(file, t.tag, *s, symbols)) return disagree + t.words;
         const ElfW(Sxword) counted = t.tag == DT_VERNEED ? DT_VERNEEDNUM : t.tag == DT_VERDEF ? DT_VERDEFNUM : DT_NULL;
         if (counted != DT_NULL && s->sh_info != values.value(counted)) return disagree + t.words;
     }
@@ -185,14 +205,17 @@ std::vector<char> section_names(const library_file& file) {
     return names;
 }
 
-// Data the program writes after relocation: zero-initialised data, and the sections of initialised data that
-// linkers keep apart from what they make read-only after relocation.
+// Data the program writes after relocation: the sections every linker names as initialised and zeroed data, kept
+// apart from those it makes read-only after relocation. (A section's type cannot tell: linkers make zeroes
+// read-only too, to pad that part to a page.)
 bool written_later(const ElfW(Shdr) & s, const std::vector<char>& names) {
-    if (!(s.sh_flags & SHF_WRITE) || (s.sh_flags & SHF_TLS)) return false;
-    if (s.sh_type == SHT_NOBITS) return true;
-    if (s.sh_name >= names.size()) return false;
+    if (!(s.sh_flags & SHF_WRITE) || (s.sh_flags & SHF_TLS) || s.sh_name >= names.size()) return false;
     const std::string_view name(names.data() + s.sh_name);
-    return name == ".data" || (name.starts_with(".data.") && !name.starts_with(".data.rel.ro"));
+    for (std::string_view data : {".data", ".bss"})
+        if (name == data ||
+            (name.starts_with(data) && name[data.size()] == '.' && !name.substr(data.size()).starts_with(".rel.ro")))
+            return true;
+    return false;
 }
 
 // The pages the loader makes read-only after relocation hold only sections the program no longer writes: a part

@@ -97,9 +97,11 @@ const char* check_mapped_parts(library_file& file) {
                 return unmapped;
             break;
         case PT_TLS:
-            // Only the initial image is read from the file; each thread's block, p_memsz long, is the
-            // loader's own memory, not the image's (linkers leave the zeroed rest past the segments' end).
-            if (!image.maps(seg.p_offset, seg.p_vaddr, seg.p_filesz)) return unmapped;
+            // Only the initial image is read, from the image where p_vaddr says (p_offset is not used, and
+            // some linkers leave it off by a few bytes when there is no image); each thread's block, p_memsz
+            // long, is the loader's own memory, not the image's (linkers leave the zeroed rest past the
+            // segments' end).
+            if (seg.p_filesz > 0 && !image.file_offset(seg.p_vaddr, seg.p_filesz)) return unmapped;
             // The loader copies the initial image into each block, past the block's end when it is the longer.
             if (seg.p_filesz > seg.p_memsz)
                 return "is damaged: its thread-local data's initial image is larger than the data";
