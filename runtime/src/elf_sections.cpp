@@ -4,6 +4,7 @@
 // with them.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -18,16 +19,16 @@ bool thread_local_section(const ElfW(Shdr) & s) { return allocated(s) && (s.sh_f
 std::uint64_t end_of(const ElfW(Shdr) & s) { return s.sh_addr + s.sh_size; }
 
 // Every allocated section lies in a loadable segment, from the place in the file that segment maps there (a
-// section of zeroes: in its memory), and that segment grants the writing and execution the section asks.
-// Thread-local zeroes take no place in the image.
+// section of zeroes: in the part of its memory the loader zeroes, past what the file gives), and that segment
+// grants the writing and execution the section asks. Thread-local zeroes take no place in the image.
 const char* check_section_places(const library_file& file) {
     for (const ElfW(Shdr) & s : file.sections) {
         if (!allocated(s) || (thread_local_section(s) && s.sh_type == SHT_NOBITS)) continue;
-        const ElfW(Phdr)* l = s.sh_type == SHT_NOBITS ? file.image.in_memory(s.sh_addr, s.sh_size)
-                              : file.image.maps(s.sh_offset, s.sh_addr, s.sh_size)
-                                  ? file.image.in_memory(s.sh_addr, s.sh_size)
-                                  : nullptr;
-        if (!l) return "is damaged: its section headers and its loadable segments disagree on where a section lies";
+        const ElfW(Phdr)* l = file.image.in_memory(s.sh_addr, s.sh_size);
+        const bool placed = l && (s.sh_type == SHT_NOBITS ? s.sh_addr - l->p_vaddr >= l->p_filesz
+                                                          : file.image.maps(s.sh_offset, s.sh_addr, s.sh_size));
+        if (!placed)
+            return "is damaged: its section headers and its loadable segments disagree on where a section lies";
         if (((s.sh_flags & SHF_WRITE) && !(l->p_flags & PF_W)) ||
             ((s.sh_flags & SHF_EXECINSTR) && !(l->p_flags & PF_X)))
             return "is damaged: a section lies in a segment that does not grant the writing or execution it asks";
@@ -121,6 +122,46 @@ bool holds_what_is_read(const library_file& file, ElfW(Sxword) tag, const ElfW(S
     }
 }
 
+// The unwinding table's index lists a function starting at `address`. It is read in the form every linker
+// writes it: version 1, a 4-byte count, and pairs of 4-byte offsets from the index, the first of each where a
+// function starts.
+bool unwinding_index_lists(const library_file& file, std::uint64_t address) {
+    constexpr unsigned char udata4 = 0x03, datarel_sdata4 = 0x3b, sdata4 = 0x0b;
+    for (const ElfW(Phdr) & p : file.segments) {
+        if (p.p_type != PT_GNU_EH_FRAME || p.p_filesz < 12) continue;
+        const auto header = file.read_image<unsigned char>(p.p_vaddr, 12);
+        if (!header || (*header)[0] != 1 || ((*header)[1] & 0x0f) != sdata4 || (*header)[2] != udata4 ||
+            (*header)[3] != datarel_sdata4)
+            continue;
+        std::uint32_t count;
+        std::memcpy(&count, header->data() + 8, sizeof count);
+        const auto pairs = file.read_image<std::int32_t>(p.p_vaddr + 12, std::uint64_t{count} * 2);
+        if (!pairs) continue;
+        for (std::size_t i = 0; i < pairs->size(); i += 2)
+            if (p.p_vaddr + static_cast<std::uint64_t>(static_cast<std::int64_t>((*pairs)[i])) == address) return true;
+    }
+    return false;
+}
+
+// A function starts at `address`: an executable section does (as linkers place the initialisation and
+// finalisation functions), a function the symbol tables define does, or the unwinding table lists one there
+// (a library may name a function of its own, its symbols stripped).
+bool starts_function(const library_file& file, std::uint64_t address) {
+    for (const ElfW(Shdr) & s : file.sections) {
+        if (allocated(s) && (s.sh_flags & SHF_EXECINSTR) && s.sh_addr == address) return true;
+        if ((s.sh_type != SHT_SYMTAB && s.sh_type != SHT_DYNSYM) || s.sh_entsize != sizeof(ElfW(Sym)) ||
+            !inside(s.sh_offset, s.sh_size, file.size))
+            continue;
+        std::vector<ElfW(Sym)> symbols(s.sh_size / sizeof(ElfW(Sym)));
+        if (!file.read(symbols.data(), symbols.size() * sizeof(ElfW(Sym)), s.sh_offset)) continue;
+        if (std::ranges::any_of(symbols, [&](const ElfW(Sym) & y) {
+                return y.st_value == address && y.st_shndx != SHN_UNDEF && ELF64_ST_TYPE(y.st_info) == STT_FUNC;
+            }))
+            return true;
+    }
+    return unwinding_index_lists(file, address);
+}
+
 // Each table the dynamic table names lies where a section of its kind lies, and is as long: the tables with a
 // size exactly; the others hold what the loader reads of them, and the version tables count their entries alike.
 std::string check_named_tables_against_sections(const library_file& file) {
@@ -149,6 +190,22 @@ std::string check_named_tables_against_sections(const library_file& file) {
                 return allocated(s) && (s.sh_flags & SHF_EXECINSTR) && address >= s.sh_addr && address < end_of(s);
             }))
             return "is damaged: its dynamic table names code that is not executable";
+        if (!starts_function(file, address)) return "is damaged: its dynamic table names a function where none starts";
+    }
+    // And the other way: every table of a kind the dynamic table names lies in what it names.
+    for (const ElfW(Shdr) & s : file.sections) {
+        if (!allocated(s)) continue;
+        const bool named_kind = std::ranges::any_of(named_tables, [&](const named_table& t) {
+            return t.types[0] != SHT_PROGBITS && t.types[0] != SHT_STRTAB &&
+                   std::ranges::find(t.types, s.sh_type) != t.types.end();
+        });
+        if (named_kind && std::ranges::none_of(named_tables, [&](const named_table& t) {
+                if (!values.given(t.tag) || std::ranges::find(t.types, s.sh_type) == t.types.end()) return false;
+                const std::uint64_t start = values.value(t.tag);
+                const std::uint64_t size = t.size_tag == DT_NULL ? s.sh_size : values.value(t.size_tag);
+                return s.sh_addr >= start && end_of(s) <= start + size;
+            }))
+            return "is damaged: its section headers hold a table its dynamic table does not name";
     }
     return {};
 }
@@ -198,7 +255,9 @@ const char* check_thread_local_sections(const library_file& file) {
 // The section names, from the section that holds them; empty when the file gives none.
 std::vector<char> section_names(const library_file& file) {
     const std::uint64_t index = file.header.e_shstrndx;
-    if (index >= file.sections.size() || file.sections[index].sh_type != SHT_STRTAB) return {};
+    if (index >= file.sections.size() || file.sections[index].sh_type != SHT_STRTAB ||
+        !inside(file.sections[index].sh_offset, file.sections[index].sh_size, file.size))
+        return {};
     std::vector<char> names(file.sections[index].sh_size);
     if (!file.read(names.data(), names.size(), file.sections[index].sh_offset) || names.empty() || names.back())
         return {};

@@ -268,6 +268,35 @@ HRESULT ModuleUnregisterServer(module* m) {
     return failed(hr) ? hr : f();
 }
 
+namespace {
+
+// What the addresses of a library's dynamic table are relative to once it is loaded: the loader relocates them in
+// place only where the table is writable, and a linker may make it read-only, leaving them as the file gives them.
+ElfW(Addr) dynamic_address_base(const link_map* lm) {
+    struct search {
+        const link_map* lm;
+        bool read_only = false;
+    } s{lm};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<search*>(data);
+            if (info->dlpi_addr != s->lm->l_addr) return 0;
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& p = info->dlpi_phdr[i];
+                if (p.p_type == PT_DYNAMIC &&
+                    info->dlpi_addr + p.p_vaddr == reinterpret_cast<ElfW(Addr)>(s->lm->l_ld)) {
+                    s->read_only = !(p.p_flags & PF_W);
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &s);
+    return s.read_only ? lm->l_addr : 0;
+}
+
+}  // namespace
+
 HRESULT ModuleExports(module* m, std::vector<std::string>* result) {
     if (!m || !result) return E_POINTER;
     result->clear();
@@ -277,12 +306,14 @@ HRESULT ModuleExports(module* m, std::vector<std::string>* result) {
     const char* strtab = nullptr;
     const ElfW(Word)* hash = nullptr;
     const std::uint32_t* gnu_hash = nullptr;
+    const ElfW(Addr) base = dynamic_address_base(lm);
     for (const ElfW(Dyn)* d = lm->l_ld; d->d_tag != DT_NULL; ++d) {
+        const ElfW(Addr) address = base + d->d_un.d_ptr;
         switch (d->d_tag) {
-        case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym)*>(d->d_un.d_ptr); break;
-        case DT_STRTAB: strtab = reinterpret_cast<const char*>(d->d_un.d_ptr); break;
-        case DT_HASH: hash = reinterpret_cast<const ElfW(Word)*>(d->d_un.d_ptr); break;
-        case DT_GNU_HASH: gnu_hash = reinterpret_cast<const std::uint32_t*>(d->d_un.d_ptr); break;
+        case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym)*>(address); break;
+        case DT_STRTAB: strtab = reinterpret_cast<const char*>(address); break;
+        case DT_HASH: hash = reinterpret_cast<const ElfW(Word)*>(address); break;
+        case DT_GNU_HASH: gnu_hash = reinterpret_cast<const std::uint32_t*>(address); break;
         default: break;
         }
     }

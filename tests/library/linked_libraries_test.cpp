@@ -1,7 +1,6 @@
-// Damage of one header value that the loader's own rules let through and that killed the process loading the
-// library: at the load, at the library's first use, or when the process ended. Each damaged copy is made here
-// from the product or from a small library built by this build's compiler and linker, and loaded in a process of
-// its own; each must be refused with its reason.
+// Libraries as linkers write them, whole and with one header value damaged: each loaded, used on two threads and
+// unloaded in a process of its own. What a linker writes loads and works; damage that killed the loading process
+// is refused with its reason.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "copy_in_child.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DamagedHeaders : public ::testing::Test {
+class LinkedLibraries : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         fs::create_directories(dir());
@@ -40,7 +41,7 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(dir()); }
     void SetUp() override { ASSERT_FALSE(plain_.empty() || packed_.empty()) << "the small library was not built"; }
 
-    static fs::path dir() { return fs::temp_directory_path() / ("t88-damaged-" + std::to_string(::getpid())); }
+    static fs::path dir() { return fs::temp_directory_path() / ("t88-linked-" + std::to_string(::getpid())); }
     static std::string build(const fs::path& library, const std::vector<std::string>& options) {
         return build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, library, options);
     }
@@ -71,6 +72,15 @@ protected:
         }
     }
 
+    // The small library linked by `linker` with `options` loads, works and unloads.
+    void expect_working(const char* name, const std::vector<std::string>& linker, std::vector<std::string> options) {
+        options.insert(options.begin(), linker.begin(), linker.end());
+        const fs::path file = dir() / (std::string(name) + ".so");
+        ASSERT_FALSE(build(file, options).empty()) << name << ": the small library was not built";
+        copy_outcome o = load_and_use(file.string(), use_small_library);
+        EXPECT_EQ(o.end, copy_outcome::worked) << name << ": " << o.told();
+    }
+
     static std::function<bool(std::string&)> value(ElfW(Sxword) tag, std::uint64_t v) {
         return [=](std::string& image) { return change_dynamic_entry(image, tag, [=](auto& d) { d.d_un.d_val = v; }); };
     }
@@ -85,7 +95,45 @@ protected:
     static inline std::string product_, plain_, packed_, android_;
 };
 
-TEST_F(DamagedHeaders, DamageThatKilledTheProcessIsRefused) {
+// GNU ld, lld 16 and gold where they are installed, each as it links by default and with the options that change
+// the layout most that it takes: packed relative relocations, every symbol bound at the load, the SysV symbol hash
+// table, and a dynamic table left read-only, which the loader does not relocate in place.
+TEST_F(LinkedLibraries, WhatEachLinkerWritesLoadsAndWorks) {
+    const std::vector<std::string> ld = {"-fuse-ld=bfd"},
+                                   lld =
+                                       *DD_LLD_LINKER ? lld_options(DD_LLD_LINKER, dir()) : std::vector<std::string>{},
+                                   gold = *DD_GOLD_LINKER ? std::vector<std::string>{"-fuse-ld=gold"}
+                                                          : std::vector<std::string>{};
+    const std::vector<std::string> packed = {"-Wl,-z,pack-relative-relocs"}, now = {"-Wl,-z,now"},
+                                   sysv = {"-Wl,--hash-style=sysv"};
+    const struct {
+        const char* name;
+        const std::vector<std::string>& linker;
+        std::vector<std::string> options;
+    } builds[] = {
+        {"ld", ld, {}},
+        {"ld-packed", ld, packed},
+        {"ld-now", ld, now},
+        {"ld-sysv-hash", ld, sysv},
+        {"lld-16", lld, {}},
+        {"lld-16-packed", lld, packed},
+        {"lld-16-now", lld, now},
+        {"lld-16-sysv-hash", lld, sysv},
+        {"lld-16-read-only-dynamic", lld, {"-Wl,-z,rodynamic"}},
+        {"gold", gold, {}},
+        {"gold-now", gold, now},
+        {"gold-sysv-hash", gold, sysv},
+    };
+    for (const auto& b : builds) {
+        if (b.linker.empty()) {
+            std::cout << b.name << ": its linker is not installed, skipped\n";
+            continue;
+        }
+        expect_working(b.name, b.linker, b.options);
+    }
+}
+
+TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
     const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const char* without_table = "is damaged: its dynamic table gives a table's size or count without the table";
     const char* overcounted = "is damaged: its dynamic table counts more relative relocations than its table holds";
