@@ -13,10 +13,8 @@ BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length) {
     if (!block) return nullptr;
     std::memcpy(block, &bytes, sizeof bytes);
     auto* s = reinterpret_cast<OLECHAR*>(block + sizeof(std::uint32_t));
-    if (text)
-        std::memcpy(s, text, bytes);
-    else
-        std::memset(s, 0, bytes);
+    if (text) std::memcpy(s, text, bytes);
+    else std::memset(s, 0, bytes);
     s[length] = 0;
     return s;
 }
@@ -87,20 +85,13 @@ bool decode_utf8(std::string_view s, bool strict, std::u16string& out) {
         // overlong forms, encoded surrogates and values past U+10FFFF).
         int extra = 0;
         unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF)
-            extra = 1;
-        else if (b == 0xE0)
-            extra = 2, lo = 0xA0;
-        else if (b == 0xED)
-            extra = 2, hi = 0x9F;
-        else if (b >= 0xE1 && b <= 0xEF)
-            extra = 2;
-        else if (b == 0xF0)
-            extra = 3, lo = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3)
-            extra = 3;
-        else if (b == 0xF4)
-            extra = 3, hi = 0x8F;
+        if (b >= 0xC2 && b <= 0xDF) extra = 1;
+        else if (b == 0xE0) extra = 2, lo = 0xA0;
+        else if (b == 0xED) extra = 2, hi = 0x9F;
+        else if (b >= 0xE1 && b <= 0xEF) extra = 2;
+        else if (b == 0xF0) extra = 3, lo = 0x90;
+        else if (b >= 0xF1 && b <= 0xF3) extra = 3;
+        else if (b == 0xF4) extra = 3, hi = 0x8F;
         char32_t c = b & (0x7F >> (extra + 1));
         int k = 1;
         for (; k <= extra && i + k < s.size(); ++k) {

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <filesystem>
 #include <sstream>
-#include <string_view>
 #include <thread>
 
 #include "comrt/module.h"
@@ -189,8 +189,7 @@ public:
             int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
             if (fd < 0 && errno == EINTR) continue;
             if (fd < 0) throw hresult_error(REGDB_E_WRITEREGDB);
-            struct stat held {
-            }, named{};
+            struct stat held {}, named {};
             bool locked = false;
             while (!(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0) && (errno == EWOULDBLOCK || errno == EINTR) &&
                    std::chrono::steady_clock::now() < deadline) {

@@ -93,10 +93,8 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
     VARIANT direct;
     VariantInit(&direct);
     direct.vt = base;
-    if (base & VT_ARRAY)
-        direct.parray = *src->pparray;
-    else
-        switch (base) {
+    if (base & VT_ARRAY) direct.parray = *src->pparray;
+    else switch (base) {
         case VT_I1:
         case VT_UI1: direct.bVal = *src->pbVal; break;
         case VT_I2:
@@ -319,8 +317,7 @@ std::string shortest(T value) {
     const T magnitude = std::fabs(value);
     const bool plain = magnitude >= T(1e-6) && magnitude < T(1e15);
     char buf[64];
-    auto r =
-        std::to_chars(buf, buf + sizeof buf, value, plain ? std::chars_format::fixed : std::chars_format::scientific);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buf, r.ptr);
     if (plain) return text;
     // "3.4e+38" -> "3.4e38", "1e-07" -> "1e-7"
@@ -346,8 +343,8 @@ HRESULT order(I a, double b) {
     if (b >= two_to_64) return VARCMP_LT;
     if (b < -two_to_63) return VARCMP_GT;
     const double whole = std::trunc(b);
-    HRESULT by_whole =
-        whole >= two_to_63 ? order(a, static_cast<std::uint64_t>(whole)) : order(a, static_cast<std::int64_t>(whole));
+    HRESULT by_whole = whole >= two_to_63 ? order(a, static_cast<std::uint64_t>(whole))
+                                          : order(a, static_cast<std::int64_t>(whole));
     if (by_whole != VARCMP_EQ) return by_whole;
     return b > whole ? VARCMP_LT : b < whole ? VARCMP_GT : VARCMP_EQ;
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -98,19 +98,9 @@ TEST(KernelInformation, StandardMenuTableAndItsEdges) {
     loaded_library lib;
     auto k = lib.create<IKernelInformation>(CLSID_KernelInformation);
     const std::pair<LONG, std::u16string_view> cases[] = {
-        {1, u"upload_variables"},
-        {2, u"upload_variables"},
-        {3, u"root_menu"},
-        {4, u"__DDC__process_variables"},
-        {5, u"__DDC__process_variables"},
-        {6, u"__DDC__status_display"},
-        {7, u""},
-        {12, u""},
-        {0, u""},
-        {13, u""},
-        {-1, u""},
-        {INT32_MIN, u""},
-        {INT32_MAX, u""},
+        {1, u"upload_variables"}, {2, u"upload_variables"}, {3, u"root_menu"},
+        {4, u"__DDC__process_variables"}, {5, u"__DDC__process_variables"}, {6, u"__DDC__status_display"},
+        {7, u""}, {12, u""}, {0, u""}, {13, u""}, {-1, u""}, {INT32_MIN, u""}, {INT32_MAX, u""},
     };
     for (auto [id, name] : cases) {
         bstr s;

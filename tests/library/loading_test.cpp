@@ -14,9 +14,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -37,13 +37,13 @@ extern char** environ;
 namespace {
 
 // One of the image's program headers changed: the `nth` of those of `type`.
-void change_segment(std::string& image, ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr) &)>& change) {
+void change_segment(std::string& image, ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) {
     if (!testing_support::change_segment(image, type, nth, change))
         ADD_FAILURE() << "the library has no such segment: type " << type;
 }
 
 // The first entry of the image's dynamic table with `tag` changed.
-void change_dynamic_entry(std::string& image, ElfW(Sxword) tag, const std::function<void(ElfW(Dyn) &)>& change) {
+void change_dynamic_entry(std::string& image, ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
     if (!testing_support::change_dynamic_entry(image, tag, change))
         ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
 }
@@ -132,7 +132,7 @@ protected:
     }
 
     // The library's loadable part with one program header changed.
-    std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr) &)>& change) const {
+    std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) const {
         std::string image = library_.substr(0, segments_end_);
         change_segment(image, type, nth, change);
         return image;
@@ -149,13 +149,13 @@ protected:
     }
     ElfW(Phdr) segment(ElfW(Word) type, int nth = 0) const {
         ElfW(Phdr) found{};
-        with_segment(type, nth, [&](ElfW(Phdr) & ph) { found = ph; });
+        with_segment(type, nth, [&](ElfW(Phdr)& ph) { found = ph; });
         return found;
     }
     // The end of the last page a loadable segment's memory reaches.
-    std::uint64_t page_end(const ElfW(Phdr) & l) const { return (l.p_vaddr + l.p_memsz + page - 1) / page * page; }
+    std::uint64_t page_end(const ElfW(Phdr)& l) const { return (l.p_vaddr + l.p_memsz + page - 1) / page * page; }
     // The library's loadable part with the first entry of its dynamic table with `tag` changed.
-    std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(ElfW(Dyn) &)>& change) {
+    std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
         std::string image = library_.substr(0, segments_end_);
         change_dynamic_entry(image, tag, change);
         return image;
@@ -181,16 +181,10 @@ TEST_F(Loading, BadFilesAreRefusedWithTheirReason) {
         {"text.so", npos, "hello, world\n", MODULE_E_BADFORMAT, "is not an ELF file"},
         {"magic.so", 4, {}, MODULE_E_BADFORMAT, "is truncated: its ELF header is incomplete"},
         {"header.so", 63, {}, MODULE_E_BADFORMAT, "is truncated: its ELF header is incomplete"},
-        {"no-headers.so",
-         64,
-         {},
-         MODULE_E_BADFORMAT,
+        {"no-headers.so", 64, {}, MODULE_E_BADFORMAT,
          "is truncated or damaged: its program headers lie outside the file"},
         {"page.so", 4096, {}, MODULE_E_BADFORMAT, "is truncated or damaged: a loadable segment lies outside the file"},
-        {"one-short.so",
-         segments_end_ - 1,
-         {},
-         MODULE_E_BADFORMAT,
+        {"one-short.so", segments_end_ - 1, {}, MODULE_E_BADFORMAT,
          "is truncated or damaged: a loadable segment lies outside the file"},
     };
     for (const bad_file& c : cases) {
@@ -226,13 +220,9 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
         {"overlap",
          with_segment(PT_LOAD, 2, [&](auto& p) { p.p_vaddr = text.p_vaddr + (p.p_offset - text.p_offset) % 0x1000; }),
          "is damaged: its loadable segments overlap or are out of order"},
-        {"headers-unmapped",
-         with_segment(PT_LOAD, 0,
-                      [](auto& p) {
-                          p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000,
-                              p.p_memsz -= 0x1000;
-                      }),
-         "is damaged: its program headers are not in its first loadable segment"},
+        {"headers-unmapped", with_segment(PT_LOAD, 0, [](auto& p) {
+             p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000, p.p_memsz -= 0x1000;
+         }), "is damaged: its program headers are not in its first loadable segment"},
         {"headers-elsewhere", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_PHDR; }),
          "is damaged: its program headers are not in its first loadable segment"},
         {"dynamic-moved", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_vaddr += 0x100000000; }),
@@ -247,7 +237,8 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
         {"no-dynamic", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_type = PT_NULL; }), "has no dynamic segment"},
         // The loader protects whole pages: a page past the writable segment's last page, or a page of
         // read-only data.
-        {"relro-beyond", with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = page_end(data) + page - p.p_vaddr; }),
+        {"relro-beyond",
+         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = page_end(data) + page - p.p_vaddr; }),
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
         {"relro-read-only",
          with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = headers.p_vaddr, p.p_memsz = 2 * page; }),
@@ -260,9 +251,9 @@ TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
          "is damaged: its dynamic table names code that is not executable"},
         {"dynamic-table-unended", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_filesz = p.p_memsz = 16; }),
          "is damaged: its dynamic table has no end"},
-        {"string-outside", with_dynamic_entry(DT_NEEDED, [](ElfW(Dyn) & d) { d.d_un.d_val = 0x7FFFFFFF; }),
+        {"string-outside", with_dynamic_entry(DT_NEEDED, [](ElfW(Dyn)& d) { d.d_un.d_val = 0x7FFFFFFF; }),
          "is damaged: its dynamic table names a string outside its string table"},
-        {"symbols-outside", with_dynamic_entry(DT_SYMTAB, [](ElfW(Dyn) & d) { d.d_un.d_ptr += 0x10000000; }),
+        {"symbols-outside", with_dynamic_entry(DT_SYMTAB, [](ElfW(Dyn)& d) { d.d_un.d_ptr += 0x10000000; }),
          "is damaged: its dynamic table points outside the image"},
     };
     for (const damaged& c : cases) {
@@ -298,9 +289,9 @@ TEST_F(Loading, LayoutsOtherLinkersWriteLoad) {
     }
     const std::pair<const char*, std::string> cases[] = {
         {"relro-past-its-segment", relro_past_its_segment},
-        {"thread-local-past-the-image",
-         with_segment(PT_NOTE, 0,
-                      [&](auto& p) { p.p_type = PT_TLS, p.p_memsz = page_end(segment(PT_LOAD, 3)) + 0x100000; })},
+        {"thread-local-past-the-image", with_segment(PT_NOTE, 0, [&](auto& p) {
+             p.p_type = PT_TLS, p.p_memsz = page_end(segment(PT_LOAD, 3)) + 0x100000;
+         })},
     };
     for (const auto& [name, content] : cases) {
         outcome o = load_in_child(file(std::string(name) + ".so", content));
@@ -335,18 +326,18 @@ protected:
 
     // One change to an image: a dynamic-table entry changed, or the thread-local data's program header.
     using change = std::function<void(std::string&)>;
-    static change dynamic(ElfW(Sxword) tag, std::function<void(ElfW(Dyn) &)> how) {
+    static change dynamic(ElfW(Sxword) tag, std::function<void(ElfW(Dyn)&)> how) {
         return [=](std::string& image) { change_dynamic_entry(image, tag, how); };
     }
     static change value(ElfW(Sxword) tag, std::uint64_t v) {
-        return dynamic(tag, [=](ElfW(Dyn) & d) { d.d_un.d_val = v; });
+        return dynamic(tag, [=](ElfW(Dyn)& d) { d.d_un.d_val = v; });
     }
     static change retag(ElfW(Sxword) tag, ElfW(Sxword) to) {
-        return dynamic(tag, [=](ElfW(Dyn) & d) { d.d_tag = to; });
+        return dynamic(tag, [=](ElfW(Dyn)& d) { d.d_tag = to; });
     }
     // The value is left out: its entry gets a tag of the system's own range that no loader reads.
     static change left_out(ElfW(Sxword) tag) { return retag(tag, DT_LOOS); }
-    static change thread_local_data(std::function<void(ElfW(Phdr) &)> how) {
+    static change thread_local_data(std::function<void(ElfW(Phdr)&)> how) {
         return [=](std::string& image) { change_segment(image, PT_TLS, 0, how); };
     }
     static std::string with(std::string image, std::initializer_list<change> changes) {
@@ -385,6 +376,10 @@ TEST_F(SmallLibraries, AsBuiltOrAtTheBoundsTheyLoad) {
         {"thread-local-data-at-the-bounds", with(plain_, {thread_local_data([](auto& p) {
                                                      p.p_memsz = thread_local_bound, p.p_align = thread_local_bound;
                                                  })})},
+        // As some linkers write it when there is no initial image: its place in the file a few bytes off, which
+        // the loader never reads.
+        {"thread-local-data-without-an-image-elsewhere-in-the-file",
+         with(plain_, {thread_local_data([](auto& p) { p.p_filesz = 0, p.p_offset -= 4; })})},
     };
     for (const auto& [name, content] : cases) {
         outcome o = load_in_child(file(std::string(name) + ".so", content));
@@ -401,21 +396,21 @@ TEST_F(SmallLibraries, EntrySizesAndRelocationKindAreTheLoaders) {
     const char* kind = "is damaged: its dynamic table names a kind of relocation this machine does not use";
     expect_refused({
         {"rela-entry-size", with(plain_, {value(DT_RELAENT, 7)}), entries},
-            {"rela-entry-size-left-out", with(plain_, {left_out(DT_RELAENT)}), entries},
-            // The loader counts a tag given twice by its last entry: a later count of relative relocations turned into
-            // a second entry size.
-            {"rela-entry-size-given-twice", with(plain_, {retag(DT_RELACOUNT, DT_RELAENT)}), entries},
-            // The table as relocations without addends, its entry size still that of those with them.
-            {"rel-entry-size",
-             with(plain_, {retag(DT_RELA, DT_REL), retag(DT_RELASZ, DT_RELSZ), retag(DT_RELAENT, DT_RELENT)}), entries},
-            {"relr-entry-size", with(packed_, {value(DT_RELRENT, 16)}), entries},
-            {"relr-entry-size-left-out", with(packed_, {left_out(DT_RELRENT)}), entries},
-            {"symbol-entry-size", with(plain_, {value(DT_SYMENT, 7)}), entries},
-            {"symbol-entry-size-left-out", with(plain_, {left_out(DT_SYMENT)}), entries},
-            {"linkage-relocation-kind", with(plain_, {value(DT_PLTREL, 99)}), kind},
+        {"rela-entry-size-left-out", with(plain_, {left_out(DT_RELAENT)}), entries},
+        // The loader counts a tag given twice by its last entry: a later count of relative relocations turned into
+        // a second entry size.
+        {"rela-entry-size-given-twice", with(plain_, {retag(DT_RELACOUNT, DT_RELAENT)}), entries},
+        // The table as relocations without addends, its entry size still that of those with them.
+        {"rel-entry-size",
+         with(plain_, {retag(DT_RELA, DT_REL), retag(DT_RELASZ, DT_RELSZ), retag(DT_RELAENT, DT_RELENT)}), entries},
+        {"relr-entry-size", with(packed_, {value(DT_RELRENT, 16)}), entries},
+        {"relr-entry-size-left-out", with(packed_, {left_out(DT_RELRENT)}), entries},
+        {"symbol-entry-size", with(plain_, {value(DT_SYMENT, 7)}), entries},
+        {"symbol-entry-size-left-out", with(plain_, {left_out(DT_SYMENT)}), entries},
+        {"linkage-relocation-kind", with(plain_, {value(DT_PLTREL, 99)}), kind},
 #if defined(__x86_64__) || defined(__aarch64__)
-            // These machines' loaders take relocations with addends only.
-            {"linkage-relocation-kind-without-addends", with(plain_, {value(DT_PLTREL, DT_REL)}), kind},
+        // These machines' loaders take relocations with addends only.
+        {"linkage-relocation-kind-without-addends", with(plain_, {value(DT_PLTREL, DT_REL)}), kind},
 #endif
     });
 }
@@ -438,7 +433,7 @@ TEST_F(SmallLibraries, ValuesTheLoaderReadsLeftOutOrMiscountedAreRefused) {
         {"symbol-versions", with(plain_, {left_out(DT_VERSYM)}), left_out_value},
         {"needed-versions", with(plain_, {left_out(DT_VERNEED)}), left_out_value},
         // One more than the relative relocations the linker counted: the next is another kind.
-        {"relative-count", with(plain_, {dynamic(DT_RELACOUNT, [](ElfW(Dyn) & d) { ++d.d_un.d_val; })}),
+        {"relative-count", with(plain_, {dynamic(DT_RELACOUNT, [](ElfW(Dyn)& d) { ++d.d_un.d_val; })}),
          "is damaged: its dynamic table counts relocations as relative that are not"},
     });
 }
@@ -466,8 +461,7 @@ TEST_F(SmallLibraries, ThreadLocalDataALoaderCannotGiveIsRefused) {
 // initialisation takes would wait for it forever, and the host's own handling of its children is its own.
 TEST_F(Loading, ALoadCreatesNoProcess) {
     static volatile sig_atomic_t children = 0;
-    struct sigaction counting {
-    }, before{};
+    struct sigaction counting {}, before{};
     counting.sa_handler = [](int) { children = children + 1; };
     sigemptyset(&counting.sa_mask);
     ASSERT_EQ(::sigaction(SIGCHLD, &counting, &before), 0);
@@ -485,21 +479,19 @@ TEST_F(Loading, LoadsBesideAThreadReadingResourcesFinish) {
         copies.push_back(file("copy-" + std::to_string(i) + ".so", library_.substr(0, segments_end_)));
     testing_support::loaded_library library;
     const void* address = ModuleAddress(library.module);
-    outcome o = in_child(
-        [&] {
-            std::atomic<bool> stop{false};
-            std::thread reader([&] {
-                const resource* version = nullptr;
-                while (!stop) FindModuleResource(address, RT_VERSION, 1, &version);
-            });
-            std::pair<HRESULT, std::string> result{S_OK, {}};
-            for (const std::string& copy : copies)
-                if (succeeded(result.first)) result = load(copy);
-            stop = true;
-            reader.join();
-            return result;
-        },
-        30);
+    outcome o = in_child([&] {
+        std::atomic<bool> stop{false};
+        std::thread reader([&] {
+            const resource* version = nullptr;
+            while (!stop) FindModuleResource(address, RT_VERSION, 1, &version);
+        });
+        std::pair<HRESULT, std::string> result{S_OK, {}};
+        for (const std::string& copy : copies)
+            if (succeeded(result.first)) result = load(copy);
+        stop = true;
+        reader.join();
+        return result;
+    }, 30);
     ASSERT_TRUE(o.reported) << "the loads did not finish: status " << o.status;
     EXPECT_EQ(o.hr, S_OK) << o.reason;
 }
@@ -514,8 +506,9 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
         for (std::size_t at = 0; at < sizeof ph; ++at) {
             bool type_or_flags = at < offsetof(ElfW(Phdr), p_offset);
             bool address = at >= offsetof(ElfW(Phdr), p_vaddr) && at < offsetof(ElfW(Phdr), p_paddr);
-            bytes.emplace_back(base + at, (ph.p_type == PT_LOAD && type_or_flags) ||
-                                              ((ph.p_type == PT_DYNAMIC || ph.p_type == PT_PHDR) && address));
+            bytes.emplace_back(base + at,
+                               (ph.p_type == PT_LOAD && type_or_flags) ||
+                                   ((ph.p_type == PT_DYNAMIC || ph.p_type == PT_PHDR) && address));
         }
     }
     // One copy, changed in place and put back after each case.
@@ -547,8 +540,8 @@ TEST_F(Loading, AnotherMachinesLibraryIsRefusedUnread) {
     std::string other = library_;
     other[18] = 0x28;  // e_machine: another processor
     other[19] = 0;
-    EXPECT_EQ(load(file("arm.so", other)),
-              std::make_pair(MODULE_E_BADFORMAT, std::string("is an ELF file for another kind of machine")));
+    EXPECT_EQ(load(file("arm.so", other)), std::make_pair(MODULE_E_BADFORMAT,
+                                                           std::string("is an ELF file for another kind of machine")));
 }
 
 TEST_F(Loading, FilesThatAreNoLibrary) {

@@ -2,10 +2,10 @@
 // link stays a link, and what the registry cannot be (a FIFO, a folder, binary data) is refused, unchanged.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,9 +56,8 @@ protected:
 
 // Comments, blank lines, lines without a tab, a foreign key under a name ours begin with, CR LF endings and
 // a last line without its line feed.
-const std::string foreign =
-    "# the host's registry\n\nUnrelated\\Key\tkept\nno tab here\r\n"
-    "DDCQRVH48150202.KernelInformationX\tnot ours\n\tempty key\nlast line";
+const std::string foreign = "# the host's registry\n\nUnrelated\\Key\tkept\nno tab here\r\n"
+                            "DDCQRVH48150202.KernelInformationX\tnot ours\n\tempty key\nlast line";
 
 TEST_F(Registry, ARegisterUnregisterPairLeavesForeignContentByteIdentical) {
     write(dir_ / "registry", foreign);
@@ -206,14 +205,10 @@ TEST_F(Registry, AFolderNameTheRegistryCannotHoldIsRefused) {
     };
     write(dir_ / "registry", foreign);
     const folder folders[] = {
-        {"line\nfeed", REGDB_E_INVALIDVALUE},
-        {"tab\there", REGDB_E_INVALIDVALUE},
-        {"carriage\rreturn", REGDB_E_INVALIDVALUE},
-        {"escape\x1b", REGDB_E_INVALIDVALUE},
-        {"next line \xC2\x85", REGDB_E_INVALIDVALUE},
-        {"latin1 caf\xE9", REGDB_E_INVALIDVALUE},
-        {"overlong \xE0\x80\xAF", REGDB_E_INVALIDVALUE},
-        {"surrogate \xED\xA0\x80", REGDB_E_INVALIDVALUE},
+        {"line\nfeed", REGDB_E_INVALIDVALUE},        {"tab\there", REGDB_E_INVALIDVALUE},
+        {"carriage\rreturn", REGDB_E_INVALIDVALUE},  {"escape\x1b", REGDB_E_INVALIDVALUE},
+        {"next line \xC2\x85", REGDB_E_INVALIDVALUE}, {"latin1 caf\xE9", REGDB_E_INVALIDVALUE},
+        {"overlong \xE0\x80\xAF", REGDB_E_INVALIDVALUE},  {"surrogate \xED\xA0\x80", REGDB_E_INVALIDVALUE},
         {"caf\xC3\xA9 \xE2\x82\xAC", S_OK},  // UTF-8 beyond ASCII is text
     };
     for (const folder& f : folders) {

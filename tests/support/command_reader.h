@@ -51,8 +51,7 @@ inline std::vector<std::string> reply(const nlohmann::ordered_json& command, std
 inline std::vector<std::pair<int, std::string>> response_codes(const nlohmann::ordered_json& command) {
     std::vector<std::pair<int, std::string>> out;
     if (!command.contains("ResponseCodes")) return out;
-    for (const auto& c : command.at("ResponseCodes"))
-        out.emplace_back(c.at("Value").get<int>(), c.at("Type").get<std::string>());
+    for (const auto& c : command.at("ResponseCodes")) out.emplace_back(c.at("Value").get<int>(), c.at("Type").get<std::string>());
     return out;
 }
 

@@ -40,20 +40,22 @@ struct device_world {
                     {u"deviceVariables", all}};
         auto device_variable = [](std::u16string classification, std::u16string units, std::u16string value,
                                   std::u16string prefix) {
-            return members{
-                {u"CLASSIFICATION", std::move(classification)}, {u"DIGITAL_UNITS", std::move(units)},
-                {u"DIGITAL_VALUE", std::move(value)},           {u"DATA_QUALITY", prefix + u"_data_quality"},
-                {u"LIMIT_STATUS", prefix + u"_limit_status"},   {u"DEVICE_FAMILY_STATUS", prefix + u"_family_status"}};
+            return members{{u"CLASSIFICATION", std::move(classification)},
+                           {u"DIGITAL_UNITS", std::move(units)},
+                           {u"DIGITAL_VALUE", std::move(value)},
+                           {u"DATA_QUALITY", prefix + u"_data_quality"},
+                           {u"LIMIT_STATUS", prefix + u"_limit_status"},
+                           {u"DEVICE_FAMILY_STATUS", prefix + u"_family_status"}};
         };
         w.collections = {
-            {u"devPressure",
-             device_variable(u"pressure_classification", u"pressure_units", u"pressure_value", u"pressure")},
+            {u"devPressure", device_variable(u"pressure_classification", u"pressure_units", u"pressure_value",
+                                             u"pressure")},
             {u"devTemperature", device_variable(u"temperature_classification", u"temperature_units",
                                                 u"temperature_value", u"temperature")},
-            {u"devScaled",
-             device_variable(u"scaled_classification", u"scaled_variable_units", u"scaled_value", u"scaled")},
-            {u"devPercentRange",
-             device_variable(u"dummy_variable", u"percent_range_units", u"percentRange", u"percent_range")},
+            {u"devScaled", device_variable(u"scaled_classification", u"scaled_variable_units", u"scaled_value",
+                                           u"scaled")},
+            {u"devPercentRange", device_variable(u"dummy_variable", u"percent_range_units", u"percentRange",
+                                                 u"percent_range")},
             {u"devAO", device_variable(u"dummy_variable", u"ao_units", u"ao_value", u"ao")},
         };
         return w;
@@ -113,8 +115,9 @@ private:
 };
 
 template <class I>
-using attribute_operation = comrt::HRESULT (hostapi::IDDDataModel::*)(hostapi::IDDKernel*, hostapi::IDDComponentModel*,
-                                                                      comrt::BSTR*, I**, I**);
+using attribute_operation = comrt::HRESULT (hostapi::IDDDataModel::*)(hostapi::IDDKernel*,
+                                                                      hostapi::IDDComponentModel*, comrt::BSTR*,
+                                                                      I**, I**);
 
 template <class I>
 comrt::HRESULT request_with(host::session& s, hostapi::IDDKernel* kernel, host::item& it, attribute_operation<I> op,

@@ -39,8 +39,8 @@ inline json of_variant(const comrt::VARIANT& v, const host::session& s) {
                 if (failed(SafeArrayGetElement(v.parray, &i, &e))) break;
             } else {
                 e.vt = et;
-                if (failed(SafeArrayGetElement(
-                        v.parray, &i, et == VT_BSTR ? static_cast<void*>(&e.bstrVal) : static_cast<void*>(&e.lVal)))) {
+                if (failed(SafeArrayGetElement(v.parray, &i, et == VT_BSTR ? static_cast<void*>(&e.bstrVal)
+                                                                          : static_cast<void*>(&e.lVal)))) {
                     e.vt = VT_EMPTY;
                     break;
                 }
@@ -78,16 +78,11 @@ inline json of_value(const host::value& v, const host::session& s, host::namer n
     return std::visit(
         [&](const auto& x) -> json {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::u16string>)
-                return comrt::to_utf8(x);
-            else if constexpr (std::is_same_v<T, std::int32_t>)
-                return named(x, names);
-            else if constexpr (std::is_same_v<T, bool>)
-                return x;
-            else if constexpr (std::is_same_v<T, comrt::variant>)
-                return of_variant(x, s);
-            else
-                return of_unknown(x.get(), s);
+            if constexpr (std::is_same_v<T, std::u16string>) return comrt::to_utf8(x);
+            else if constexpr (std::is_same_v<T, std::int32_t>) return named(x, names);
+            else if constexpr (std::is_same_v<T, bool>) return x;
+            else if constexpr (std::is_same_v<T, comrt::variant>) return of_variant(x, s);
+            else return of_unknown(x.get(), s);
         },
         v);
 }
@@ -106,10 +101,8 @@ inline json of_props(const host::property_store& props, const host::session& s) 
         json x = flags ? json::object() : json::array();
         for (auto& [key, v] : keyed) {
             const char* key_name = names ? names(key) : nullptr;
-            if (flags)
-                x[key_name ? key_name : std::to_string(key)] = std::get<bool>(v);
-            else
-                x.push_back({{"key", named(key, names)}, {"value", of_value(v, s)}});
+            if (flags) x[key_name ? key_name : std::to_string(key)] = std::get<bool>(v);
+            else x.push_back({{"key", named(key, names)}, {"value", of_value(v, s)}});
         }
         r[name] = std::move(x);
     }

@@ -66,9 +66,8 @@ struct abort_run {
 inline steps_t epilogue(const std::vector<abort_run>& runs = {}) {
     steps_t s{"IDDBuiltins.get_AbortMethods()", "IDDItemRefList._NewEnum()"};
     for (const abort_run& r : runs)
-        s = s +
-            steps_t{"IDDComponentModel.get_Items()", "IDDItemTable.Find(" + r.method + "/METHOD)",
-                    "IDDItem.get_Method()", "IDDItemRef.get_Name()"} +
+        s = s + steps_t{"IDDComponentModel.get_Items()", "IDDItemTable.Find(" + r.method + "/METHOD)",
+                        "IDDItem.get_Method()", "IDDItemRef.get_Name()"} +
             r.calls;
     s = s + steps_t{"IDDBuiltins.get_AbortMethods()", "IDDItemRefList._NewEnum()"};
     for (const abort_run& r : runs) s.push_back("IDDKernel.ResolveMethod(" + r.method + "/METHOD)");
@@ -81,20 +80,16 @@ inline steps_t locals(int count) {
 }
 
 // A prompt builtin: the locals, the call (its arguments as the trace shows them), the abort check.
-inline steps_t prompt(int local_count, const std::string& call) {
-    return locals(local_count) + steps_t{call} + abort_check;
-}
+inline steps_t prompt(int local_count, const std::string& call) { return locals(local_count) + steps_t{call} + abort_check; }
 inline steps_t acknowledge(int local_count, std::string_view text, const std::string& ids = no_ids) {
     return prompt(local_count, "IDDBuiltins.acknowledge(" + traced_text(text) + ", " + ids + ")");
 }
 inline steps_t delay(int local_count, int seconds, std::string_view text, const std::string& ids = no_ids) {
-    return prompt(local_count,
-                  "IDDBuiltins.delay(" + std::to_string(seconds) + ", " + traced_text(text) + ", " + ids + ")");
+    return prompt(local_count, "IDDBuiltins.delay(" + std::to_string(seconds) + ", " + traced_text(text) + ", " + ids + ")");
 }
 inline steps_t get_dev_var_value(int local_count, std::string_view text, const std::string& variable,
                                  const std::string& ids = no_ids) {
-    return prompt(local_count, "IDDBuiltins.get_dev_var_value(" + traced_text(text) + ", " + ids + ", " +
-                                   traced_text(variable) + ")");
+    return prompt(local_count, "IDDBuiltins.get_dev_var_value(" + traced_text(text) + ", " + ids + ", " + traced_text(variable) + ")");
 }
 inline steps_t select_from_list(int local_count, std::string_view text, std::string_view options,
                                 const std::string& ids = no_ids) {

@@ -58,14 +58,10 @@ private:
     }
 
     // The lookup of a copied label: the table variable as the host computed it, and its value's label.
-    static constexpr std::initializer_list<const char*> lookup = {R"(create DDItemRef)",
-                                                                  R"re(IDDItemRef\.Init\("(\w+)", 0\))re",
-                                                                  R"(IDDKernel\.ResolveVariable\((\w+)/VARIABLE\))",
-                                                                  R"(IDDVariable\.get_GenericItem\(\))",
-                                                                  R"(IDDItem\.get_Variable\(\))",
-                                                                  R"(IDDVariable\.get_TypeInfo\(\))",
-                                                                  R"(IDDTypeInfo\.get_EnumValue\((\d+)\))",
-                                                                  R"(IDDEnumValue\.get_Description\(\))"};
+    static constexpr std::initializer_list<const char*> lookup = {
+        R"(create DDItemRef)", R"re(IDDItemRef\.Init\("(\w+)", 0\))re", R"(IDDKernel\.ResolveVariable\((\w+)/VARIABLE\))",
+        R"(IDDVariable\.get_GenericItem\(\))", R"(IDDItem\.get_Variable\(\))", R"(IDDVariable\.get_TypeInfo\(\))",
+        R"(IDDTypeInfo\.get_EnumValue\((\d+)\))", R"(IDDEnumValue\.get_Description\(\))"};
 
     static std::string kind_name(const std::string& k) { return k == "0" ? "DV" : k == "2" ? "AO" : k; }
 
@@ -114,9 +110,8 @@ private:
     bool indexed(std::string* step) {
         std::vector<std::string> c;
         if (!match({R"(create DDItemRef)", R"re(IDDItemRef\.Init\("(\w+)", 8\))re",
-                    R"(IDDKernel\.ResolveReferenceArray\((\w+)/REFERENCE_ARRAY\))",
-                    R"(IDDReferenceArray\.get_GenericItem\(\))", R"(IDDVariable\.get_TypeInfo\(\))",
-                    R"(IDDItem\.get_ReferenceArray\(\))",
+                    R"(IDDKernel\.ResolveReferenceArray\((\w+)/REFERENCE_ARRAY\))", R"(IDDReferenceArray\.get_GenericItem\(\))",
+                    R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDItem\.get_ReferenceArray\(\))",
                     R"(IDDTypeInfo\.putref_IndexedArray\((\w+)/REFERENCE_ARRAY\))", R"(IDDVariable\.get_TypeInfo\(\))",
                     R"(create DDIndexValueList)", R"(IDDTypeInfo\.putref_IndexValues\(DDIndexValueList\))",
                     R"(IDDVariable\.get_TypeInfo\(\))", R"(IDDTypeInfo\.get_IndexedArray\(\))",
@@ -211,9 +206,7 @@ inline steps_t unsigned_type(int size) {
     return steps_t{"Type(3)", "Size(" + std::to_string(size) + ")"} + numeric_defaults;
 }
 // An enumeration (or bit enumeration) of one byte, up to its highest value.
-inline steps_t enumerated(int highest) {
-    return {"Type(4)", "Size(1)", "MaxEnumValue(" + std::to_string(highest) + ")"};
-}
+inline steps_t enumerated(int highest) { return {"Type(4)", "Size(1)", "MaxEnumValue(" + std::to_string(highest) + ")"}; }
 inline steps_t bit_enumerated(int highest) {
     return {"Type(5)", "Size(1)", "MaxBitEnumValue(" + std::to_string(highest) + ")"};
 }
