@@ -157,6 +157,49 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
              return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) { write_at(image, s.sh_offset + 8, 3u); });
          },
          "is damaged: its symbol hash table's header is one the loader cannot use"},
+        {"symbol-hash-bloom-of-2", product_,
+         [](std::string& image) {
+             return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) { write_at(image, s.sh_offset + 8, 2u); });
+         },
+         "is damaged: its dynamic table and its section headers disagree on the symbol hash table"},
+        // The table the loader walks, naming a library by a string of the string table that names none.
+        {"needed-version-of-no-library", product_,
+         [](std::string& image) {
+             const auto sections = section_headers(image);
+             for (auto [at, s] : sections) {
+                 if (s.sh_type != SHT_GNU_verneed || s.sh_link >= sections.size()) continue;
+                 const ElfW(Shdr) strings = sections[s.sh_link].header;
+                 const std::size_t name = image.find(std::string_view("DllGetClassObject", 18), strings.sh_offset);
+                 if (name == std::string::npos) return false;
+                 auto need = read_at<ElfW(Verneed)>(image, s.sh_offset);
+                 need.vn_file = static_cast<ElfW(Word)>(name - strings.sh_offset);
+                 write_at(image, s.sh_offset, need);
+                 return true;
+             }
+             return false;
+         },
+         "is damaged: its needed versions name a library it does not need"},
+        // Damage that random damage found.
+        {"file-part-over-zeroes", product_,
+         [](std::string& image) {
+             return change_header<ElfW(Phdr)>(
+                 image, program_headers(image), [](auto& p) { return p.p_type == PT_LOAD && p.p_memsz > p.p_filesz; },
+                 0, [](auto& p) { p.p_filesz += 16; });
+         },
+         "is damaged: its section headers and its loadable segments disagree on where a section lies"},
+        {"finalisation-function-moved-into-code", plain_,
+         [](std::string& image) { return change_dynamic_entry(image, DT_FINI, [](auto& d) { d.d_un.d_val += 4; }); },
+         "is damaged: its dynamic table names a function where none starts"},
+        {"dynamic-table-ended-at-its-relocations", product_,
+         [](std::string& image) { return change_dynamic_entry(image, DT_RELA, [](auto& d) { d.d_tag = DT_NULL; }); },
+         "is damaged: its section headers hold a table its dynamic table does not name"},
+        // Without section headers, what the relocations tell.
+        {"thread-local-segment-removed-without-section-headers", plain_,
+         [](std::string& image) {
+             image.resize(segments_end(image));
+             return change_segment(image, PT_TLS, 0, [](auto& p) { p.p_type = PT_NULL; });
+         },
+         "is damaged: it has thread-local data but no thread-local segment"},
         {"relocations-packed-for-android", android_, [](std::string&) { return true; },
          "has its relocations packed in a form this machine's loader does not apply"},
     });
