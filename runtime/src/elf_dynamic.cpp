@@ -122,9 +122,6 @@ const char* check_companions(const dynamic_values& values) {
     return nullptr;
 }
 
-// The size of the entries of the relocation tables the linkage table's relocations may be.
-std::uint64_t relocation_size(std::uint64_t kind) { return kind == DT_REL ? sizeof(ElfW(Rel)) : sizeof(ElfW(Rela)); }
-
 // The tables the loader steps through by the size of their structure: it asserts that the table gives its
 // entries that size, reading a missing one through a null pointer.
 const char* check_entry_sizes(const dynamic_values& values) {

@@ -47,6 +47,11 @@ constexpr std::uint32_t relocation_symbol(std::uint64_t info) {
     return native_class == ELFCLASS64 ? ELF64_R_SYM(info) : ELF32_R_SYM(info);
 }
 
+// The size of a relocation of the kind the linkage table's relocations are (DT_PLTREL).
+constexpr std::uint64_t relocation_size(std::uint64_t kind) {
+    return kind == DT_REL ? sizeof(ElfW(Rel)) : sizeof(ElfW(Rela));
+}
+
 // The part [offset, offset + size) lies inside `whole` bytes (no overflow on the way).
 constexpr bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t whole) {
     return offset <= whole && size <= whole - offset;

@@ -65,15 +65,9 @@ const char* check_thread_local_relocations(const library_file& file) {
     if (std::ranges::any_of(file.segments, [](const ElfW(Phdr) & p) { return p.p_type == PT_TLS && p.p_memsz > 0; }))
         return nullptr;
     const dynamic_values& values = file.values;
-    const struct {
-        ElfW(Sxword) table, size;
-        std::uint64_t entry_size;
-    } tables[] = {
-        {DT_RELA, DT_RELASZ, sizeof(ElfW(Rela))},
-        {DT_REL, DT_RELSZ, sizeof(ElfW(Rel))},
-        {DT_JMPREL, DT_PLTRELSZ, values.value(DT_PLTREL) == DT_REL ? sizeof(ElfW(Rel)) : sizeof(ElfW(Rela))},
-    };
-    for (auto [tag, size_tag, entry_size] : tables) {
+    std::vector<relocation_table> tables(std::begin(counted_tables), std::end(counted_tables));
+    tables.push_back({DT_JMPREL, DT_PLTRELSZ, DT_NULL, relocation_size(values.value(DT_PLTREL))});
+    for (auto [tag, size_tag, count_tag, entry_size] : tables) {
         if (!values.given(tag)) continue;
         const auto entries = relocations(file, values.value(tag), values.value(size_tag), entry_size);
         if (!entries) continue;  // the loader reads zeroes there: no relocation of thread-local data
