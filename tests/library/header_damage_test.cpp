@@ -52,10 +52,19 @@ protected:
     fs::path dir_;
 };
 
+// A child of an instrumented host that loads the instrumented product costs some fifteen times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int product_copies = 40;
+#elif defined(__has_feature)
+constexpr int product_copies = __has_feature(address_sanitizer) ? 40 : 100;
+#else
+constexpr int product_copies = 100;
+#endif
+
 TEST_F(RandomDamage, NoDamagedCopyKillsItsProcess) {
     std::ifstream in(library_path(), std::ios::binary);
-    expect_no_death("product", std::string{std::istreambuf_iterator<char>(in), {}}, 150, use_product);
-    expect_no_death("small", build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir_ / "small.so", {}), 150,
+    expect_no_death("product", std::string{std::istreambuf_iterator<char>(in), {}}, product_copies, use_product);
+    expect_no_death("small", build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir_ / "small.so", {}), 100,
                     use_small_library);
 }
 

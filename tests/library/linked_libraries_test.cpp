@@ -51,6 +51,7 @@ protected:
         const std::string& library;
         std::function<bool(std::string&)> damage;  // false: the library has not what it changes
         const char* reason;
+        const char* or_reason = nullptr;  // where the linker's layout lets an earlier rule refuse the damage
     };
     // Each damaged copy refused with its reason by a process that lives to tell it.
     void expect_refused(const std::vector<damaged>& cases) {
@@ -67,7 +68,8 @@ protected:
             copy_outcome o = load_and_use(file.string(), product ? use_product : use_small_library);
             EXPECT_EQ(o.end, copy_outcome::refused) << c.name << ": " << o.told();
             if (o.end == copy_outcome::refused) {
-                EXPECT_EQ(o.reason, c.reason) << c.name;
+                EXPECT_TRUE(o.reason == c.reason || (c.or_reason && o.reason == c.or_reason))
+                    << c.name << ": " << o.reason;
             }
         }
     }
@@ -151,7 +153,9 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          "is damaged: it has thread-local data but no thread-local segment"},
         {"relro-one-page-later", product_,
          segment(PT_GNU_RELRO, [&](auto& p) { p.p_offset += page, p.p_vaddr += page, p.p_paddr += page; }),
-         "is damaged: its part made read-only after relocation covers data written later"},
+         "is damaged: its part made read-only after relocation covers data written later",
+         // lld gives that part a loadable segment of its own, which a page later it leaves.
+         "is damaged: its part made read-only after relocation is not inside a writable segment"},
         {"symbol-hash-bloom-of-3", product_,
          [](std::string& image) {
              return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) { write_at(image, s.sh_offset + 8, 3u); });
@@ -192,7 +196,9 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          "is damaged: its dynamic table names a function where none starts"},
         {"dynamic-table-ended-at-its-relocations", product_,
          [](std::string& image) { return change_dynamic_entry(image, DT_RELA, [](auto& d) { d.d_tag = DT_NULL; }); },
-         "is damaged: its section headers hold a table its dynamic table does not name"},
+         "is damaged: its section headers hold a table its dynamic table does not name",
+         // lld writes the string table's size after the relocations.
+         "is damaged: its dynamic table names a string outside its string table"},
         // Without section headers, what the relocations tell.
         {"thread-local-segment-removed-without-section-headers", plain_,
          [](std::string& image) {
