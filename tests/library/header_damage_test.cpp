@@ -52,20 +52,21 @@ protected:
     fs::path dir_;
 };
 
-// A child of an instrumented host that loads the instrumented product costs some fifteen times as much.
+// A child of an instrumented host costs many times as much, the more so loading the instrumented product: there,
+// fewer.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int product_copies = 40;
+constexpr bool sanitized = true;
 #elif defined(__has_feature)
-constexpr int product_copies = __has_feature(address_sanitizer) ? 40 : 100;
+constexpr bool sanitized = __has_feature(address_sanitizer);
 #else
-constexpr int product_copies = 100;
+constexpr bool sanitized = false;
 #endif
 
 TEST_F(RandomDamage, NoDamagedCopyKillsItsProcess) {
     std::ifstream in(library_path(), std::ios::binary);
-    expect_no_death("product", std::string{std::istreambuf_iterator<char>(in), {}}, product_copies, use_product);
-    expect_no_death("small", build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir_ / "small.so", {}), 100,
-                    use_small_library);
+    expect_no_death("product", std::string{std::istreambuf_iterator<char>(in), {}}, sanitized ? 20 : 100, use_product);
+    expect_no_death("small", build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir_ / "small.so", {}),
+                    sanitized ? 50 : 100, use_small_library);
 }
 
 }  // namespace

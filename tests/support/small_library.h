@@ -60,13 +60,18 @@ inline bool run_program(std::vector<std::string> args) {
            ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The small library built as `library` (its source written beside it) by `compiler` with the linker flags of
-// `linker_flags` and then `options`: the whole file, or nothing when it could not be built.
+// The small library built as `library` (its source and object written beside it, the object compiled once for
+// every library built there) by `compiler` with the linker flags of `linker_flags` and then `options`: the whole
+// file, or nothing when it could not be built.
 inline std::string build_small_library(const std::string& compiler, const std::string& linker_flags,
                                        const std::filesystem::path& library, const std::vector<std::string>& options) {
-    const std::filesystem::path source = library.parent_path() / "small.cpp";
-    if (!std::filesystem::exists(source)) std::ofstream(source) << small_library_source;
-    std::vector<std::string> args = {compiler, "-shared", "-fPIC", "-O1", "-o", library.string(), source.string()};
+    const std::filesystem::path source = library.parent_path() / "small.cpp",
+                                object = library.parent_path() / "small.o";
+    if (!std::filesystem::exists(object)) {
+        std::ofstream(source) << small_library_source;
+        if (!run_program({compiler, "-c", "-fPIC", "-O1", "-o", object.string(), source.string()})) return {};
+    }
+    std::vector<std::string> args = {compiler, "-shared", "-o", library.string(), object.string()};
     std::istringstream flags(linker_flags);
     for (std::string flag; flags >> flag;) args.push_back(flag);
     args.insert(args.end(), options.begin(), options.end());
