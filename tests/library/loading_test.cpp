@@ -24,65 +24,28 @@
 #include <thread>
 #include <vector>
 
+#include "elf_image.h"
 #include "library_fixture.h"
+#include "small_library.h"
 
 using namespace comrt;
+using testing_support::segments_end;
 namespace fs = std::filesystem;
 
 extern char** environ;
 
 namespace {
 
-// The program headers of a library's image, each with where it lies in the file.
-std::vector<std::pair<std::size_t, ElfW(Phdr)>> program_headers(const std::string& image) {
-    ElfW(Ehdr) h;
-    std::memcpy(&h, image.data(), sizeof h);
-    std::vector<std::pair<std::size_t, ElfW(Phdr)>> headers;
-    for (std::size_t i = 0; i < h.e_phnum; ++i) {
-        ElfW(Phdr) ph;
-        const std::size_t at = h.e_phoff + i * sizeof ph;
-        std::memcpy(&ph, image.data() + at, sizeof ph);
-        headers.emplace_back(at, ph);
-    }
-    return headers;
-}
-
-// Where the image's last loadable segment ends: the loader maps nothing from beyond it.
-std::size_t segments_end(const std::string& image) {
-    std::size_t end = 0;
-    for (auto [at, ph] : program_headers(image))
-        if (ph.p_type == PT_LOAD) end = std::max<std::size_t>(end, ph.p_offset + ph.p_filesz);
-    return end;
-}
-
 // One of the image's program headers changed: the `nth` of those of `type`.
 void change_segment(std::string& image, ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) {
-    for (auto [at, ph] : program_headers(image)) {
-        if (ph.p_type == type && nth-- == 0) {
-            change(ph);
-            std::memcpy(image.data() + at, &ph, sizeof ph);
-            return;
-        }
-    }
-    ADD_FAILURE() << "the library has no such segment: type " << type;
+    if (!testing_support::change_segment(image, type, nth, change))
+        ADD_FAILURE() << "the library has no such segment: type " << type;
 }
 
 // The first entry of the image's dynamic table with `tag` changed.
 void change_dynamic_entry(std::string& image, ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
-    ElfW(Phdr) dynamic{};
-    for (auto [at, ph] : program_headers(image))
-        if (ph.p_type == PT_DYNAMIC) dynamic = ph;
-    for (std::size_t at = dynamic.p_offset; at + sizeof(ElfW(Dyn)) <= dynamic.p_offset + dynamic.p_filesz;
-         at += sizeof(ElfW(Dyn))) {
-        ElfW(Dyn) d;
-        std::memcpy(&d, image.data() + at, sizeof d);
-        if (d.d_tag == tag) {
-            change(d);
-            std::memcpy(image.data() + at, &d, sizeof d);
-            return;
-        }
-    }
-    ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
+    if (!testing_support::change_dynamic_entry(image, tag, change))
+        ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
 }
 
 class Loading : public ::testing::Test {
@@ -100,7 +63,9 @@ protected:
     }
 
     // The library's program headers, each with where it lies in the file.
-    std::vector<std::pair<std::size_t, ElfW(Phdr)>> program_headers() const { return ::program_headers(library_); }
+    std::vector<testing_support::placed<ElfW(Phdr)>> program_headers() const {
+        return testing_support::program_headers(library_);
+    }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string file(const std::string& name, const std::string& content) {
@@ -312,8 +277,9 @@ TEST_F(Loading, LayoutsOtherLinkersWriteLoad) {
         // Linked by ld or gold: the segment is cut 16 bytes short of that part's end, and one more loadable
         // segment (in place of the note, which follows it) goes on from there.
         const auto headers = program_headers();
-        ASSERT_EQ(std::count_if(headers.begin(), headers.end(), [](auto& h) { return h.second.p_type == PT_LOAD; }),
-                  nth + 1) << "the writable segment is the last";
+        ASSERT_EQ(std::count_if(headers.begin(), headers.end(), [](auto& h) { return h.header.p_type == PT_LOAD; }),
+                  nth + 1)
+            << "the writable segment is the last";
         const std::uint64_t cut = relro_end - 0x10 - writable.p_vaddr;
         change_segment(relro_past_its_segment, PT_LOAD, nth, [&](auto& p) { p.p_filesz = p.p_memsz = cut; });
         change_segment(relro_past_its_segment, PT_NOTE, 0, [&](auto& p) {
@@ -334,27 +300,12 @@ TEST_F(Loading, LayoutsOtherLinkersWriteLoad) {
     }
 }
 
-// Small libraries built here from a few lines: the four entry points, a table of pointers, a call through the
-// linkage table and thread-local data; one linked as usual, one with its relative relocations packed. They are
-// built by the compiler and linker that built the tests, so that each damaged file is that linker's own layout
-// with one header value changed.
+// The small library (small_library.h) linked as usual and with its relative relocations packed.
 class SmallLibraries : public Loading {
 protected:
     static void SetUpTestSuite() {
         const fs::path dir = built_in();
         fs::create_directories(dir);
-        std::ofstream(dir / "small.cpp") << R"(#include <cstdio>
-extern "C" {
-long DllGetClassObject(const void*, const void*, void**) { return 0x80040111; }
-long DllCanUnloadNow() { return 1; }
-long DllRegisterServer() { return std::puts("registered") < 0; }
-long DllUnregisterServer() { return 0; }
-long (*entry_points[])() = {DllCanUnloadNow, DllRegisterServer, DllUnregisterServer};
-thread_local int counter = 5;
-thread_local int totals[4];
-int CountOnThisThread() { return ++counter + totals[1]; }
-}
-)";
         plain_ = build(dir / "plain.so", {});
         packed_ = build(dir / "packed.so", {"-Wl,-z,pack-relative-relocs"});
     }
@@ -367,22 +318,9 @@ int CountOnThisThread() { return ++counter + totals[1]; }
 
     static fs::path built_in() { return fs::temp_directory_path() / ("t88-small-" + std::to_string(::getpid())); }
     // The library's loadable part, or nothing when it could not be built.
-    static std::string build(const fs::path& library, std::vector<std::string> options) {
-        std::vector<std::string> args = {DD_CXX_COMPILER, "-shared", "-fPIC", "-O1", "-o", library.string(),
-                                         (library.parent_path() / "small.cpp").string()};
-        std::istringstream linker_flags(DD_SHARED_LINKER_FLAGS);
-        for (std::string flag; linker_flags >> flag;) args.push_back(flag);
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t compiler = 0;
-        int status = 0;
-        if (::posix_spawnp(&compiler, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-            ::waitpid(compiler, &status, 0) != compiler || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return {};
-        std::ifstream in(library, std::ios::binary);
-        std::string image{std::istreambuf_iterator<char>(in), {}};
+    static std::string build(const fs::path& library, const std::vector<std::string>& options) {
+        std::string image =
+            testing_support::build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, library, options);
         return image.substr(0, segments_end(image));
     }
 
@@ -436,8 +374,12 @@ TEST_F(SmallLibraries, AsBuiltOrAtTheBoundsTheyLoad) {
         {"plain", plain_},
         {"packed", packed_},
         {"thread-local-data-at-the-bounds", with(plain_, {thread_local_data([](auto& p) {
-             p.p_memsz = thread_local_bound, p.p_align = thread_local_bound;
-         })})},
+                                                     p.p_memsz = thread_local_bound, p.p_align = thread_local_bound;
+                                                 })})},
+        // As some linkers write it when there is no initial image: its place in the file a few bytes off, which
+        // the loader never reads.
+        {"thread-local-data-without-an-image-elsewhere-in-the-file",
+         with(plain_, {thread_local_data([](auto& p) { p.p_filesz = 0, p.p_offset -= 4; })})},
     };
     for (const auto& [name, content] : cases) {
         outcome o = load_in_child(file(std::string(name) + ".so", content));
@@ -503,7 +445,7 @@ TEST_F(SmallLibraries, ThreadLocalDataALoaderCannotGiveIsRefused) {
     const char* alignment = "is damaged: its thread-local data's alignment is one a loader cannot give";
     auto tls = [&](std::function<void(ElfW(Phdr)&)> how) { return with(plain_, {thread_local_data(how)}); };
     expect_refused({
-        {"initial-image-larger", tls([](auto& p) { p.p_filesz = 0x100; }),
+        {"initial-image-larger", tls([](auto& p) { p.p_memsz = p.p_filesz - 1; }),
          "is damaged: its thread-local data's initial image is larger than the data"},
         {"empty-with-an-initial-image", tls([](auto& p) { p.p_memsz = 0; }),
          "is damaged: its thread-local data's initial image is larger than the data"},

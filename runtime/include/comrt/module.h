@@ -87,10 +87,10 @@ struct module;  // a loaded library file
 
 // Loads the library file `path` names, in the calling process and without creating one. A name without a
 // slash is a file in the current folder, never one found on the loader's search path. The file is checked
-// before the loader sees it: a regular, readable ELF shared object for this machine whose headers describe an
-// image the loader can map (segments inside the file, aligned, with sane permissions, and what the loader reads
-// inside them), each rule as the loader applies it. What lies behind the headers (code, data, relocations) is
-// not checked: a file damaged there can still fault, as with the loader itself. Once loaded it must export the
+// before the loader sees it: a regular, readable ELF shared object for this machine whose program headers,
+// dynamic table and (where it has them) section headers describe one image the loader can map and relocate,
+// each rule as the loader applies it. What no header describes (code, data, the relocations themselves) is not
+// checked: a file damaged there can still fault, as with the loader itself. Once loaded it must export the
 // four entry points of a component library. On failure `reason`, when given, says why in words (the loader's
 // own message where the loader refused).
 COMRT_API HRESULT LoadModule(const char* path, module** result, std::string* reason = nullptr);

@@ -1,0 +1,65 @@
+#include "elf_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ranges>
+
+namespace comrt::elf {
+
+std::uint64_t page_size() { return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)); }
+
+const ElfW(Phdr) * image_layout::in_memory(std::uint64_t address, std::uint64_t size) const {
+    for (const ElfW(Phdr) & l : loads)
+        if (address >= l.p_vaddr && inside(address - l.p_vaddr, size, l.p_memsz)) return &l;
+    return nullptr;
+}
+
+const ElfW(Phdr) * image_layout::in_pages(std::uint64_t start, std::uint64_t end) const {
+    const std::uint64_t page = page_size();
+    for (const ElfW(Phdr) & l : loads) {
+        const std::uint64_t last = l.p_vaddr + l.p_memsz;
+        if (start >= l.p_vaddr / page * page && end <= last + (page - last % page) % page) return &l;
+    }
+    return nullptr;
+}
+
+std::optional<std::uint64_t> image_layout::file_offset(std::uint64_t address, std::uint64_t size) const {
+    const ElfW(Phdr)* l = in_memory(address, size);
+    if (!l || !inside(address - l->p_vaddr, size, l->p_filesz)) return std::nullopt;
+    return l->p_offset + (address - l->p_vaddr);
+}
+
+const ElfW(Dyn) * dynamic_values::entry(ElfW(Sxword) tag) const {
+    auto reversed = entries | std::views::reverse;
+    auto d = std::ranges::find(reversed, tag, &ElfW(Dyn)::d_tag);
+    return d == reversed.end() ? nullptr : &*d;
+}
+
+library_file::~library_file() {
+    if (fd >= 0) ::close(fd);
+}
+
+bool library_file::read(void* buffer, std::uint64_t count, std::uint64_t offset) const {
+    if (!inside(offset, count, size)) return false;
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (count > 0) {
+        ssize_t n = ::pread(fd, p, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        count -= static_cast<std::uint64_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+const ElfW(Shdr) * library_file::section_at(std::uint64_t address, std::span<const ElfW(Word)> types) const {
+    for (const ElfW(Shdr) & s : sections)
+        if ((s.sh_flags & SHF_ALLOC) && s.sh_addr == address && std::ranges::find(types, s.sh_type) != types.end())
+            return &s;
+    return nullptr;
+}
+
+}  // namespace comrt::elf
