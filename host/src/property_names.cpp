@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <mutex>
 #include <unordered_map>
 
 namespace host {
@@ -39,31 +40,39 @@ bool same_text(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Names come mostly as literals, the same address each time: a small cache by address answers them
-// without hashing the text (the text is compared all the same, as another string may have taken the
-// address since).
+// Names come mostly as literals, the same address each time: a small cache by address answers them without
+// hashing the text (the text is compared all the same, as another string may have taken the address since). One
+// cache per thread, so that the common path takes no lock.
 struct cached_name {
     const char* at = nullptr;
     property_name name = nullptr;
 };
-cached_name name_cache[512];
+constinit thread_local cached_name name_cache[512];
 
 cached_name& cache_entry(std::string_view name) {
     return name_cache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % std::size(name_cache)];
 }
 
-// The table itself, for a name the cache does not hold; kept apart so that the common path stays light.
+// The table itself, one for the process, under its lock.
+struct name_table {
+    std::mutex lock;
+    std::deque<std::string> texts;  // node-based: the texts never move, and the keys view them
+    std::unordered_map<std::string_view, property_name> by_text;
+};
+
+// For a name the cache does not hold; kept apart so that the common path stays light.
 [[gnu::noinline]] property_name intern_in_table(std::string_view name) {
-    // Node-based: the texts never move, and the keys view them.
-    static auto* texts = new std::deque<std::string>;
-    static auto* table = new std::unordered_map<std::string_view, property_name>;
+    static auto* table = new name_table;  // never destroyed: stores that outlive the statics still hold names
     property_name found;
-    if (auto it = table->find(name); it != table->end()) {
-        found = it->second;
-    } else {
-        const std::string& text = texts->emplace_back(name);
-        table->emplace(text, &text);
-        found = &text;
+    {
+        std::lock_guard held(table->lock);
+        if (auto it = table->by_text.find(name); it != table->by_text.end()) {
+            found = it->second;
+        } else {
+            const std::string& text = table->texts.emplace_back(name);
+            table->by_text.emplace(text, &text);
+            found = &text;
+        }
     }
     cache_entry(name) = {name.data(), found};
     return found;

@@ -1,4 +1,5 @@
-// Property names, each held once for the process, so that stores keep and compare them by address.
+// Property names, each held once for the process, so that stores keep and compare them by address. Interned
+// from any thread at once: the same text gives the same name on every thread.
 #pragma once
 
 #include <string>
