@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "stored_value_forms.h"
 
@@ -12,18 +13,20 @@ using namespace comrt;
 
 namespace {
 
-bool structure_only = false;
+// Whether a structure_only scope is open on this thread.
+constinit thread_local bool structure_only_here = false;
 
 // Whether a store keeps the value while only the structure is kept.
 bool dropped(std::string_view name, const value& v) {
-    if (!structure_only || std::holds_alternative<com_ptr<IUnknown>>(v)) return false;
+    if (!structure_only_here || std::holds_alternative<com_ptr<IUnknown>>(v)) return false;
     static constexpr std::string_view read_back[] = {"Name", "Kind", "Index", "Number", "Type", "Size"};
     return std::find(std::begin(read_back), std::end(read_back), name) == std::end(read_back);
 }
 
 }  // namespace
 
-void property_store::keep_only_structure(bool on) { structure_only = on; }
+property_store::structure_only::structure_only() : outer_(std::exchange(structure_only_here, true)) {}
+property_store::structure_only::~structure_only() { structure_only_here = outer_; }
 
 property_store::slot* property_store::find(property_name n) {
     for (slot& s : slots_)

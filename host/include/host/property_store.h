@@ -57,11 +57,21 @@ public:
     // Grows with every change; a copy of the store carries it along.
     std::uint64_t changes() const { return changes_; }
 
-    // For measuring the library apart from the host: while on, every store of the process drops the plain
-    // values written to it (texts, numbers, truth values, VARIANTs), except those the host reads back to
-    // resolve items (names, kinds, indexes, numbers, types and sizes). Objects are kept, so that the library
-    // finds what it created and takes the same path. Off by default; not for a session whose results are read.
-    static void keep_only_structure(bool on);
+    // For measuring the library apart from the host: while one is open on a thread, the stores written on that
+    // thread drop the plain values written to them (texts, numbers, truth values, VARIANTs), except those the host
+    // reads back to resolve items (names, kinds, indexes, numbers, types and sizes). Objects are kept, so that the
+    // library finds what it created and takes the same path. A session opens one around its requests when it is
+    // told to (session::keep_only_structure).
+    class structure_only {
+    public:
+        structure_only();
+        ~structure_only();
+        structure_only(const structure_only&) = delete;
+        structure_only& operator=(const structure_only&) = delete;
+
+    private:
+        bool outer_;
+    };
 
 private:
     // A property holds its values by key when it has any, else its one value (never neither: a slot is

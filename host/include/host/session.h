@@ -67,6 +67,10 @@ public:
     // Whether the kernel and the generic items have the library compute an array, collection or variable
     // before answering from it (once per request). On by default; off, they answer from what the item holds.
     void compute_on_demand(bool on) { on_demand_ = on; }
+    // For measuring the library apart from the host: while on, the session's requests leave in its objects only
+    // what the host reads back to resolve items (property_store::structure_only). Off by default; not for a
+    // session whose results are read.
+    void keep_only_structure(bool on) { structure_only_ = on; }
 
     // Current values of variables, by name; IDDVariable.get_Value answers them (VT_EMPTY when none).
     void set_value(std::string_view name, const comrt::VARIANT& v);
@@ -175,6 +179,7 @@ private:
     std::map<std::u16string, comrt::variant, std::less<>> values_;
     bool in_request_ = false;
     bool on_demand_ = true;
+    bool structure_only_ = false;
     const char* failed_registration_ = "";
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
     std::set<const item*> asked_in_last_request_;  // what the last compute asked for, its item included
