@@ -75,8 +75,10 @@ HRESULT item_table::Find(IDDItemRef** Ref, IDispatch** result) {
 HRESULT item_table::Add(IDDItem** Item) {
     if (auto hr = call("IDDItemTable.Add", Item); failed(hr)) return hr;
     if (!Item || !*Item) return E_POINTER;
+    item* it = object_as<item>(*Item);
+    // An item answers from one session: another session's, still alive, keeps it.
+    if (it && it->session_ && it->session_ != session_ && it->session_->hooks()) return E_INVALIDARG;
     return guarded([&] {
-        item* it = object_as<item>(*Item);
         ++changes_;
         entries_.push_back(com_ptr<IDDItem>::copy(*Item));
         if (it) {

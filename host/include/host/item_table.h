@@ -40,6 +40,8 @@ public:
 
     // The generic view of the item of that name and kind (the latest added); null when none.
     comrt::HRESULT Find(hostapi::IDDItemRef** Ref, comrt::IDispatch** result) override;
+    // E_INVALIDARG for an item of another session that has not ended (a table of no session included): the item
+    // stays that session's, and this table takes nothing.
     comrt::HRESULT Add(hostapi::IDDItem** Item) override;
 
     // Every item added, in order; an item added twice stands twice.
