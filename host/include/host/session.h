@@ -1,8 +1,10 @@
 // One session of the host with one library file: loads it through the runtime, creates its two classes,
 // registers every item in the host's objects, asks for attributes, holds the current values of variables,
-// and shows everything as JSON. The items a session registers answer from that session alone, so several
-// sessions may be alive at once; the runtime's class table and the call trace (host/calls.h) are the process's,
-// shared by all of them.
+// and shows everything as JSON. The items a session registers answer from that session alone.
+//
+// One session is used from one thread at a time; several sessions may run on several threads at once. The
+// runtime's class table and the property names are the process's, safe to use from any thread; the call trace,
+// call count and fault injection (host/calls.h) are each thread's, and so the session's.
 #pragma once
 
 #include <functional>
