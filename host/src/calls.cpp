@@ -10,8 +10,7 @@ namespace host {
 
 namespace {
 
-// Per thread: a session's objects live on the thread that made them and one session is used from one thread at
-// a time, so a thread's calls are its session's. The part every call reads is plain data, reached without a guard.
+// The calling thread's recorder (see calls.h). The part every call reads is plain data, reached without a guard.
 struct counters {
     bool on = false;
     bool nested_lines = true;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <exception>
 #include <fstream>
-#include <functional>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -22,13 +22,6 @@ namespace {
 
 constexpr const char* method = "configure_scaled_variable_method";
 
-std::vector<std::string> device_lines() {
-    std::ifstream in(DD_DEVICE_FILE);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // What one round leaves to compare.
 struct round_result {
     std::uint64_t registration_calls = 0;
@@ -40,7 +33,7 @@ struct round_result {
 
 // The whole round in a new session: registration, the simulated T88's values read by their variables' types
 // and taken in as the host connects, every variable's type with its unit, and a method run.
-round_result whole_round(const std::vector<std::string>& device, const std::vector<std::string>& answers) {
+round_result whole_round(const std::vector<std::string>& answers) {
     round_result r;
     host::session s(DD_LIBRARY_PATH);
     host::reset();
@@ -51,8 +44,8 @@ round_result whole_round(const std::vector<std::string>& device, const std::vect
         if (!e.value) throw std::invalid_argument(name + ": " + e.refusal);
         return std::move(*e.value);
     };
-    for (const std::string& line : device)
-        if (auto d = host::device_directive::read(line, by_type)) d->apply_to(s.device());
+    std::ifstream device(DD_DEVICE_FILE);
+    host::read_device_values(s.device(), device, DD_DEVICE_FILE, by_type);
     s.connect();
     for (host::item* it : s.items().items()) {
         if (it->kind() != hostapi::value_of(hostapi::ItemKind::VARIABLE)) continue;
@@ -81,28 +74,34 @@ void expect_same_round(const round_result& r, const round_result& alone, const s
 
 TEST(SessionsOnThreads, EachDoesTheWholeRoundAsOneSessionAlone) {
     const long live = comrt::live_objects();
-    const std::vector<std::string> device = device_lines();
     const std::vector<std::string> answers =
         host::scripted_operator::read_lines(DD_ANSWERS_DIR "/scaled_linear.answers");
     constexpr int rounds = 3;
     std::vector<round_result> results[2];
+    std::string failed[2];
     {
         std::latch start(2);
-        auto rounds_on_a_thread = [&](std::vector<round_result>& out) {
+        auto rounds_on_a_thread = [&](int t) {
             start.arrive_and_wait();
-            for (int i = 0; i < rounds; ++i) out.push_back(whole_round(device, answers));
+            try {
+                for (int i = 0; i < rounds; ++i) results[t].push_back(whole_round(answers));
+            } catch (const std::exception& e) {
+                failed[t] = e.what();
+            }
         };
-        std::jthread first(rounds_on_a_thread, std::ref(results[0]));
-        std::jthread second(rounds_on_a_thread, std::ref(results[1]));
+        std::jthread first(rounds_on_a_thread, 0);
+        std::jthread second(rounds_on_a_thread, 1);
     }
     // After the threads, so that they are the first to meet every name and class of the process.
-    const round_result alone = whole_round(device, answers);
+    const round_result alone = whole_round(answers);
     ASSERT_EQ(alone.run, comrt::S_OK);
     ASSERT_GT(alone.registration_calls, 0u);
     ASSERT_FALSE(alone.run_calls.empty());
-    for (int t = 0; t < 2; ++t)
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_EQ(failed[t], "") << "thread " << t;
         for (std::size_t i = 0; i < results[t].size(); ++i)
             expect_same_round(results[t][i], alone, "thread " + std::to_string(t) + ", round " + std::to_string(i));
+    }
     EXPECT_EQ(comrt::live_objects(), live);
 }
 
