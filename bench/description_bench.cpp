@@ -105,18 +105,18 @@ BENCHMARK(WholeDescription)->Unit(benchmark::kMillisecond);
 
 // The library's own time against the host's: the whole description through the host, then the same requests
 // with the host doing the least it can (its stores keep only what it reads back to resolve items, see
-// property_store::keep_only_structure). The second pass must make the same host calls, or it measured another
-// path. Reported: both times per pass and library / host, the host's time taken as the difference.
+// session::keep_only_structure). The second pass must make the same host calls, or it measured another path.
+// Reported: both times per pass and library / host, the host's time taken as the difference.
 void LibraryAgainstHost(benchmark::State& state) {
     host::session s(DD_LIBRARY_PATH);
     comrt::check(s.register_all());
     auto pass = [&](bool minimal) {
-        host::property_store::keep_only_structure(minimal);
+        s.keep_only_structure(minimal);
         host::reset();
         auto start = std::chrono::steady_clock::now();
         comrt::HRESULT hr = s.compute_all();
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        host::property_store::keep_only_structure(false);
+        s.keep_only_structure(false);
         s.reporter().clear();
         return std::tuple{hr, host::calls_made(), took.count()};
     };

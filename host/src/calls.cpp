@@ -10,50 +10,52 @@ namespace host {
 
 namespace {
 
-struct recorder {
+// The calling thread's recorder (see calls.h). The part every call reads is plain data, reached without a guard.
+struct counters {
     bool on = false;
     bool nested_lines = true;
-    std::vector<std::string> lines;
-    std::function<void(const std::string&)> sink;  // while set, lines go here instead of `lines`
+    int depth = 0;
     std::uint64_t calls = 0;
     std::uint64_t fail_at = 0;  // the count at which the armed failure strikes; 0: none
     comrt::HRESULT fail_hr = comrt::S_OK;
-    int depth = 0;
 };
+constinit thread_local counters here;
 
-recorder& state() {
-    static recorder r;
+struct recorded {
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> sink;  // while set, lines go here instead of `lines`
+};
+recorded& trace() {
+    thread_local recorded r;
     return r;
 }
 
 }  // namespace
 
 void start_recording() {
-    state().lines.clear();
-    state().on = true;
+    trace().lines.clear();
+    here.on = true;
 }
-void stop_recording() { state().on = false; }
-bool recording() { return state().on; }
-std::vector<std::string> take_lines() { return std::exchange(state().lines, {}); }
-void send_lines_to(std::function<void(const std::string&)> sink) { state().sink = std::move(sink); }
-void record_nested(bool on) { state().nested_lines = on; }
+void stop_recording() { here.on = false; }
+bool recording() { return here.on; }
+std::vector<std::string> take_lines() { return std::exchange(trace().lines, {}); }
+void send_lines_to(std::function<void(const std::string&)> sink) { trace().sink = std::move(sink); }
+void record_nested(bool on) { here.nested_lines = on; }
 
 void fail_call(std::uint64_t k, comrt::HRESULT hr) {
-    auto& s = state();
-    s.fail_at = k ? s.calls + k : 0;
-    s.fail_hr = hr;
+    here.fail_at = k ? here.calls + k : 0;
+    here.fail_hr = hr;
 }
-std::uint64_t calls_made() { return state().calls; }
+std::uint64_t calls_made() { return here.calls; }
 
 void reset() {
-    int depth = state().depth;
-    state() = recorder{};
-    state().depth = depth;
+    here = counters{.depth = here.depth};
+    trace() = recorded{};
 }
 
-nested::nested() { ++state().depth; }
-nested::~nested() { --state().depth; }
-int depth() { return state().depth; }
+nested::nested() { ++here.depth; }
+nested::~nested() { --here.depth; }
+int depth() { return here.depth; }
 
 void note(std::string_view text) {
     if (detail::tracing()) detail::record(std::string(text));
@@ -89,24 +91,22 @@ std::string vartype_name(comrt::VARTYPE vt) {
 
 namespace detail {
 
-bool tracing() {
-    auto& s = state();
-    return s.on && (s.depth == 0 || s.nested_lines);
-}
+bool tracing() { return here.on && (here.depth == 0 || here.nested_lines); }
 
 void record(std::string line) {
-    auto& s = state();
-    if (s.depth > 0) line.insert(0, std::string(2 * static_cast<std::size_t>(s.depth), ' ') + "> ");
-    if (s.sink) s.sink(line);
-    else s.lines.push_back(std::move(line));
+    if (here.depth > 0) line.insert(0, std::string(2 * static_cast<std::size_t>(here.depth), ' ') + "> ");
+    recorded& r = trace();
+    if (r.sink)
+        r.sink(line);
+    else
+        r.lines.push_back(std::move(line));
 }
 
 comrt::HRESULT count() {
-    auto& s = state();
-    if (s.depth > 0) return comrt::S_OK;
-    if (++s.calls == s.fail_at) {
-        s.fail_at = 0;
-        return s.fail_hr;
+    if (here.depth > 0) return comrt::S_OK;
+    if (++here.calls == here.fail_at) {
+        here.fail_at = 0;
+        return here.fail_hr;
     }
     return comrt::S_OK;
 }

@@ -30,9 +30,6 @@ nlohmann::ordered_json property_store::to_json() const {
 nlohmann::ordered_json object::to_json() const {
     return tree([&](json_writer& w) { write_json(w); });
 }
-nlohmann::ordered_json object::json_value() const {
-    return tree([&](json_writer& w) { write_json_value(w); });
-}
 nlohmann::ordered_json session::identity() const {
     return tree([&](json_writer& w) { write_identity(w); });
 }

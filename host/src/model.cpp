@@ -4,6 +4,7 @@
 #include "host/builtins.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace host {
 
@@ -27,17 +28,21 @@ const std::vector<class_entry>& classes() {
     return table;
 }
 
+// Sessions on several threads register and revoke at once: the count and what it guards change under one lock.
+std::mutex registration;
 int registrations = 0;
 
 }  // namespace
 
 void register_classes() {
+    std::lock_guard held(registration);
     if (registrations++ > 0) return;
     for (auto& c : classes()) RegisterClass(c.clsid, c.create);
     SetCreationHook([](REFCLSID clsid, REFIID) { return creation(clsid); });
 }
 
 void revoke_classes() {
+    std::lock_guard held(registration);
     if (registrations == 0 || --registrations > 0) return;
     SetCreationHook(nullptr);
     for (auto& c : classes()) RevokeClass(c.clsid);
@@ -70,8 +75,10 @@ HRESULT item_table::Find(IDDItemRef** Ref, IDispatch** result) {
 HRESULT item_table::Add(IDDItem** Item) {
     if (auto hr = call("IDDItemTable.Add", Item); failed(hr)) return hr;
     if (!Item || !*Item) return E_POINTER;
+    item* it = object_as<item>(*Item);
+    // An item answers from one session: another session's, still alive, keeps it.
+    if (it && it->session_ && it->session_ != session_ && it->session_->hooks()) return E_INVALIDARG;
     return guarded([&] {
-        item* it = object_as<item>(*Item);
         ++changes_;
         entries_.push_back(com_ptr<IDDItem>::copy(*Item));
         if (it) {

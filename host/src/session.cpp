@@ -218,6 +218,8 @@ HRESULT session::ask(item& it) {
         it.start_afresh();
     }
     it.before_request();
+    std::optional<property_store::structure_only> measuring;
+    if (structure_only_) measuring.emplace();
     auto* m = model_.get();
     auto* k = kernel_.get();
     auto* c = component_model_.get();

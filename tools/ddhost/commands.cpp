@@ -58,7 +58,7 @@ int version(const std::string& library, std::ostream& out) {
     return 0;
 }
 
-int dump(const session_options& session, const output_options& opt, std::ostream& out) {
+int dump(const session_options& session, const output_options& opt, kept_session& kept, std::ostream& out) {
     auto s = open(session);
     call_trace trace(opt.trace);
     const comrt::HRESULT hr = s->compute_all();
@@ -85,7 +85,7 @@ int dump(const session_options& session, const output_options& opt, std::ostream
         print_as_text(s->dump(), out);
     }
     out.flush();
-    kept_to_exit(std::move(s));
+    kept.keep(std::move(s));
     return comrt::failed(hr) ? 2 : 0;
 }
 
@@ -115,9 +115,9 @@ int show(const session_options& session, const output_options& opt, const std::s
     return comrt::failed(hr) ? 2 : 0;
 }
 
-int menu(const session_options& session, const device_options& device, const std::string& menu_name,
+int menu(const session_options& session, const device_options& device, const std::string& menu_name, kept_session& kept,
          std::ostream& out) {
-    host::session& s = kept_to_exit(open(session));
+    host::session& s = kept.keep(open(session));
     std::string name = menu_name.empty() ? "root_menu" : menu_name;
     if (!s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
         throw std::invalid_argument("no menu is named \"" + host::escaped(name) + "\"");

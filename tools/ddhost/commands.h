@@ -37,14 +37,16 @@ bool has_attributes(const host::item& it);
 int info(const std::string& library, std::ostream& out);
 // The tool's version and the identity of the library it loads.
 int version(const std::string& library, std::ostream& out);
-int dump(const session_options& session, const output_options& output, std::ostream& out);
+// dump, menu and run leave their session to `kept`.
+int dump(const session_options& session, const output_options& output, kept_session& kept, std::ostream& out);
 // `ddhost show NAME`: one item with its attributes.
 int show(const session_options& session, const output_options& output, const std::string& name, std::ostream& out);
 // The menu `name`, root_menu when "", with the values the host reads from the simulated device.
-int menu(const session_options& session, const device_options& device, const std::string& name, std::ostream& out);
+int menu(const session_options& session, const device_options& device, const std::string& name, kept_session& kept,
+         std::ostream& out);
 // Runs a method, its prompts answered at the terminal (standard input) or from the answers file; with --list,
 // names the methods instead.
-int run(const session_options& session, const output_options& output, const run_options& opt, std::ostream& out,
-        std::ostream& err);
+int run(const session_options& session, const output_options& output, const run_options& opt, kept_session& kept,
+        std::ostream& out, std::ostream& err);
 
 }  // namespace ddhost

@@ -64,7 +64,7 @@ std::string nearest_option(std::string_view word, const std::vector<const CLI::A
 
 }  // namespace
 
-static int run_ddhost(int argc, char** argv) {
+static int run_ddhost(int argc, char** argv, ddhost::kept_session& kept) {
     CLI::App app{"ddhost: loads the T88 device description library and shows what a host sees"};
     // The command and anything left over are checked below, so that each is named in the error. The tool's own
     // options are taken before and after the command.
@@ -171,10 +171,10 @@ static int run_ddhost(int argc, char** argv) {
             throw std::invalid_argument("unexpected \"" + host::escaped(extra.front()) + "\" after the command");
         if (version) ddhost::version(session.library, std::cout);
         if (*info) return ddhost::info(session.library, std::cout);
-        if (*dump) return ddhost::dump(session, output, std::cout);
+        if (*dump) return ddhost::dump(session, output, kept, std::cout);
         if (*show) return ddhost::show(session, output, name, std::cout);
-        if (*menu) return ddhost::menu(session, r.device, name, std::cout);
-        if (*run) return ddhost::run(session, output, r, std::cout, std::cerr);
+        if (*menu) return ddhost::menu(session, r.device, name, kept, std::cout);
+        if (*run) return ddhost::run(session, output, r, kept, std::cout, std::cerr);
     } catch (const host::load_error& e) {
         // The whole path: it is what the person looks for.
         std::cerr << "ddhost: cannot load " << host::escaped(e.path(), 4096) << ": " << host::escaped(e.reason(), 1000)
@@ -188,10 +188,12 @@ static int run_ddhost(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // The session a command leaves to the exit: static, so that it stays reachable after main returns.
+    static ddhost::kept_session kept;
     ddhost::keep_standard_descriptors();
     ddhost::checked_output out(STDOUT_FILENO);
     std::streambuf* before = std::cout.rdbuf(&out);
-    int rc = run_ddhost(argc, argv);
+    int rc = run_ddhost(argc, argv, kept);
     std::cout.flush();
     std::cout.rdbuf(before);
     if (int e = out.error()) {

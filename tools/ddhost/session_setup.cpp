@@ -9,11 +9,10 @@
 
 namespace ddhost {
 
-host::session& kept_to_exit(std::unique_ptr<host::session> s) {
-    static host::session* left_to_exit = nullptr;
-    if (left_to_exit) delete left_to_exit;  // one a process as a rule
-    left_to_exit = s.release();
-    return *left_to_exit;
+host::session& kept_session::keep(std::unique_ptr<host::session> s) {
+    if (kept_) throw std::logic_error("a second session to keep to the exit");
+    kept_ = s.release();
+    return *kept_;
 }
 
 comrt::variant read_value(host::session& s, const std::string& where, const std::string& name, const std::string& text) {

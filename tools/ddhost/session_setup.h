@@ -45,10 +45,22 @@ void connect(host::session& s, const session_options& opt);
 
 // The session of dump, menu and run, left to the process's exit: they compute every item, or every item a menu
 // tree or a run reaches, and taking thousands of objects apart one by one only to end right after costs more
-// than the command's own output. It stays reachable from a plain pointer, which nothing destroys before a leak
-// checker looks at the exit; the library stays loaded until the process ends. The command goes on using it
-// through the reference returned. show computes one item and takes its session apart as it returns.
-host::session& kept_to_exit(std::unique_ptr<host::session> s);
+// than the command's own output. main holds the keeper in static storage, so that the session stays reachable
+// from a plain pointer, which nothing destroys before a leak checker looks at the exit; the library stays loaded
+// until the process ends. show computes one item and takes its session apart as it returns.
+class kept_session {
+public:
+    kept_session() = default;
+    kept_session(const kept_session&) = delete;
+    kept_session& operator=(const kept_session&) = delete;
+
+    // Takes the session; the command goes on using it through the reference returned. One session a keeper: a
+    // second is refused (std::logic_error), as the first may still be in use.
+    host::session& keep(std::unique_ptr<host::session> s);
+
+private:
+    host::session* kept_ = nullptr;
+};
 
 // The value `text` gives the variable `name`, read by the variable's type; std::invalid_argument, beginning with
 // `where`, when no variable has the name or the text is no value it can hold.

@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -23,6 +24,8 @@ namespace {
 // that a Ctrl-C that comes before a wait begins is not lost.
 volatile std::sig_atomic_t interrupts = 0;
 volatile std::sig_atomic_t wake_fd = -1;
+// Whether a terminal holds that state: a second would take it over under the first.
+std::atomic<bool> taken_by_one{false};
 
 extern "C" void on_interrupt(int) {
     interrupts = interrupts + 1;
@@ -40,8 +43,12 @@ extern "C" void on_interrupt(int) {
 }  // namespace
 
 terminal::terminal(int fd) : fd_(fd) {
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error(std::string("cannot wait for Ctrl-C: ") + std::strerror(errno));
+    if (taken_by_one.exchange(true)) throw std::logic_error("a second terminal while one takes Ctrl-C");
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int e = errno;
+        taken_by_one = false;
+        throw std::runtime_error(std::string("cannot wait for Ctrl-C: ") + std::strerror(e));
+    }
     interrupts = 0;
     wake_fd = wake_[1];
     struct sigaction a{};
@@ -54,6 +61,7 @@ terminal::~terminal() {
     sigaction(SIGINT, &before_, nullptr);
     wake_fd = -1;
     for (int fd : wake_) ::close(fd);
+    taken_by_one = false;
 }
 
 bool terminal::pending() const { return !taken_ && interrupts > 0; }

@@ -11,8 +11,9 @@
 
 namespace ddhost {
 
-// Takes SIGINT for its life (one a process). The first Ctrl-C aborts the method as a host's abort does: a read
-// or a delay it interrupts ends at once, or else the next abort check sees it. The second ends ddhost.
+// Takes SIGINT for its life, one a process: a second made while one lives is refused (std::logic_error). The first
+// Ctrl-C aborts the method as a host's abort does: a read or a delay it interrupts ends at once, or else the next
+// abort check sees it. The second ends ddhost.
 // Standard input is read here and nowhere else, with poll and read, so that a Ctrl-C is seen whatever the
 // person has typed so far.
 class terminal final : public host::line_source {

@@ -8,7 +8,9 @@
 // asks about) runs inside a host::nested scope: such calls are neither counted nor failed, and their lines
 // carry the marker "  > " per level (or are left out, see record_nested).
 //
-// One recorder per process, shared by every session.
+// One recorder per thread: a session's objects live on the thread that made them and a session is used from one
+// thread at a time, so what a thread's recorder counts, fails and records is its session's, and one session's own
+// work silences nothing of a session on another thread. Every function below acts on the calling thread's.
 #pragma once
 
 #include <concepts>

@@ -1,8 +1,10 @@
 // One session of the host with one library file: loads it through the runtime, creates its two classes,
 // registers every item in the host's objects, asks for attributes, holds the current values of variables,
-// and shows everything as JSON. The items a session registers answer from that session alone, so several
-// sessions may be alive at once; the runtime's class table and the call trace (host/calls.h) are the process's,
-// shared by all of them.
+// and shows everything as JSON. The items a session registers answer from that session alone.
+//
+// One session is used from one thread at a time; several sessions may run on several threads at once. The
+// runtime's class table and the property names are the process's, safe to use from any thread; the call trace,
+// call count and fault injection (host/calls.h) are each thread's, and so the session's.
 #pragma once
 
 #include <functional>
@@ -67,6 +69,10 @@ public:
     // Whether the kernel and the generic items have the library compute an array, collection or variable
     // before answering from it (once per request). On by default; off, they answer from what the item holds.
     void compute_on_demand(bool on) { on_demand_ = on; }
+    // For measuring the library apart from the host: while on, the session's requests leave in its objects only
+    // what the host reads back to resolve items (property_store::structure_only). Off by default; not for a
+    // session whose results are read.
+    void keep_only_structure(bool on) { structure_only_ = on; }
 
     // Current values of variables, by name; IDDVariable.get_Value answers them (VT_EMPTY when none).
     void set_value(std::string_view name, const comrt::VARIANT& v);
@@ -178,6 +184,7 @@ private:
     std::map<std::u16string, comrt::variant, std::less<>> values_;
     bool in_request_ = false;
     bool on_demand_ = true;
+    bool structure_only_ = false;
     const char* failed_registration_ = "";
     std::set<const item*> computed_;  // asked for during the current request (or being asked for)
     std::set<const item*> asked_in_last_request_;  // what the last compute asked for, its item included

@@ -1,4 +1,5 @@
-// The process-wide class table: class factories by class identifier, and creation of objects by it.
+// The process-wide class table: class factories by class identifier, and creation of objects by it. Every function
+// here may be called from several threads at once.
 #pragma once
 
 #include <functional>
