@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 #include "comrt/comrt.h"
 #include "fault_harness.h"
 #include "host/calls.h"
+#include "host/device_script.h"
 #include "host/method_operators.h"
 #include "host/session.h"
 #include "host/simulated_device.h"
@@ -40,12 +40,12 @@ round_result whole_round(const std::vector<std::string>& answers) {
     comrt::check(s.register_all());
     r.registration_calls = host::calls_made();
     auto by_type = [&s](const std::string& name, const std::string& text) {
-        host::value_type::entry e = s.type_of(name).parse(text);
+        const host::value_type t = s.type_of(name);
+        host::value_type::entry e = t.parse(t.setting_text(text));
         if (!e.value) throw std::invalid_argument(name + ": " + e.refusal);
         return std::move(*e.value);
     };
-    std::ifstream device(DD_DEVICE_FILE);
-    host::read_device_values(s.device(), device, DD_DEVICE_FILE, by_type);
+    host::read_device_values(s.device(), host::script_file::read(DD_DEVICE_FILE, "the device's values"), {by_type});
     s.connect();
     for (host::item* it : s.items().items()) {
         if (it->kind() != hostapi::value_of(hostapi::ItemKind::VARIABLE)) continue;
@@ -75,7 +75,7 @@ void expect_same_round(const round_result& r, const round_result& alone, const s
 TEST(SessionsOnThreads, EachDoesTheWholeRoundAsOneSessionAlone) {
     const long live = comrt::live_objects();
     const std::vector<std::string> answers =
-        host::scripted_operator::read_lines(DD_ANSWERS_DIR "/scaled_linear.answers");
+        host::script_file::read(DD_ANSWERS_DIR "/scaled_linear.answers", "the answers file").lines;
     constexpr int rounds = 3;
     std::vector<round_result> results[2];
     std::string failed[2];
