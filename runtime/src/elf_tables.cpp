@@ -176,6 +176,20 @@ const char* check_versions(const library_file& file) {
     return nullptr;
 }
 
+// A filter names the library it filters: the loader takes an empty name for the program itself, which it then
+// cannot unload again.
+const char* check_filters(const library_file& file) {
+    constexpr ElfW(Sxword) filters[] = {DT_FILTER, DT_AUXILIARY};
+    auto filter = [&](const ElfW(Dyn) & d) { return std::ranges::find(filters, d.d_tag) != std::end(filters); };
+    if (std::ranges::none_of(file.dynamic_table, filter)) return nullptr;
+    const auto strings = string_table(file);
+    if (!strings) return "is damaged: its dynamic table points outside the image";
+    for (const ElfW(Dyn) & d : file.dynamic_table)
+        if (filter(d) && string_at(*strings, d.d_un.d_val).value_or("").empty())
+            return "is damaged: its dynamic table filters a library it does not name";
+    return nullptr;
+}
+
 }  // namespace
 
 std::string check_named_tables(const library_file& file) {
@@ -183,6 +197,7 @@ std::string check_named_tables(const library_file& file) {
     if (!why) why = check_hash_headers(file);
     if (!why) why = check_versions(file);
     if (!why) why = check_thread_local_relocations(file);
+    if (!why) why = check_filters(file);
     return why ? why : "";
 }
 

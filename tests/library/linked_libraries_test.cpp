@@ -199,6 +199,16 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          "is damaged: its section headers hold a table its dynamic table does not name",
          // lld writes the string table's size after the relocations.
          "is damaged: its dynamic table names a string outside its string table"},
+        {"filter-of-no-name", product_,
+         [](std::string& image) {
+             return change_dynamic_entry(image, DT_NULL, [](auto& d) { d.d_tag = DT_FILTER, d.d_un.d_val = 0; });
+         },
+         "is damaged: its dynamic table filters a library it does not name"},
+        {"auxiliary-filter-of-no-name", plain_,
+         [](std::string& image) {
+             return change_dynamic_entry(image, DT_NULL, [](auto& d) { d.d_tag = DT_AUXILIARY, d.d_un.d_val = 0; });
+         },
+         "is damaged: its dynamic table filters a library it does not name"},
         // Without section headers, what the relocations tell.
         {"thread-local-segment-removed-without-section-headers", plain_,
          [](std::string& image) {
