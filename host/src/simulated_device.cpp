@@ -448,8 +448,9 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
             if (w.variable.empty()) continue;
             x.request.push_back({w.variable, through_byte(host.get(w.variable), w.mask), w.info});
         }
+    // A device that cannot perform the command answers its refusal, whatever success or warning was scripted.
     for (const rule& r : rules)
-        if (code == 0 && r.refuse && acts_on(r, x))
+        if (r.refuse && performs(attributes, code) && acts_on(r, x))
             if (auto refused = r.refuse(x)) code = *refused;
     if (!performs(attributes, code)) return code;
 

@@ -657,6 +657,50 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
     }
 }
 
+// A code scripted for a send is the device's answer only where the device would perform the command: a device
+// rule that refuses it answers its own error in place of a success or a warning, and the loop stays parked. A
+// scripted error stands, and nothing is performed either way. 8 is one of the protocol's warnings.
+TEST_F(Device, ARuleThatRefusesACommandAnswersInPlaceOfAScriptedWarning) {
+    const values multidrop = with(process, {{u"loop_current_mode", u1(0)}, {u"loopCurrent", r4(4)}});
+    const values signalling = with(process, {{u"loop_current_mode", u1(1)}, {u"loopCurrent", r4(6.72f)}});
+    struct row {
+        const char* what;
+        values device;
+        SHORT number;
+        values request;
+        BYTE scripted;
+        int code;
+        float loop;  // the loop current after
+        int status;  // the status byte after
+    };
+    const values level = {{u"loopCurrent", r4(20)}};
+    const values address_64 = {{u"polling_address", i2(64)}, {u"loop_current_mode", u1(1)}};
+    const row rows[] = {
+        {"40 in multidrop", multidrop, 40, level, 8, 11, 4, 0},
+        {"45 in multidrop", multidrop, 45, {{u"loopCurrent", r4(4.01f)}}, 8, 11, 4, 0},
+        {"6 with an address above 63", multidrop, 6, address_64, 8, 2, 4, 0},
+        {"40 in multidrop, busy", multidrop, 40, level, 32, 32, 4, 0},
+        {"40 where no rule refuses", signalling, 40, level, 8, 8, 20, 0x08},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        for (auto& [name, v] : r.device) device.set(name, v);
+        device.respond(r.number, r.scripted);
+        host_values.map = r.request;
+        const host::item* c = r.number == 6 ? command(6, {{0, {u"polling_address", u"loop_current_mode"}, {}}}, true)
+                                            : command(r.number, {{0, {u"loopCurrent"}, {}}});
+        EXPECT_EQ(device.perform(r.number, c, std::nullopt, host_values), r.code);
+        EXPECT_EQ(host::number_in(device.value(u"loopCurrent")), double{r.loop});
+        EXPECT_EQ(host::integer_in(device.value(u"device_status")).value_or(0), r.status);
+        EXPECT_EQ(device.current_fixed(), r.status == 0x08);
+        // The refused 6 keeps the mode and takes no address.
+        EXPECT_EQ(host::integer_in(device.value(u"loop_current_mode")),
+                  host::integer_in(r.device.at(u"loop_current_mode")));
+        EXPECT_EQ(device.value(u"polling_address").vt, VT_EMPTY);
+    }
+}
+
 // 138 gives back the factory's trim of the location it names: the sensor's as 83 does (the pressure's trim
 // points forgotten), the analog output's by forgetting the output trims of 45 and 46. The other trims stay.
 TEST_F(Device, TheFactoryTrimRecallGivesBackTheTrimOfItsLocationOnly) {
