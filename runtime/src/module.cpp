@@ -190,6 +190,11 @@ HRESULT refuse(HRESULT hr, std::string* reason, std::string why) {
 constexpr const char* component_entry_points[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
                                                   "DllUnregisterServer"};
 
+// Loads, one at a time. The loader already orders them by a lock of its own, but one that a race detector does
+// not see: a second load of a file reads the link map that the first load wrote, and would look unordered with it.
+// Loading is rare, and the loader serialises it anyway.
+std::mutex loading;
+
 }  // namespace
 
 HRESULT LoadModule(const char* path, module** result, std::string* reason) {
@@ -201,6 +206,7 @@ HRESULT LoadModule(const char* path, module** result, std::string* reason) {
     std::string file = std::strchr(path, '/') ? std::string(path) : "./" + std::string(path);
     if (HRESULT hr = check_library_file(file, reason); failed(hr)) return hr;
 
+    std::lock_guard held(loading);
     void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* why = dlerror();

@@ -83,6 +83,19 @@ TEST(Library, AnUnmatchedUnlockNeverLetsTheLibraryGo) {
     EXPECT_EQ(ModuleCanUnloadNow(lib.module), S_OK);
 }
 
+// Two loads of one file in a process: the one unloaded first takes nothing from the other, whose classes and
+// resources answer as before.
+TEST(Library, ALoadOutlivesAnotherLoadOfTheFileUnloaded) {
+    loaded_library lib;
+    {
+        loaded_library other;
+        ASSERT_TRUE(other.module);
+    }
+    auto k = lib.create<IKernelInformation>(CLSID_KernelInformation);
+    com_ptr<IPictureDisp> icon;
+    EXPECT_EQ(k->get_DeviceIcon(icon.put()), S_OK);
+}
+
 TEST(KernelInformation, AnswersItsConstants) {
     loaded_library lib;
     auto k = lib.create<IKernelInformation>(CLSID_KernelInformation);

@@ -8,9 +8,14 @@
 // asks about) runs inside a host::nested scope: such calls are neither counted nor failed, and their lines
 // carry the marker "  > " per level (or are left out, see record_nested).
 //
-// One recorder per thread: a session's objects live on the thread that made them and a session is used from one
-// thread at a time, so what a thread's recorder counts, fails and records is its session's, and one session's own
-// work silences nothing of a session on another thread. Every function below acts on the calling thread's.
+// One recorder per thread, not per session: every function below acts on the calling thread's, and every call is
+// counted, failed and recorded by the recorder of the thread it runs on, whatever session its object belongs to.
+// The library calls objects that know no session (those it creates by class identifier, and host objects made
+// without one), and the k-th call of a request is the k-th in one sequence over all of them: the sequence of the
+// thread that made the request. A thread that drives one session so has that session's count, trace and armed
+// failure, and one session's own work silences nothing of a session on another thread. Sessions used in turn on
+// one thread share its recorder; a session handed to another thread meets that thread's. A thread's recorder ends
+// with the thread (lines not taken are dropped); objects it made live on.
 #pragma once
 
 #include <concepts>

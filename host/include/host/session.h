@@ -3,8 +3,11 @@
 // and shows everything as JSON. The items a session registers answer from that session alone.
 //
 // One session is used from one thread at a time; several sessions may run on several threads at once. The
-// runtime's class table and the property names are the process's, safe to use from any thread; the call trace,
-// call count and fault injection (host/calls.h) are each thread's, and so the session's.
+// runtime's class table and the property names are the process's, safe to use from any thread. The call trace,
+// the call count, the armed failure and the depth of the host's own work (host/calls.h) are the calling thread's,
+// not the session's: arm, record and count on the thread that drives the session. Sessions used in turn on one
+// thread share them (a failure armed strikes whichever session makes the call it counts to), and a session handed
+// to another thread leaves behind what was armed or recorded on the first.
 #pragma once
 
 #include <functional>

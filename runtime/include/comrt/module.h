@@ -1,4 +1,5 @@
-// Modules: loading a library file, its entry points, its resources, its folder, and self-registration.
+// Modules: loading a library file, its entry points, its resources, its folder, and self-registration. Every
+// function here may be called from several threads at once.
 #pragma once
 
 #include <atomic>
@@ -93,6 +94,8 @@ struct module;  // a loaded library file
 // checked: a file damaged there can still fault, as with the loader itself. Once loaded it must export the
 // four entry points of a component library. On failure `reason`, when given, says why in words (the loader's
 // own message where the loader refused).
+// Each load is a module of its own to unload; a file loaded more than once stays loaded until the last of them is
+// unloaded.
 COMRT_API HRESULT LoadModule(const char* path, module** result, std::string* reason = nullptr);
 COMRT_API HRESULT UnloadModule(module* m);
 // The address the module's own code identifies itself by (for the lookups above).
