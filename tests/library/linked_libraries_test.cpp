@@ -203,12 +203,14 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          [](std::string& image) {
              return change_dynamic_entry(image, DT_NULL, [](auto& d) { d.d_tag = DT_FILTER, d.d_un.d_val = 0; });
          },
-         "is damaged: its dynamic table filters a library it does not name"},
+         "is damaged: its dynamic table filters a library it does not name",
+         // lld writes a single end entry, which the damage takes away.
+         "is damaged: its dynamic table has no end"},
         {"auxiliary-filter-of-no-name", plain_,
          [](std::string& image) {
              return change_dynamic_entry(image, DT_NULL, [](auto& d) { d.d_tag = DT_AUXILIARY, d.d_un.d_val = 0; });
          },
-         "is damaged: its dynamic table filters a library it does not name"},
+         "is damaged: its dynamic table filters a library it does not name", "is damaged: its dynamic table has no end"},
         // Without section headers, what the relocations tell.
         {"thread-local-segment-removed-without-section-headers", plain_,
          [](std::string& image) {
