@@ -122,6 +122,28 @@ bool holds_what_is_read(const library_file& file, ElfW(Sxword) tag, const ElfW(S
     }
 }
 
+// The section names, from the section that holds them; empty when the file gives none.
+std::vector<char> section_names(const library_file& file) {
+    const std::uint64_t index = file.header.e_shstrndx;
+    if (index >= file.sections.size() || file.sections[index].sh_type != SHT_STRTAB ||
+        !inside(file.sections[index].sh_offset, file.sections[index].sh_size, file.size))
+        return {};
+    std::vector<char> names(file.sections[index].sh_size);
+    if (!file.read(names.data(), names.size(), file.sections[index].sh_offset) || names.empty() || names.back())
+        return {};
+    return names;
+}
+
+// The linkage table's code: its entries jump to what the loader resolved, and its first to the loader's
+// resolver. They are no function to call, though the unwinding table may list them.
+bool in_linkage_table(const library_file& file, std::uint64_t address, const std::vector<char>& names) {
+    return std::ranges::any_of(file.sections, [&](const ElfW(Shdr) & s) {
+        if (!allocated(s) || address < s.sh_addr || address >= end_of(s) || s.sh_name >= names.size()) return false;
+        const std::string_view name(names.data() + s.sh_name);
+        return name == ".plt" || name.starts_with(".plt.") || name == ".iplt";
+    });
+}
+
 // The unwinding table's index lists a function starting at `address`. It is read in the form every linker
 // writes it: version 1, a 4-byte count, and pairs of 4-byte offsets from the index, the first of each where a
 // function starts.
@@ -190,7 +212,8 @@ std::string check_named_tables_against_sections(const library_file& file) {
                 return allocated(s) && (s.sh_flags & SHF_EXECINSTR) && address >= s.sh_addr && address < end_of(s);
             }))
             return "is damaged: its dynamic table names code that is not executable";
-        if (!starts_function(file, address)) return "is damaged: its dynamic table names a function where none starts";
+        if (!starts_function(file, address) || in_linkage_table(file, address, section_names(file)))
+            return "is damaged: its dynamic table names a function where none starts";
     }
     // And the other way: every table of a kind the dynamic table names lies in what it names.
     for (const ElfW(Shdr) & s : file.sections) {
@@ -250,18 +273,6 @@ const char* check_thread_local_sections(const library_file& file) {
         tls->p_align < align)
         return "is damaged: its thread-local segment and its thread-local sections disagree";
     return nullptr;
-}
-
-// The section names, from the section that holds them; empty when the file gives none.
-std::vector<char> section_names(const library_file& file) {
-    const std::uint64_t index = file.header.e_shstrndx;
-    if (index >= file.sections.size() || file.sections[index].sh_type != SHT_STRTAB ||
-        !inside(file.sections[index].sh_offset, file.sections[index].sh_size, file.size))
-        return {};
-    std::vector<char> names(file.sections[index].sh_size);
-    if (!file.read(names.data(), names.size(), file.sections[index].sh_offset) || names.empty() || names.back())
-        return {};
-    return names;
 }
 
 // Data the program writes after relocation: the sections every linker names as initialised and zeroed data, kept

@@ -194,6 +194,14 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
         {"finalisation-function-moved-into-code", plain_,
          [](std::string& image) { return change_dynamic_entry(image, DT_FINI, [](auto& d) { d.d_un.d_val += 4; }); },
          "is damaged: its dynamic table names a function where none starts"},
+        // The linkage table's first entry starts a section of code but is no function: it jumps to the loader's
+        // resolver. Random damage found it.
+        {"initialisation-function-at-the-linkage-table", plain_,
+         [](std::string& image) {
+             const std::uint64_t linkage = section_address(image, ".plt");
+             return linkage && change_dynamic_entry(image, DT_INIT, [&](auto& d) { d.d_un.d_val = linkage; });
+         },
+         "is damaged: its dynamic table names a function where none starts"},
         {"dynamic-table-ended-at-its-relocations", product_,
          [](std::string& image) { return change_dynamic_entry(image, DT_RELA, [](auto& d) { d.d_tag = DT_NULL; }); },
          "is damaged: its section headers hold a table its dynamic table does not name",
@@ -210,7 +218,8 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          [](std::string& image) {
              return change_dynamic_entry(image, DT_NULL, [](auto& d) { d.d_tag = DT_AUXILIARY, d.d_un.d_val = 0; });
          },
-         "is damaged: its dynamic table filters a library it does not name", "is damaged: its dynamic table has no end"},
+         "is damaged: its dynamic table filters a library it does not name",
+         "is damaged: its dynamic table has no end"},
         // Without section headers, what the relocations tell.
         {"thread-local-segment-removed-without-section-headers", plain_,
          [](std::string& image) {

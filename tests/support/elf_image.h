@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -103,6 +104,20 @@ inline bool change_dynamic_entry(std::string& image, ElfW(Sxword) tag, const std
 inline bool change_section(std::string& image, ElfW(Word) type, int nth, const std::function<void(ElfW(Shdr) &)>& how) {
     return change_header<ElfW(Shdr)>(
         image, section_headers(image), [&](auto& s) { return s.sh_type == type; }, nth, how);
+}
+
+// The address of the section named `name`, or `absent`.
+inline std::uint64_t section_address(const std::string& image, std::string_view name, std::uint64_t absent = 0) {
+    const auto sections = section_headers(image);
+    const auto h = read_at<ElfW(Ehdr)>(image, 0);
+    if (h.e_shstrndx >= sections.size()) return absent;
+    const ElfW(Shdr) names = sections[h.e_shstrndx].header;
+    for (auto [at, s] : sections) {
+        const std::size_t start = names.sh_offset + s.sh_name;
+        if (s.sh_name < names.sh_size && image.compare(start, name.size() + 1, std::string(name) + '\0') == 0)
+            return s.sh_addr;
+    }
+    return absent;
 }
 
 // The value of the dynamic table's first entry with `tag`, or `absent`.
