@@ -28,6 +28,9 @@ std::optional<whole_number> exact_integer_in(const comrt::VARIANT& v);
 // The whole number a double is; nothing for a fraction, NaN, an infinity or past 2^65, beyond every whole type.
 // A caller that takes the nearest or cuts toward zero rounds first.
 std::optional<whole_number> whole_from(double n);
+// The whole number a value holds: an 8-byte integer exactly, any other number cut toward zero; nothing for a
+// text, NaN, an infinity or past 2^65.
+std::optional<whole_number> whole_in(const comrt::VARIANT& v);
 
 // Display formats (display_formats.cpp).
 // A general conversion ("%G", the default every numeric variable gets) without a precision of its own: it asks

@@ -304,10 +304,8 @@ std::string value_type::readable_with_unit(const VARIANT& value) const {
 std::string value_type::named(const VARIANT& value) const {
     held_value r = read_held(value);
     if (r.text) return {};
-    // An 8-byte value exactly, any other cut toward zero; one that is no whole number (NaN, infinite, huge)
-    // names no label or bit.
-    std::optional<whole_number> whole = exact_integer_in(r.v);
-    if (!whole) whole = whole_from(std::trunc(r.n));
+    // A value that is no whole number (NaN, infinite, huge) names no label or bit.
+    const std::optional<whole_number> whole = whole_in(r.v);
     if (!whole) return {};
     for (const choice& c : choices_)
         if (c.value == *whole) return c.label;

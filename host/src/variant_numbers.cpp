@@ -41,10 +41,14 @@ std::optional<whole_number> whole_from(double n) {
     return static_cast<whole_number>(n);
 }
 
+std::optional<whole_number> whole_in(const VARIANT& v) {
+    if (auto exact = exact_integer_in(v)) return exact;
+    auto n = number_in(v);
+    return n ? whole_from(std::trunc(*n)) : std::nullopt;
+}
+
 std::optional<std::int64_t> integer_in(const VARIANT& v) {
-    std::optional<whole_number> whole = exact_integer_in(v);
-    if (!whole)
-        if (auto n = number_in(v)) whole = whole_from(std::trunc(*n));
+    const std::optional<whole_number> whole = whole_in(v);
     if (!whole || *whole < std::numeric_limits<std::int64_t>::min() ||
         *whole > std::numeric_limits<std::int64_t>::max())
         return std::nullopt;

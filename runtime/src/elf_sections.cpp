@@ -134,12 +134,18 @@ std::vector<char> section_names(const library_file& file) {
     return names;
 }
 
+// A section's name among `names`; empty where they give none.
+std::string_view name_of(const ElfW(Shdr) & s, const std::vector<char>& names) {
+    return s.sh_name < names.size() ? std::string_view(names.data() + s.sh_name) : std::string_view();
+}
+
 // The linkage table's code: its entries jump to what the loader resolved, and its first to the loader's
 // resolver. They are no function to call, though the unwinding table may list them.
-bool in_linkage_table(const library_file& file, std::uint64_t address, const std::vector<char>& names) {
+bool in_linkage_table(const library_file& file, std::uint64_t address) {
+    const std::vector<char> names = section_names(file);
     return std::ranges::any_of(file.sections, [&](const ElfW(Shdr) & s) {
-        if (!allocated(s) || address < s.sh_addr || address >= end_of(s) || s.sh_name >= names.size()) return false;
-        const std::string_view name(names.data() + s.sh_name);
+        if (!allocated(s) || address < s.sh_addr || address >= end_of(s)) return false;
+        const std::string_view name = name_of(s, names);
         return name == ".plt" || name.starts_with(".plt.") || name == ".iplt";
     });
 }
@@ -167,8 +173,9 @@ bool unwinding_index_lists(const library_file& file, std::uint64_t address) {
 
 // A function starts at `address`: an executable section does (as linkers place the initialisation and
 // finalisation functions), a function the symbol tables define does, or the unwinding table lists one there
-// (a library may name a function of its own, its symbols stripped).
+// (a library may name a function of its own, its symbols stripped); none in the linkage table.
 bool starts_function(const library_file& file, std::uint64_t address) {
+    if (in_linkage_table(file, address)) return false;
     for (const ElfW(Shdr) & s : file.sections) {
         if (allocated(s) && (s.sh_flags & SHF_EXECINSTR) && s.sh_addr == address) return true;
         if ((s.sh_type != SHT_SYMTAB && s.sh_type != SHT_DYNSYM) || s.sh_entsize != sizeof(ElfW(Sym)) ||
@@ -212,8 +219,7 @@ std::string check_named_tables_against_sections(const library_file& file) {
                 return allocated(s) && (s.sh_flags & SHF_EXECINSTR) && address >= s.sh_addr && address < end_of(s);
             }))
             return "is damaged: its dynamic table names code that is not executable";
-        if (!starts_function(file, address) || in_linkage_table(file, address, section_names(file)))
-            return "is damaged: its dynamic table names a function where none starts";
+        if (!starts_function(file, address)) return "is damaged: its dynamic table names a function where none starts";
     }
     // And the other way: every table of a kind the dynamic table names lies in what it names.
     for (const ElfW(Shdr) & s : file.sections) {
@@ -279,8 +285,8 @@ const char* check_thread_local_sections(const library_file& file) {
 // apart from those it makes read-only after relocation. (A section's type cannot tell: linkers make zeroes
 // read-only too, to pad that part to a page.)
 bool written_later(const ElfW(Shdr) & s, const std::vector<char>& names) {
-    if (!(s.sh_flags & SHF_WRITE) || (s.sh_flags & SHF_TLS) || s.sh_name >= names.size()) return false;
-    const std::string_view name(names.data() + s.sh_name);
+    if (!(s.sh_flags & SHF_WRITE) || (s.sh_flags & SHF_TLS)) return false;
+    const std::string_view name = name_of(s, names);
     for (std::string_view data : {".data", ".bss"})
         if (name == data ||
             (name.starts_with(data) && name[data.size()] == '.' && !name.substr(data.size()).starts_with(".rel.ro")))
