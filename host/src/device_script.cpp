@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/session.h"
 #include "host/simulated_device.h"
 #include "host/text_input.h"
 #include "host/values.h"
@@ -158,6 +159,23 @@ script_file script_file::read(const std::string& path, std::string_view what) {
     for (std::string line; std::getline(in, line);) f.lines.push_back(std::move(line));
     if (in.bad()) throw cannot(errno);
     return f;
+}
+
+comrt::variant typed_value(session& s, const std::string& name, const std::string& text) {
+    if (!s.items().find(to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
+        throw std::invalid_argument("no variable is named \"" + escaped(name) + "\"");
+    const value_type type = s.type_of(name);
+    const std::string value = type.setting_text(text);
+    value_type::entry e = type.parse(value);
+    if (!e.value) throw std::invalid_argument(name + " cannot hold \"" + escaped(value) + "\": " + e.refusal);
+    return std::move(*e.value);
+}
+
+script_description script_description_of(session& s) {
+    return {[&s](const std::string& name, const std::string& text) { return typed_value(s, name, text); },
+            [&s](std::int32_t command, std::optional<std::int32_t> transaction) {
+                return s.has_command(command, transaction);
+            }};
 }
 
 void read_device_values(simulated_device& device, const script_file& file, const script_description& d) {

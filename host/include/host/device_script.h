@@ -13,6 +13,7 @@
 
 namespace host {
 
+class session;
 class simulated_device;
 
 // The description whose device a script speaks to, as the caller knows it. Left empty, nothing is known of it: a
@@ -24,6 +25,16 @@ struct script_description {
     // Whether the description has the command, and that transaction of it when one is given.
     std::function<bool(std::int32_t command, std::optional<std::int32_t> transaction)> has_command;
 };
+
+// The value `text` gives the session's variable `name`, read by the variable's own type (value_type::setting_text,
+// then parse): what the host takes for a value typed, as a device line, --device or --set gives it.
+// std::invalid_argument when no variable bears the name (`no variable is named "NAME"`) or the text is no value it
+// can hold (`NAME cannot hold "VALUE": why`).
+comrt::variant typed_value(session& s, const std::string& name, const std::string& text);
+
+// The session's description as script lines are read against it: device values by their variable's type
+// (typed_value), response codes for the commands and transactions the description has.
+script_description script_description_of(session& s);
 
 // What a line scripts the device with:
 //   "device NAME VALUE" (blanks or tabs between, and after the word): the device's value of a variable;
