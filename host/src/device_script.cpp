@@ -2,6 +2,7 @@
 // options.
 #include "host/device_script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -156,8 +157,26 @@ script_file script_file::read(const std::string& path, std::string_view what) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw cannot(errno);
-    for (std::string line; std::getline(in, line);) f.lines.push_back(std::move(line));
+    // Read up to one byte past the bound, which tells a file that passes it.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= script_bound) {
+        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, script_bound + 1 - text.size())));
+        if (in.gcount() == 0) break;
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) throw cannot(errno);
+    if (text.size() > script_bound) {
+        const auto line = std::count(text.begin(), text.begin() + script_bound, '\n') + 1;
+        throw std::runtime_error(f.name + " line " + std::to_string(line) + ": larger than " + script_bound_text +
+                                 ", the most a script file may hold");
+    }
+    // Lines as getline gives them: the last needs no end, and an end closes a line but opens none.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        f.lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
     return f;
 }
 

@@ -82,12 +82,19 @@ enum class script_holds : std::uint8_t {
 std::vector<script_line> read_script(const std::vector<std::string>& lines, std::string_view source, script_holds holds,
                                      const script_description& d = {});
 
+// The most a script holds, far past any real one (a few hundred lines of a few words): a file of script lines, and
+// a line that standard input gives. A script that goes past it, such as /dev/zero, is refused as soon as it does,
+// before it is held.
+inline constexpr std::size_t script_bound = std::size_t{1} << 20;
+inline constexpr const char* script_bound_text = "1 MiB";
+
 // A file of script lines, read whole.
 struct script_file {
     std::string name;  // as refusals name it: "WHAT PATH"
     std::vector<std::string> lines;
     // `what` says what the file is ("the answers file"); std::runtime_error "cannot read WHAT PATH: why" when the
-    // file cannot be read to its end, a folder too.
+    // file cannot be read to its end, a folder too, and "WHAT PATH line N: larger than 1 MiB, ..." for one larger
+    // than script_bound, N the line in which it passes the bound (nothing past the bound is read).
     static script_file read(const std::string& path, std::string_view what);
 };
 
