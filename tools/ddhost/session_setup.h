@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "comrt/comrt.h"
-#include "host/device_script.h"
 
 namespace host {
 class session;
