@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,13 +28,7 @@ host::script_file device_file() { return host::script_file::read(DD_DEVICE_FILE,
 // their variables' types, then the host connects and reads them.
 void connected(host::session& s, const host::script_file& file) {
     comrt::check(s.register_all());
-    auto by_type = [&s](const std::string& name, const std::string& text) {
-        const host::value_type t = s.type_of(name);
-        host::value_type::entry e = t.parse(t.setting_text(text));
-        if (!e.value) throw std::invalid_argument(name + ": " + e.refusal);
-        return std::move(*e.value);
-    };
-    host::read_device_values(s.device(), file, {by_type});
+    host::read_device_values(s.device(), file, host::script_description_of(s));
     s.connect();
 }
 

@@ -1,12 +1,15 @@
-// ddhost's terminal reading one long line from a file: the cost should grow with the line, not with its square.
+// ddhost's terminal reading one long line from a file: the cost should grow with the line, not with its square. The
+// lines go up to the longest the terminal takes (host::script_bound).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/device_script.h"
 #include "terminal.h"
 
 namespace {
@@ -32,7 +35,11 @@ void OneLongLine(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(OneLongLine)->RangeMultiplier(4)->Range(1 << 20, 32 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(OneLongLine)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, static_cast<std::int64_t>(host::script_bound))
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 }  // namespace
 

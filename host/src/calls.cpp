@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "host/objects.h"
+#include "host/trace_names.h"
 
 namespace host {
 
@@ -188,13 +188,8 @@ void append_variant(std::string& out, const comrt::VARIANT* v) {
 }
 
 void append_object(std::string& out, comrt::IUnknown* p) {
-    if (!p) {
-        out += "null";
-    } else if (const object* o = object_of(p)) {
-        out += o->trace_text();
-    } else {
-        out += "object";
-    }
+    if (p) out += trace_text_of(p);
+    else out += "null";
 }
 
 }  // namespace detail

@@ -2,12 +2,14 @@
 // options.
 #include "host/device_script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "host/session.h"
 #include "host/simulated_device.h"
 #include "host/text_input.h"
 #include "host/values.h"
@@ -155,9 +157,44 @@ script_file script_file::read(const std::string& path, std::string_view what) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw cannot(errno);
-    for (std::string line; std::getline(in, line);) f.lines.push_back(std::move(line));
+    // Read up to one byte past the bound, which tells a file that passes it.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= script_bound) {
+        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, script_bound + 1 - text.size())));
+        if (in.gcount() == 0) break;
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) throw cannot(errno);
+    if (text.size() > script_bound) {
+        const auto line = std::count(text.begin(), text.begin() + script_bound, '\n') + 1;
+        throw std::runtime_error(f.name + " line " + std::to_string(line) + ": larger than " + script_bound_text +
+                                 ", the most a script file may hold");
+    }
+    // Lines as getline gives them: the last needs no end, and an end closes a line but opens none.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        f.lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
     return f;
+}
+
+comrt::variant typed_value(session& s, const std::string& name, const std::string& text) {
+    if (!s.items().find(to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE)))
+        throw std::invalid_argument("no variable is named \"" + escaped(name) + "\"");
+    const value_type type = s.type_of(name);
+    const std::string value = type.setting_text(text);
+    value_type::entry e = type.parse(value);
+    if (!e.value) throw std::invalid_argument(name + " cannot hold \"" + escaped(value) + "\": " + e.refusal);
+    return std::move(*e.value);
+}
+
+script_description script_description_of(session& s) {
+    return {[&s](const std::string& name, const std::string& text) { return typed_value(s, name, text); },
+            [&s](std::int32_t command, std::optional<std::int32_t> transaction) {
+                return s.has_command(command, transaction);
+            }};
 }
 
 void read_device_values(simulated_device& device, const script_file& file, const script_description& d) {

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comrt/text.h"
+
 namespace host {
 
 namespace {
@@ -293,31 +295,13 @@ void json_writer::string(std::u16string_view text) {
                     continue;
                 }
             }
-            char32_t c = *s++;
-            if (c < 0x80) {
-                if (plain(static_cast<unsigned>(c))) *p++ = static_cast<char>(c);
-                else p = escape(p, static_cast<unsigned>(c));
+            if (const char16_t c = *s; c < 0x80) {
+                ++s;
+                if (plain(c)) *p++ = static_cast<char>(c);
+                else p = escape(p, c);
                 continue;
             }
-            if (c >= 0xD800 && c < 0xDC00 && s != e && *s >= 0xDC00 && *s < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (*s - 0xDC00);
-                ++s;
-            } else if (c >= 0xD800 && c < 0xE000) {
-                c = 0xFFFD;
-            }
-            if (c < 0x800) {
-                *p++ = static_cast<char>(0xC0 | (c >> 6));
-                *p++ = static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                *p++ = static_cast<char>(0xE0 | (c >> 12));
-                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *p++ = static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                *p++ = static_cast<char>(0xF0 | (c >> 18));
-                *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *p++ = static_cast<char>(0x80 | (c & 0x3F));
-            }
+            p = comrt::encode_utf8(comrt::next_code_point(s, e), p);
         }
     }
     *p++ = '"';

@@ -1,6 +1,8 @@
 // The steps that the operations of host objects share.
 #include "host/object.h"
 
+#include "host/trace_names.h"
+
 namespace host {
 
 using namespace comrt;
@@ -51,6 +53,11 @@ HRESULT object::answer(std::string_view name, BSTR* result) const {
     const std::u16string* t = props().text(name);
     return guarded([&] { *result = bstr(t ? std::u16string_view(*t) : std::u16string_view()).detach(); });
 }
+std::string trace_text_of(IUnknown* p) {
+    const object* o = object_of(p);
+    return o ? o->trace_text() : "object";
+}
+
 HRESULT object::answer_as(IUnknown* p, const IID& iid, void** result) {
     if (!result) return E_POINTER;
     *result = nullptr;

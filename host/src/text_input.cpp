@@ -24,33 +24,11 @@ std::string_view unsigned_part(std::string_view s) {
     return s;
 }
 
-// The length of a valid UTF-8 sequence starting at s[i], or 0. The second byte's range rules out overlong
-// forms, encoded surrogates and code points past U+10FFFF, which a terminal could show as another character.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    auto second = static_cast<unsigned char>(s[i + 1]);
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
-        (c == 0xF4 && second > 0x8F))
-        return 0;
-    return n;
-}
-
 // Characters that show nothing by themselves: C1 controls, the soft hyphen, zero-width and direction marks,
 // line and paragraph separators, the byte-order mark.
 bool invisible(char32_t c) {
     return (c >= 0x80 && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
            (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
-}
-
-char32_t code_point(std::string_view s, std::size_t i, std::size_t n) {
-    auto c = static_cast<unsigned char>(s[i]);
-    char32_t v = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (std::size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return v;
 }
 
 }  // namespace
@@ -68,16 +46,19 @@ std::string escaped(std::string_view text, std::size_t limit) {
     for (std::size_t i = 0; i < text.size(); ++characters) {
         if (characters == limit) return out + "...";
         auto c = static_cast<unsigned char>(text[i]);
+        // A character beyond ASCII stands as it is, unless it shows nothing; a byte that starts no well-formed
+        // sequence (an overlong form, an encoded surrogate, a stray or cut continuation, which a terminal could show
+        // as another character) is escaped alone.
         if (c >= 0x80) {
-            if (std::size_t n = utf8_length(text, i)) {
-                if (char32_t cp = code_point(text, i, n); invisible(cp)) {
+            if (const comrt::utf8_sequence u = comrt::utf8_at(text, i); u.well_formed) {
+                if (invisible(u.code_point)) {
                     char buf[16];
-                    std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
+                    std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(u.code_point));
                     out += buf;
                 } else {
-                    out.append(text.substr(i, n));
+                    out.append(text.substr(i, u.length));
                 }
-                i += n;
+                i += u.length;
                 continue;
             }
         }
@@ -98,9 +79,9 @@ std::string escaped(std::string_view text, std::size_t limit) {
 
 std::optional<std::size_t> not_utf8_at(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8_length(text, i);
-        if (n == 0) return i;
-        i += n;
+        const comrt::utf8_sequence u = comrt::utf8_at(text, i);
+        if (!u.well_formed) return i;
+        i += u.length;
     }
     return std::nullopt;
 }

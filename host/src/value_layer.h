@@ -17,8 +17,8 @@ bool carried(hostapi::VariableType t, char32_t c);
 // The code points of UTF-16 text, a lone surrogate as itself.
 std::vector<char32_t> code_points(std::u16string_view s);
 std::string utf8_of(char32_t c);
-// A text with its case folded, for comparing labels as a person types them: the simple folding of the Latin,
-// Greek and Cyrillic letters, with the sharp s as "ss" (Unicode's full folding of it).
+// UTF-8 text with its case folded, for comparing labels as a person types them (comrt::case_folded: the sharp s
+// as "ss" too).
 std::u32string folded(std::string_view text);
 
 // VARIANT numbers (variant_numbers.cpp).

@@ -198,7 +198,7 @@ value_type::entry value_type::parse_text(std::string_view text) const {
                                       (*type_ == VariableType::PACKED_ASCII
                                            ? "packed text (A-Z, 0-9, space and @[\\]^_!\"#$%&'()*+,-./:;<=>?)"
                                            : "ISO Latin-1 text")};
-        out += to_utf16(utf8_of(c));
+        append_utf16(out, c);
     }
     if (size_ > 0 && characters.size() > static_cast<std::size_t>(size_))
         return {std::nullopt, "longer than " + std::to_string(size_) + " characters"};

@@ -1,29 +1,22 @@
 #include "comrt/collection.h"
 
 #include <cmath>
-#include <cwctype>
 #include <optional>
 #include <vector>
 
-#include <locale.h>
-
 #include "comrt/classes.h"
+#include "comrt/text.h"
 
 namespace comrt {
 
 namespace {
 
-// Keys compare as texts without regard to case, by the simple case mapping of each UTF-16 unit.
+// Keys compare as texts without regard to case, by the simple case folding of each character.
 bool same_key(std::u16string_view a, std::u16string_view b) {
-    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    auto fold = [](char16_t c) -> wint_t {
-        if (c < 0x80) return c >= u'A' && c <= u'Z' ? c + 0x20 : c;
-        return unicode ? towlower_l(c, unicode) : c;
-    };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
+    const char16_t *p = a.data(), *p_end = p + a.size(), *q = b.data(), *q_end = q + b.size();
+    while (p != p_end && q != q_end)
+        if (fold_case(next_code_point(p, p_end)) != fold_case(next_code_point(q, q_end))) return false;
+    return p == p_end && q == q_end;
 }
 
 // A fraction rounds to the nearest whole number, a half to the even one, as the runtime's conversions round.

@@ -118,14 +118,6 @@ HRESULT FindModuleResource(const void* address, const char* type, int name, cons
     return RESOURCE_E_NOTFOUND;
 }
 
-HRESULT GetModuleFileName(const void* address, BSTR* result) {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    std::string path = module_path(address);
-    if (path.empty()) return MODULE_E_NOTFOUND;
-    return guarded([&] { *result = bstr(to_utf16(path)).detach(); });
-}
-
 HRESULT GetModuleFolder(const void* address, BSTR* result) {
     if (!result) return E_POINTER;
     *result = nullptr;

@@ -502,6 +502,32 @@ TEST_F(Cli, TheTerminalReadsLongLinesWholeAndNamesInputItCannotRead) {
         << o.err;
 }
 
+// A script without end (here /dev/zero, as an answers file and as standard input) is refused once it passes what a
+// script holds, naming where, as a file or input that cannot be read is: an answers file before the run begins, and
+// standard input at the prompt it was to answer, which aborts the run.
+TEST_F(Cli, AScriptWithoutEndIsRefusedWhereItPassesTheBound) {
+    struct row {
+        std::vector<std::string> args;
+        const char* input;
+        int code;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"run", "change_polling_address_method", "--answers", "/dev/zero"}, "/dev/null", 1,
+         "^ddhost: the answers file /dev/zero line 1: larger than 1 MiB, the most a script file may hold\n$"},
+        {{"run", "change_polling_address_method"}, "/dev/zero", 3,
+         "^ddhost: change_polling_address_method: the input could not be read \\(standard input line 1: longer than "
+         "1 MiB, the most a line may hold\\) at the prompt \"Warning[^\n]*; the method was aborted\n$"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.input);
+        outcome o = run(r.args, "", r.input);
+        EXPECT_TRUE(o.exited);
+        EXPECT_EQ(o.code, r.code);
+        EXPECT_TRUE(std::regex_search(o.err, std::regex(r.message))) << o.err;
+    }
+}
+
 // A method's texts break their lines as the terminal does (the description writes CR LF), and info marks the
 // standard menu entries that name no item of the description, which menu and show cannot find.
 TEST_F(Cli, TextsAndNamesAsTheTerminalShowsThem) {

@@ -1,13 +1,21 @@
-// What ddhost holds once for the process: the session a command leaves to the exit, and the terminal's Ctrl-C.
+// What ddhost holds once for the process: the session a command leaves to the exit, and the terminal's Ctrl-C;
+// and how the terminal bounds a line of standard input.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "comrt/comrt.h"
+#include "host/device_script.h"
 #include "host/session.h"
 #include "session_setup.h"
 #include "terminal.h"
@@ -36,6 +44,51 @@ TEST(Terminal, ASecondIsRefusedWhileOneTakesCtrlC) {
     EXPECT_NO_THROW(ddhost::terminal next(input[0]));
     ::close(input[0]);
     ::close(input[1]);
+}
+
+// A line of standard input longer than a script holds ends the input, naming the line, and is not read on to find
+// its end: the reads stop within one read past the bound. The lines before it, one as long as the bound among them,
+// are read whole. Standard input without end is refused so at its first line.
+TEST(Terminal, ALineLongerThanAScriptHoldsEndsTheInputNamingIt) {
+    const std::string lines = ::testing::TempDir() + "t88-terminal-lines-" + std::to_string(::getpid());
+    const std::string endless = ::testing::TempDir() + "t88-terminal-endless-" + std::to_string(::getpid());
+    const std::string longest(host::script_bound, 'x');
+    std::ofstream(lines, std::ios::binary) << "ok\n" << longest << '\n' << longest << "y\nlater\n";
+    std::ofstream(endless, std::ios::binary) << longest << longest;
+    struct row {
+        const char* input;
+        std::vector<std::string> lines;  // read before the line refused
+        const char* refused;
+        std::optional<off_t> read_at_most;
+    };
+    const row rows[] = {
+        {lines.c_str(), {"ok", longest}, "standard input line 3: longer than 1 MiB, the most a line may hold", {}},
+        {endless.c_str(), {}, "standard input line 1: longer than 1 MiB, the most a line may hold",
+         static_cast<off_t>(host::script_bound + 65536)},
+        {"/dev/zero", {}, "standard input line 1: longer than 1 MiB, the most a line may hold", {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.input);
+        const int fd = ::open(r.input, O_RDONLY);
+        ASSERT_GE(fd, 0);
+        {
+            ddhost::terminal t(fd);
+            for (const std::string& line : r.lines) {
+                host::line_read read = t.read_line();
+                EXPECT_EQ(read.what, host::line_read::kind::line);
+                EXPECT_TRUE(read.text == line) << read.text.size() << " bytes read";
+            }
+            EXPECT_EQ(t.read_line().what, host::line_read::kind::ended);
+            EXPECT_EQ(t.error(), r.refused);
+            EXPECT_EQ(t.read_line().what, host::line_read::kind::ended) << "the input stays ended";
+            if (r.read_at_most) {
+                EXPECT_LE(::lseek(fd, 0, SEEK_CUR), *r.read_at_most);
+            }
+        }
+        ::close(fd);
+    }
+    std::remove(lines.c_str());
+    std::remove(endless.c_str());
 }
 
 }  // namespace

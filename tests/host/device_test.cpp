@@ -353,6 +353,45 @@ TEST(ScriptFiles, AFileIsReadWholeAndOneThatCannotBeReadIsRefusedWithItsReason) 
     fs::remove_all(dir);
 }
 
+// A script file larger than a script holds, one without end among them, is refused as soon as it passes the bound,
+// naming the line in which it does; one as large as the bound is read whole.
+TEST(ScriptFiles, AFileLargerThanAScriptHoldsIsRefusedAtTheLineThatPassesTheBound) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("t88-script-bound-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // Lines of 1 KiB with their ends: as many as fill the bound exactly, then one byte more.
+    const std::string kib_line = std::string(1023, 'x') + '\n';
+    const std::size_t lines = host::script_bound / kib_line.size();
+    ASSERT_EQ(lines * kib_line.size(), host::script_bound);
+    {
+        std::ofstream full(dir / "full", std::ios::binary), over(dir / "over", std::ios::binary);
+        for (std::size_t i = 0; i < lines; ++i) full << kib_line, over << kib_line;
+        over << 'y';
+    }
+    struct row {
+        fs::path path;
+        std::size_t refused_at;  // the line named; 0: read whole
+    };
+    const row rows[] = {
+        {"/dev/zero", 1},
+        {dir / "full", 0},
+        {dir / "over", lines + 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path.string());
+        try {
+            host::script_file f = host::script_file::read(r.path.string(), "the answers file");
+            EXPECT_EQ(r.refused_at, 0u) << "read";
+            EXPECT_EQ(f.lines.size(), lines);
+            EXPECT_EQ(f.lines.back(), kib_line.substr(0, 1023));
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "the answers file " + r.path.string() + " line " + std::to_string(r.refused_at) +
+                                    ": larger than 1 MiB, the most a script file may hold");
+        }
+    }
+    fs::remove_all(dir);
+}
+
 // ---- the device rules ------------------------------------------------------------------------------------------
 
 using values = std::map<std::u16string, variant>;

@@ -16,8 +16,8 @@
 #include "fault_harness.h"
 #include "host/calls.h"
 #include "host/session.h"
-#include "host/snapshot.h"
 #include "hostapi/hostapi.h"
+#include "snapshot.h"
 
 namespace item_testing {
 

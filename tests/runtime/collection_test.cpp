@@ -8,6 +8,7 @@
 
 #include "comrt/classes.h"
 #include "comrt/collection.h"
+#include "comrt/text.h"
 
 using namespace comrt;
 
@@ -195,6 +196,42 @@ TEST(Collection, KeysDifferingOnlyInCaseAreTheSameKey) {
         EXPECT_EQ(c->Add(&v, &key, nullptr, nullptr), E_INVALIDARG) << to_utf8(same);
     }
     EXPECT_EQ(walk(c.get()), (std::vector<LONG>{10, 20, 30}));
+}
+
+// Keys fold their case as Unicode's simple case folding does, character by character, a character beyond the
+// basic plane too; texts typed by a person (case_folded) fold alike and take the sharp s for "ss" besides.
+TEST(Collection, KeysAndTypedTextsFoldTheirCaseAsUnicodeFoldsIt) {
+    const struct {
+        const char* what;
+        std::u16string added, asked;
+        bool same_key;    // the collection finds the key added under the key asked
+        bool same_typed;  // case_folded makes the two one text
+    } cases[] = {
+        {"Latin-1 capital", u"\u00C4rger", u"\u00E4RGER", true, true},
+        {"Latin Extended-B capital", u"\u01F1", u"\u01F3", true, true},
+        {"Armenian capital", u"\u0531\u0532", u"\u0561\u0562", true, true},
+        {"capital sigma and final sigma", u"\u03A3\u039F\u03A6\u039F\u03A3", u"\u03C3\u03BF\u03C6\u03BF\u03C2", true,
+         true},
+        {"micro sign and capital mu", u"\u00B5", u"\u039C", true, true},
+        {"long s and capital S", u"\u017F", u"S", true, true},
+        {"Greek beta symbol and capital beta", u"\u03D0", u"\u0392", true, true},
+        {"Greek capital with tonos", u"\u038F", u"\u03CE", true, true},
+        {"Deseret capital, past the basic plane", u"\U00010400", u"\U00010428", true, true},
+        {"capital I with dot and i: only Turkish folds them alike", u"\u0130", u"i", false, false},
+        {"dotless i and I", u"\u0131", u"I", false, false},
+        {"sharp s and SS", u"Stra\u00DFe", u"STRASSE", false, true},
+        {"capital sharp s and ss", u"\u1E9E", u"ss", false, true},
+        {"capital sharp s and sharp s", u"\u1E9E", u"\u00DF", true, true},
+        {"different letters", u"Speed", u"Speeds", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto collection = create<ICollection>(CLSID_Collection);
+        variant v(LONG{7}), added(std::u16string_view(c.added)), asked(std::u16string_view(c.asked)), got;
+        ASSERT_EQ(collection->Add(&v, &added, nullptr, nullptr), S_OK);
+        EXPECT_EQ(collection->Item(&asked, got.put()), c.same_key ? S_OK : E_INVALIDARG);
+        EXPECT_EQ(case_folded(c.added) == case_folded(c.asked), c.same_typed);
+    }
 }
 
 // Before and After place the new item by position or key; both at once, or one that names no item, add nothing.

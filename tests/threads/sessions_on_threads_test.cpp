@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <exception>
 #include <latch>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,13 +38,8 @@ round_result whole_round(const std::vector<std::string>& answers) {
     host::reset();
     comrt::check(s.register_all());
     r.registration_calls = host::calls_made();
-    auto by_type = [&s](const std::string& name, const std::string& text) {
-        const host::value_type t = s.type_of(name);
-        host::value_type::entry e = t.parse(t.setting_text(text));
-        if (!e.value) throw std::invalid_argument(name + ": " + e.refusal);
-        return std::move(*e.value);
-    };
-    host::read_device_values(s.device(), host::script_file::read(DD_DEVICE_FILE, "the device's values"), {by_type});
+    host::read_device_values(s.device(), host::script_file::read(DD_DEVICE_FILE, "the device's values"),
+                             host::script_description_of(s));
     s.connect();
     for (host::item* it : s.items().items()) {
         if (it->kind() != hostapi::value_of(hostapi::ItemKind::VARIABLE)) continue;

@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "call_trace.h"
 #include "host/session.h"
@@ -58,28 +60,63 @@ int version(const std::string& library, std::ostream& out) {
     return 0;
 }
 
+namespace {
+
+// A JSON document written to `out` in pieces as it goes: a whole dump is about a megabyte, never held at once.
+void stream_json(std::ostream& out, const std::function<void(host::json_writer&)>& write) {
+    constexpr std::size_t chunk = std::size_t{1} << 16;
+    std::string text;
+    text.reserve(2 * chunk);
+    host::json_writer w(text, [&](std::string& t) { out.write(t.data(), static_cast<std::streamsize>(t.size())); },
+                        chunk);
+    write(w);
+    text += '\n';
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The trace as a member of the document, so that the document stays one.
+void write_trace(host::json_writer& w, call_trace& trace) {
+    w.key("trace");
+    w.begin_array();
+    for (const std::string& line : trace.lines()) w.string(std::string_view(line));
+    w.end_array();
+}
+
+// show's document: the item with every attribute the library wrote; the failure of its request ("error"), or a
+// note when the library does not describe it; what `before_reports` adds; the reports of the request; what
+// `after_reports` adds.
+void write_shown(host::json_writer& w, host::session& s, host::item& it, comrt::HRESULT hr,
+                 const std::function<void(host::json_writer&)>& before_reports,
+                 const std::function<void(host::json_writer&)>& after_reports) {
+    w.begin_object();
+    it.write_members(w);
+    if (comrt::failed(hr)) {
+        w.key("error");
+        w.string(host::hresult_text(hr));
+    } else if (!has_attributes(it)) {
+        w.key("note");
+        w.string(std::string_view("not described"));
+    }
+    if (before_reports) before_reports(w);
+    w.key("reports");
+    s.reporter().write_json(w);
+    if (after_reports) after_reports(w);
+    w.end_object();
+}
+
+}  // namespace
+
 int dump(const session_options& session, const output_options& opt, kept_session& kept, std::ostream& out) {
     auto s = open(session);
     call_trace trace(opt.trace);
     const comrt::HRESULT hr = s->compute_all();
     trace.stop();
     if (opt.json) {
-        // Written out in pieces as it goes: a whole dump is about a megabyte, never held at once. The trace is a
-        // member of the document, so that it stays one document.
-        constexpr std::size_t chunk = std::size_t{1} << 16;
-        std::string text;
-        text.reserve(2 * chunk);
-        host::json_writer w(text, [&](std::string& t) { out.write(t.data(), static_cast<std::streamsize>(t.size())); },
-                            chunk);
-        s->write_dump(w, [&](host::json_writer& w) {
-            if (!opt.trace) return;
-            w.key("trace");
-            w.begin_array();
-            for (const std::string& line : trace.lines()) w.string(std::string_view(line));
-            w.end_array();
+        stream_json(out, [&](host::json_writer& w) {
+            s->write_dump(w, [&](host::json_writer& w) {
+                if (opt.trace) write_trace(w, trace);
+            });
         });
-        text += '\n';
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
         trace.write_to(out);  // before the dump: it is what made it
         print_as_text(s->dump(), out);
@@ -96,22 +133,31 @@ int show(const session_options& session, const output_options& opt, const std::s
     call_trace trace(opt.trace);
     const comrt::HRESULT hr = s->compute(*it);
     trace.stop();
-    nlohmann::ordered_json j = it->to_json();
-    if (comrt::failed(hr)) j["error"] = host::hresult_text(hr);
-    else if (!has_attributes(*it)) j["note"] = "not described";
-    const auto reports = s->reports();
+    if (opt.json) {
+        stream_json(out, [&](host::json_writer& w) {
+            write_shown(w, *s, *it, hr, nullptr, [&](host::json_writer& w) {
+                if (opt.trace) write_trace(w, trace);
+            });
+        });
+        return comrt::failed(hr) ? 2 : 0;
+    }
     // The current value as a person reads it (scaled, by its label, a date as a date, with its unit); the JSON
     // form keeps the held value alone.
-    if (!opt.json && j.contains("Value") && it->kind() == hostapi::value_of(hostapi::ItemKind::VARIABLE))
-        j["Shown"] = s->type_with_unit(name).readable_with_unit(s->value(name));
-    j["reports"] = reports;
-    if (opt.json) {
-        if (opt.trace) j["trace"] = trace.lines();
-        out << j.dump(2) << '\n';
-    } else {
-        print_as_text(j, out);
-        trace.write_to(out);
+    std::string text;
+    {
+        host::json_writer w(text);
+        write_shown(w, *s, *it, hr,
+                    [&](host::json_writer& w) {
+                        if (it->kind() != hostapi::value_of(hostapi::ItemKind::VARIABLE) ||
+                            s->value(name).vt == comrt::VT_EMPTY)
+                            return;
+                        w.key("Shown");
+                        w.string(s->type_with_unit(name).readable_with_unit(s->value(name)));
+                    },
+                    nullptr);
     }
+    print_as_text(nlohmann::ordered_json::parse(text), out);
+    trace.write_to(out);
     return comrt::failed(hr) ? 2 : 0;
 }
 

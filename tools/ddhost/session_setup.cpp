@@ -15,22 +15,14 @@ host::session& kept_session::keep(std::unique_ptr<host::session> s) {
     return *kept_;
 }
 
-comrt::variant read_value(host::session& s, const std::string& where, const std::string& name, const std::string& text) {
-    host::item* it = s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::VARIABLE));
-    if (!it) throw std::invalid_argument(where + "no variable is named \"" + host::escaped(name) + "\"");
-    // The variable's own type decides how the text is read.
-    const host::value_type type = s.type_of(name);
-    const std::string value = type.setting_text(text);
-    host::value_type::entry e = type.parse(value);
-    if (!e.value)
-        throw std::invalid_argument(where + name + " cannot hold \"" + host::escaped(value) + "\": " + e.refusal);
-    return std::move(*e.value);
-}
-
 std::pair<std::string, comrt::variant> parse_assignment(host::session& s, std::string_view option,
                                                         const std::string& text) {
     auto [name, value] = host::split_assignment(option, text);
-    return {name, read_value(s, std::string(option) + " " + host::escaped(text) + ": ", name, value)};
+    try {
+        return {name, host::typed_value(s, name, value)};
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string(option) + " " + host::escaped(text) + ": " + e.what());
+    }
 }
 
 namespace {
@@ -52,17 +44,10 @@ void load_device_file(host::session& s, const std::string& path) {
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string(e.what()) + " (--empty-device starts it without them)");
     }
-    host::read_device_values(s.device(), file, script_description_of(s));
+    host::read_device_values(s.device(), file, host::script_description_of(s));
 }
 
 }  // namespace
-
-host::script_description script_description_of(host::session& s) {
-    return {[&s](const std::string& name, const std::string& text) { return read_value(s, "", name, text); },
-            [&s](std::int32_t command, std::optional<std::int32_t> transaction) {
-                return s.has_command(command, transaction);
-            }};
-}
 
 std::unique_ptr<host::session> open(const session_options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
@@ -82,7 +67,7 @@ void connect(host::session& s, const session_options& opt) {
 void start_device(host::session& s, const device_options& opt) {
     if (!opt.empty) load_device_file(s, opt.file);
     // Device values and response codes, read as the script lines "device NAME VALUE" and "respond ..." are.
-    const host::script_description description = script_description_of(s);
+    const host::script_description description = host::script_description_of(s);
     for (const std::string& v : opt.values)
         host::device_directive::option("--device", v, description).apply_to(s.device());
     for (const std::string& r : opt.responses)

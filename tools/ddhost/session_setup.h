@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "comrt/comrt.h"
-#include "host/device_script.h"
 
 namespace host {
 class session;
@@ -61,14 +60,6 @@ public:
 private:
     host::session* kept_ = nullptr;
 };
-
-// The value `text` gives the variable `name`, read by the variable's type; std::invalid_argument, beginning with
-// `where`, when no variable has the name or the text is no value it can hold.
-comrt::variant read_value(host::session& s, const std::string& where, const std::string& name, const std::string& text);
-
-// The description that the simulated device's script lines are read against: device values by their variable's
-// type (read_value), response codes for the commands and transactions the description has.
-host::script_description script_description_of(host::session& s);
 
 // The variable and value of a NAME=VALUE option: NAME must be a registered variable, and VALUE one it can hold,
 // read by its type (quotes around a text taken off). Errors name `option`, the variable, the value and why.

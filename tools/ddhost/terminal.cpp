@@ -120,17 +120,38 @@ std::optional<std::string> terminal::take_line() {
     return std::exchange(buffer_, std::move(rest));
 }
 
+// A line longer than a script holds ends the input: no person types it, and it is not held to learn where it ends.
+void terminal::too_long() {
+    error_ = "standard input line " + std::to_string(lines_ + 1) + ": longer than " + host::script_bound_text +
+             ", the most a line may hold";
+    ended_ = true;
+    buffer_.clear();
+    searched_ = 0;
+}
+
 host::line_read terminal::read_line() {
     for (;;) {
         if (pending()) {
             discard_typed();
             return {.what = host::line_read::kind::interrupted};
         }
-        if (auto line = take_line()) return {.what = host::line_read::kind::line, .text = std::move(*line)};
+        if (auto line = take_line()) {
+            if (line->size() > host::script_bound) {
+                too_long();
+                return {};
+            }
+            ++lines_;
+            return {.what = host::line_read::kind::line, .text = std::move(*line)};
+        }
+        if (searched_ > host::script_bound) {
+            too_long();
+            return {};
+        }
         if (ended_) {
             // A last line without its end is still a line.
             if (buffer_.empty()) return {};
             searched_ = 0;
+            ++lines_;
             return {.what = host::line_read::kind::line, .text = std::exchange(buffer_, {})};
         }
         pollfd p[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/device_script.h"
 #include "host/method_operators.h"
 
 namespace ddhost {
@@ -27,7 +28,8 @@ public:
     void wait(std::int32_t seconds) override;
     // A Ctrl-C not yet taken: the abort it asks for, once.
     bool interrupted();
-    // Why standard input could not be read ("Is a directory"); "" while it could, and when it simply ended.
+    // Why standard input could not be read ("Is a directory"; "standard input line N: longer than 1 MiB, ..." for
+    // a line longer than host::script_bound, which ends it); "" while it could, and when it simply ended.
     const std::string& error() const { return error_; }
 
 private:
@@ -36,6 +38,7 @@ private:
     void discard_typed();  // what was typed and not yet taken, at a Ctrl-C
     std::optional<std::string> take_line();
     void read_failed();  // the input has no more, for the reason errno gives
+    void too_long();     // the input has no more: the next line is longer than a script holds
 
     int fd_;
     int wake_[2] = {-1, -1};
@@ -44,6 +47,7 @@ private:
     std::string buffer_;        // read and not yet handed out
     std::size_t searched_ = 0;  // how much of buffer_ is known to hold no line end
     bool ended_ = false;        // the input has no more
+    std::size_t lines_ = 0;     // handed out so far
     std::string error_;
 };
 

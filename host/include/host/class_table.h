@@ -2,6 +2,7 @@
 #pragma once
 
 #include "comrt/comrt.h"
+#include "host/trace_names.h"  // class_name_of
 
 namespace host {
 
@@ -10,7 +11,5 @@ namespace host {
 // several threads at once.
 void register_classes();
 void revoke_classes();
-// "DDItemRef", ..., "Collection" for the runtime's standard collection; null for any other class.
-const char* class_name_of(const comrt::CLSID& clsid);
 
 }  // namespace host

@@ -13,6 +13,7 @@
 
 namespace host {
 
+class session;
 class simulated_device;
 
 // The description whose device a script speaks to, as the caller knows it. Left empty, nothing is known of it: a
@@ -24,6 +25,16 @@ struct script_description {
     // Whether the description has the command, and that transaction of it when one is given.
     std::function<bool(std::int32_t command, std::optional<std::int32_t> transaction)> has_command;
 };
+
+// The value `text` gives the session's variable `name`, read by the variable's own type (value_type::setting_text,
+// then parse): what the host takes for a value typed, as a device line, --device or --set gives it.
+// std::invalid_argument when no variable bears the name (`no variable is named "NAME"`) or the text is no value it
+// can hold (`NAME cannot hold "VALUE": why`).
+comrt::variant typed_value(session& s, const std::string& name, const std::string& text);
+
+// The session's description as script lines are read against it: device values by their variable's type
+// (typed_value), response codes for the commands and transactions the description has.
+script_description script_description_of(session& s);
 
 // What a line scripts the device with:
 //   "device NAME VALUE" (blanks or tabs between, and after the word): the device's value of a variable;
@@ -71,12 +82,19 @@ enum class script_holds : std::uint8_t {
 std::vector<script_line> read_script(const std::vector<std::string>& lines, std::string_view source, script_holds holds,
                                      const script_description& d = {});
 
+// The most a script holds, far past any real one (a few hundred lines of a few words): a file of script lines, and
+// a line that standard input gives. A script that goes past it, such as /dev/zero, is refused as soon as it does,
+// before it is held.
+inline constexpr std::size_t script_bound = std::size_t{1} << 20;
+inline constexpr const char* script_bound_text = "1 MiB";
+
 // A file of script lines, read whole.
 struct script_file {
     std::string name;  // as refusals name it: "WHAT PATH"
     std::vector<std::string> lines;
     // `what` says what the file is ("the answers file"); std::runtime_error "cannot read WHAT PATH: why" when the
-    // file cannot be read to its end, a folder too.
+    // file cannot be read to its end, a folder too, and "WHAT PATH line N: larger than 1 MiB, ..." for one larger
+    // than script_bound, N the line in which it passes the bound (nothing past the bound is read).
     static script_file read(const std::string& path, std::string_view what);
 };
 

@@ -12,7 +12,7 @@
 
 namespace host {
 
-class snapshot;  // host/snapshot.h
+class snapshot;  // the tests' (tests/support/snapshot.h), which takes a session back to a moment
 
 // Collects every message reported, in order.
 class error_reporter final : public com_object<error_reporter, object, hostapi::IDDErrorReporter> {

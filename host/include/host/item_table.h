@@ -20,7 +20,7 @@
 
 namespace host {
 
-class snapshot;  // host/snapshot.h
+class snapshot;  // the tests' (tests/support/snapshot.h), which takes a session back to a moment
 
 // Positions of items by name, hashed: looked up by a view, without a copy of the name.
 struct u16_hash {

@@ -13,7 +13,7 @@
 
 namespace host {
 
-class snapshot;  // host/snapshot.h
+class snapshot;  // the tests' (tests/support/snapshot.h), which takes a session back to a moment
 
 // The elements of a list in order: objects as VT_DISPATCH, plain values as they came.
 class list_base : public object {

@@ -10,5 +10,6 @@
 #include "comrt/implements.h"
 #include "comrt/module.h"
 #include "comrt/picture.h"
+#include "comrt/text.h"
 #include "comrt/unknown.h"
 #include "comrt/variant.h"

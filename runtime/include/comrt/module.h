@@ -78,7 +78,6 @@ COMRT_API void WithdrawModuleResources(const void* address);
 COMRT_API HRESULT FindModuleResource(const void* address, const char* type, int name, const resource** result);
 // The folder the module's file was loaded from, as a full path without a trailing separator.
 COMRT_API HRESULT GetModuleFolder(const void* address, BSTR* result);
-COMRT_API HRESULT GetModuleFileName(const void* address, BSTR* result);
 // Loads an icon group of the module as a new picture object.
 COMRT_API HRESULT LoadIconPicture(const void* address, int group, IPictureDisp** result);
 

@@ -1,4 +1,4 @@
-#include "host/snapshot.h"
+#include "snapshot.h"
 
 #include "host/session.h"
 
