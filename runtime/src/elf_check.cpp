@@ -28,7 +28,7 @@ std::string read_dynamic_table(elf::library_file& file) {
     if (end == table.end()) return "is damaged: its dynamic table has no end";
     table.erase(end, table.end());
     file.dynamic_table = std::move(table);
-    file.values = {file.dynamic_table};
+    file.values = elf::dynamic_values(file.dynamic_table);
     return {};
 }
 
@@ -40,8 +40,11 @@ void read_sections(elf::library_file& file) {
         !elf::inside(h.e_shoff, std::uint64_t{h.e_shnum} * sizeof(ElfW(Shdr)), file.size))
         return;
     std::vector<ElfW(Shdr)> sections(h.e_shnum);
-    if (file.read(sections.data(), sections.size() * sizeof(ElfW(Shdr)), h.e_shoff))
-        file.sections = std::move(sections);
+    if (!file.read(sections.data(), sections.size() * sizeof(ElfW(Shdr)), h.e_shoff)) return;
+    file.sections = std::move(sections);
+    for (const ElfW(Shdr) & s : file.sections)
+        if (s.sh_flags & SHF_ALLOC) file.by_address.push_back(&s);
+    std::ranges::stable_sort(file.by_address, {}, [](const ElfW(Shdr) * s) { return s->sh_addr; });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <ranges>
 
 namespace comrt::elf {
@@ -11,9 +12,11 @@ namespace comrt::elf {
 std::uint64_t page_size() { return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)); }
 
 const ElfW(Phdr) * image_layout::in_memory(std::uint64_t address, std::uint64_t size) const {
-    for (const ElfW(Phdr) & l : loads)
-        if (address >= l.p_vaddr && inside(address - l.p_vaddr, size, l.p_memsz)) return &l;
-    return nullptr;
+    // The loads are in order and apart: only the last that starts at or before `address` can hold it.
+    auto after = std::ranges::upper_bound(loads, address, {}, &ElfW(Phdr)::p_vaddr);
+    if (after == loads.begin()) return nullptr;
+    const ElfW(Phdr)& l = *std::prev(after);
+    return inside(address - l.p_vaddr, size, l.p_memsz) ? &l : nullptr;
 }
 
 const ElfW(Phdr) * image_layout::in_pages(std::uint64_t start, std::uint64_t end) const {
@@ -31,10 +34,16 @@ std::optional<std::uint64_t> image_layout::file_offset(std::uint64_t address, st
     return l->p_offset + (address - l->p_vaddr);
 }
 
+dynamic_values::dynamic_values(std::span<const ElfW(Dyn)> table) : entries(table), last(table.begin(), table.end()) {
+    // Sorted by tag, a tag's entries in their order: the last of each is kept.
+    std::ranges::stable_sort(last, {}, &ElfW(Dyn)::d_tag);
+    auto next_same = [](const ElfW(Dyn) & a, const ElfW(Dyn) & b) { return a.d_tag == b.d_tag; };
+    last.erase(last.begin(), std::unique(last.rbegin(), last.rend(), next_same).base());
+}
+
 const ElfW(Dyn) * dynamic_values::entry(ElfW(Sxword) tag) const {
-    auto reversed = entries | std::views::reverse;
-    auto d = std::ranges::find(reversed, tag, &ElfW(Dyn)::d_tag);
-    return d == reversed.end() ? nullptr : &*d;
+    auto d = std::ranges::lower_bound(last, tag, {}, &ElfW(Dyn)::d_tag);
+    return d == last.end() || d->d_tag != tag ? nullptr : &*d;
 }
 
 library_file::~library_file() {
@@ -55,10 +64,13 @@ bool library_file::read(void* buffer, std::uint64_t count, std::uint64_t offset)
     return true;
 }
 
+std::span<const ElfW(Shdr) * const> library_file::starting_at(std::uint64_t address) const {
+    return std::ranges::equal_range(by_address, address, {}, [](const ElfW(Shdr) * s) { return s->sh_addr; });
+}
+
 const ElfW(Shdr) * library_file::section_at(std::uint64_t address, std::span<const ElfW(Word)> types) const {
-    for (const ElfW(Shdr) & s : sections)
-        if ((s.sh_flags & SHF_ALLOC) && s.sh_addr == address && std::ranges::find(types, s.sh_type) != types.end())
-            return &s;
+    for (const ElfW(Shdr) * s : starting_at(address))
+        if (std::ranges::find(types, s->sh_type) != types.end()) return s;
     return nullptr;
 }
 

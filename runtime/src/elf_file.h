@@ -82,6 +82,10 @@ struct image_layout {
 // its last entry.
 struct dynamic_values {
     std::span<const ElfW(Dyn)> entries;
+    std::vector<ElfW(Dyn)> last;  // each tag's last entry, in order of tag
+
+    dynamic_values() = default;
+    explicit dynamic_values(std::span<const ElfW(Dyn)> table);
 
     const ElfW(Dyn) * entry(ElfW(Sxword) tag) const;
     bool given(ElfW(Sxword) tag) const { return tag != DT_NULL && entry(tag); }
@@ -102,6 +106,7 @@ struct library_file {
     std::vector<ElfW(Dyn)> dynamic_table;  // up to, not with, its end
     dynamic_values values;
     std::vector<ElfW(Shdr)> sections;  // none when the file has no section headers it can be read by
+    std::vector<const ElfW(Shdr)*> by_address;  // the allocated ones, in order of address
 
     library_file() = default;
     library_file(const library_file&) = delete;
@@ -111,14 +116,19 @@ struct library_file {
     bool read(void* buffer, std::uint64_t size, std::uint64_t offset) const;
     // `count` values of T at `address` of the image, read from the bytes of the file mapped there; none when the
     // file maps no bytes there or cannot be read.
+    // Nothing is allocated before the part is known to lie in the file: a count the file gives costs no more
+    // than the file's own size.
     template <class T>
     std::optional<std::vector<T>> read_image(std::uint64_t address, std::uint64_t count) const {
-        if (count > (std::uint64_t{1} << 32) / sizeof(T)) return std::nullopt;
+        if (count > size / sizeof(T)) return std::nullopt;
         const std::optional<std::uint64_t> at = image.file_offset(address, count * sizeof(T));
+        if (!at) return std::nullopt;
         std::vector<T> values(count);
-        if (!at || !read(values.data(), count * sizeof(T), *at)) return std::nullopt;
+        if (!read(values.data(), count * sizeof(T), *at)) return std::nullopt;
         return values;
     }
+    // The allocated sections that start at `address`.
+    std::span<const ElfW(Shdr) * const> starting_at(std::uint64_t address) const;
     // The section that starts at `address` with one of `types`, or null.
     const ElfW(Shdr) * section_at(std::uint64_t address, std::span<const ElfW(Word)> types) const;
 };

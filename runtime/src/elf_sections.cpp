@@ -76,33 +76,37 @@ bool held_exactly(const library_file& file, std::uint64_t address, std::uint64_t
                                     [&](auto& s) { return of_type(s) && s.sh_size > 0 && s.sh_addr == address; });
     if (address + size < address) return false;
     for (std::uint64_t at = address; at != address + size;) {
-        auto s = std::ranges::find_if(file.sections,
-                                      [&](auto& s) { return of_type(s) && s.sh_size > 0 && s.sh_addr == at; });
-        if (s == file.sections.end() || end_of(*s) > address + size) return false;
-        at = end_of(*s);
+        auto starting = file.starting_at(at);
+        auto s = std::ranges::find_if(starting, [&](const ElfW(Shdr) * s) { return of_type(*s) && s->sh_size > 0; });
+        if (s == starting.end() || end_of(**s) > address + size) return false;
+        at = end_of(**s);
     }
     return true;
 }
 
 // How many 4-byte words of a GNU hash table the loader reads, from its header to the end of the longest chain a
 // bucket leads to, when every symbol it reaches is one of `symbols`; none when the table reaches past `words`.
+// A chain runs from its bucket's first symbol to the next word that ends one, so the bucket that starts latest
+// leads to the furthest end: one walk, however many buckets share a chain.
 std::optional<std::uint64_t> gnu_hash_extent(const std::vector<std::uint32_t>& words, std::uint64_t symbols) {
     if (words.size() < 4) return std::nullopt;
     const std::uint64_t buckets = words[0], first = words[1];
-    const std::uint64_t chains = 4 + std::uint64_t{words[2]} * (sizeof(ElfW(Addr)) / 4) + buckets;
+    const std::uint64_t bucket_start = 4 + std::uint64_t{words[2]} * (sizeof(ElfW(Addr)) / 4);
+    const std::uint64_t chains = bucket_start + buckets;
     if (chains > words.size() || first > symbols) return std::nullopt;
-    std::uint64_t end = chains;
-    for (std::uint64_t b = 0; b < buckets; ++b) {
-        std::uint64_t symbol = words[4 + words[2] * (sizeof(ElfW(Addr)) / 4) + b];
+    std::uint64_t latest = 0;
+    for (std::uint64_t b = bucket_start; b < chains; ++b) {
+        const std::uint64_t symbol = words[b];
         if (symbol == 0) continue;  // an empty bucket
-        for (;; ++symbol) {
-            const std::uint64_t at = chains + (symbol - first);
-            if (symbol < first || symbol >= symbols || at >= words.size()) return std::nullopt;
-            end = std::max(end, at + 1);
-            if (words[at] & 1) break;  // the chain's last
-        }
+        if (symbol < first || symbol >= symbols) return std::nullopt;
+        latest = std::max(latest, symbol);
     }
-    return end;
+    if (latest == 0) return chains;
+    for (std::uint64_t symbol = latest;; ++symbol) {
+        const std::uint64_t at = chains + (symbol - first);
+        if (symbol >= symbols || at >= words.size()) return std::nullopt;
+        if (words[at] & 1) return at + 1;  // the chain's last
+    }
 }
 
 // Whether a table the dynamic table names without a size holds what the loader reads of it inside its section,

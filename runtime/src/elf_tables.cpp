@@ -105,17 +105,28 @@ const char* check_hash_headers(const library_file& file) {
     return nullptr;
 }
 
-// The dynamic string table, when the file maps it.
-std::optional<std::vector<char>> string_table(const library_file& file) {
-    return file.read_image<char>(file.values.value(DT_STRTAB), file.values.value(DT_STRSZ));
-}
+// The dynamic string table, and where each of its strings ends: a string is found without reading the table
+// again, however many entries name it.
+struct string_table {
+    std::vector<char> bytes;
+    std::vector<std::uint64_t> ends;  // the places of its null bytes, in order
 
-// The string at `offset` of the string table, when it ends inside the table.
-std::optional<std::string_view> string_at(const std::vector<char>& strings, std::uint64_t offset) {
-    if (offset >= strings.size()) return std::nullopt;
-    const auto end = std::find(strings.begin() + static_cast<std::ptrdiff_t>(offset), strings.end(), '\0');
-    if (end == strings.end()) return std::nullopt;
-    return std::string_view(strings.data() + offset, static_cast<std::size_t>(end - strings.begin()) - offset);
+    // The string at `offset`, when it ends inside the table.
+    std::optional<std::string_view> at(std::uint64_t offset) const {
+        const auto end = std::ranges::lower_bound(ends, offset);
+        if (end == ends.end()) return std::nullopt;
+        return std::string_view(bytes.data() + offset, *end - offset);
+    }
+};
+
+// The dynamic string table, when the file maps it.
+std::optional<string_table> string_table_of(const library_file& file) {
+    auto bytes = file.read_image<char>(file.values.value(DT_STRTAB), file.values.value(DT_STRSZ));
+    if (!bytes) return std::nullopt;
+    string_table strings{std::move(*bytes), {}};
+    for (std::uint64_t i = 0; i < strings.bytes.size(); ++i)
+        if (strings.bytes[i] == '\0') strings.ends.push_back(i);
+    return strings;
 }
 
 // The version tables the loader walks entry by entry, each to the next by the offset it gives, and their
@@ -124,7 +135,7 @@ std::optional<std::string_view> string_at(const std::vector<char>& strings, std:
 const char* check_versions(const library_file& file) {
     const dynamic_values& values = file.values;
     if (!values.given(DT_VERNEED) && !values.given(DT_VERDEF)) return nullptr;
-    const auto strings = string_table(file);
+    const auto strings = string_table_of(file);
     if (!strings) return "is damaged: its dynamic table points outside the image";
     const char* broken = "is damaged: its version tables do not hold together";
     // Each entry at `address`, `count` of them, read as `Entry`; `visit` checks one and gives the offset of the
@@ -143,14 +154,15 @@ const char* check_versions(const library_file& file) {
     std::vector<std::string_view> needed;
     for (const ElfW(Dyn) & d : file.dynamic_table)
         if (d.d_tag == DT_NEEDED)
-            if (auto name = string_at(*strings, d.d_un.d_val)) needed.push_back(*name);
-    auto name = [&](std::uint64_t offset) { return string_at(*strings, offset).has_value(); };
+            if (auto name = strings->at(d.d_un.d_val)) needed.push_back(*name);
+    std::ranges::sort(needed);
+    auto name = [&](std::uint64_t offset) { return strings->at(offset).has_value(); };
     if (values.given(DT_VERNEED)) {
         const char* why = walk.operator()<ElfW(Verneed)>(
             values.value(DT_VERNEED), values.value(DT_VERNEEDNUM),
             [&](const ElfW(Verneed) & v, std::uint64_t at, std::uint64_t * next) -> const char* {
-                const auto file_name = string_at(*strings, v.vn_file);
-                if (!file_name || std::ranges::find(needed, *file_name) == needed.end())
+                const auto file_name = strings->at(v.vn_file);
+                if (!file_name || !std::ranges::binary_search(needed, *file_name))
                     return "is damaged: its needed versions name a library it does not need";
                 *next = v.vn_next;
                 return walk.operator()<ElfW(Vernaux)>(at + v.vn_aux, v.vn_cnt,
@@ -182,10 +194,10 @@ const char* check_filters(const library_file& file) {
     constexpr ElfW(Sxword) filters[] = {DT_FILTER, DT_AUXILIARY};
     auto filter = [&](const ElfW(Dyn) & d) { return std::ranges::find(filters, d.d_tag) != std::end(filters); };
     if (std::ranges::none_of(file.dynamic_table, filter)) return nullptr;
-    const auto strings = string_table(file);
+    const auto strings = string_table_of(file);
     if (!strings) return "is damaged: its dynamic table points outside the image";
     for (const ElfW(Dyn) & d : file.dynamic_table)
-        if (filter(d) && string_at(*strings, d.d_un.d_val).value_or("").empty())
+        if (filter(d) && strings->at(d.d_un.d_val).value_or("").empty())
             return "is damaged: its dynamic table filters a library it does not name";
     return nullptr;
 }

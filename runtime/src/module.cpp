@@ -87,10 +87,12 @@ private:
 
 }  // namespace
 
+// Called by a library's initialisation, inside the loader: without the memory to hold them, its resources are not
+// found later, and nothing is thrown through the loader.
 void AnnounceModuleResources(const void* address, const resource_table* table) {
     auto& r = resources();
     std::lock_guard g(r.lock);
-    r.tables[module_base(address)] = table;
+    guarded([&] { r.tables[module_base(address)] = table; });
 }
 
 void WithdrawModuleResources(const void* address) {
@@ -121,25 +123,27 @@ HRESULT FindModuleResource(const void* address, const char* type, int name, cons
 HRESULT GetModuleFileName(const void* address, BSTR* result) {
     if (!result) return E_POINTER;
     *result = nullptr;
-    std::string path = module_path(address);
-    if (path.empty()) return MODULE_E_NOTFOUND;
-    return guarded([&] { *result = bstr(to_utf16(path)).detach(); });
+    return guarded([&] {
+        std::string path = module_path(address);
+        if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
+        *result = bstr(to_utf16(path)).detach();
+    });
 }
 
 HRESULT GetModuleFolder(const void* address, BSTR* result) {
     if (!result) return E_POINTER;
     *result = nullptr;
-    std::string path = module_path(address);
-    if (path.empty()) return MODULE_E_NOTFOUND;
-    std::string folder;
-    char* real = realpath(path.c_str(), nullptr);
-    if (real) {
-        path = real;
-        std::free(real);
-    }
-    auto slash = path.rfind('/');
-    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return guarded([&] { *result = bstr(to_utf16(folder)).detach(); });
+    return guarded([&] {
+        std::string path = module_path(address);
+        if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+        auto slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        *result = bstr(to_utf16(folder)).detach();
+    });
 }
 
 HRESULT LoadIconPicture(const void* address, int group, IPictureDisp** result) {
@@ -149,14 +153,15 @@ HRESULT LoadIconPicture(const void* address, int group, IPictureDisp** result) {
     HRESULT hr = FindModuleResource(address, RT_GROUP_ICON, group, &g);
     if (failed(hr)) return hr;
     auto* icons = static_cast<const icon_group*>(g->data);
-    std::vector<const icon_image*> images;
-    for (std::size_t i = 0; i < icons->count; ++i) {
-        const resource* img = nullptr;
-        hr = FindModuleResource(address, RT_ICON, icons->icons[i], &img);
-        if (failed(hr)) return hr;
-        images.push_back(static_cast<const icon_image*>(img->data));
-    }
-    return guarded([&] { *result = make_object<icon_picture>(std::move(images)).detach(); });
+    return guarded([&] {
+        std::vector<const icon_image*> images;
+        for (std::size_t i = 0; i < icons->count; ++i) {
+            const resource* img = nullptr;
+            check(FindModuleResource(address, RT_ICON, icons->icons[i], &img));
+            images.push_back(static_cast<const icon_image*>(img->data));
+        }
+        *result = make_object<icon_picture>(std::move(images)).detach();
+    });
 }
 
 // ---- loaded library files --------------------------------------------------------------------------------
@@ -195,15 +200,11 @@ constexpr const char* component_entry_points[] = {"DllGetClassObject", "DllCanUn
 // Loading is rare, and the loader serialises it anyway.
 std::mutex loading;
 
-}  // namespace
-
-HRESULT LoadModule(const char* path, module** result, std::string* reason) {
-    if (reason) reason->clear();
-    if (!path || !result) return E_POINTER;
-    *result = nullptr;
+HRESULT load_module(const char* path, module** result, std::string* reason) {
     if (!*path) return refuse(MODULE_E_NOTFOUND, reason, "no file named");
     // A bare name is a file here, not a name for the loader to look up on its search path.
-    std::string file = std::strchr(path, '/') ? std::string(path) : "./" + std::string(path);
+    std::string name = path;
+    std::string file = std::strchr(path, '/') ? name : "./" + name;
     if (HRESULT hr = check_library_file(file, reason); failed(hr)) return hr;
 
     std::lock_guard held(loading);
@@ -221,7 +222,7 @@ HRESULT LoadModule(const char* path, module** result, std::string* reason) {
     }
     link_map* lm = nullptr;
     dlinfo(h, RTLD_DI_LINKMAP, &lm);
-    auto* m = new (std::nothrow) module{h, lm ? reinterpret_cast<const void*>(lm->l_addr) : nullptr, path};
+    auto* m = new (std::nothrow) module{h, lm ? reinterpret_cast<const void*>(lm->l_addr) : nullptr, std::move(name)};
     if (!m) {
         dlclose(h);
         return E_OUTOFMEMORY;
@@ -231,6 +232,19 @@ HRESULT LoadModule(const char* path, module** result, std::string* reason) {
     if (any) m->base = module_base(any);
     *result = m;
     return S_OK;
+}
+
+}  // namespace
+
+HRESULT LoadModule(const char* path, module** result, std::string* reason) {
+    if (reason) reason->clear();
+    if (!path || !result) return E_POINTER;
+    *result = nullptr;
+    try {
+        return load_module(path, result, reason);
+    } catch (...) {
+        return to_hresult();
+    }
 }
 
 HRESULT UnloadModule(module* m) {
@@ -324,33 +338,34 @@ HRESULT ModuleExports(module* m, std::vector<std::string>* result) {
         }
     }
     if (!symtab || !strtab) return E_FAIL;
-    std::size_t count = 0;
-    if (hash) {
-        count = hash[1];
-    } else if (gnu_hash) {
-        // The number of symbols is one past the highest index reached through the buckets and chains.
-        std::uint32_t nbuckets = gnu_hash[0], symoffset = gnu_hash[1], bloom = gnu_hash[2];
-        const auto* buckets = gnu_hash + 4 + bloom * (sizeof(ElfW(Addr)) / 4);
-        const auto* chain = buckets + nbuckets;
-        std::uint32_t last = 0;
-        for (std::uint32_t b = 0; b < nbuckets; ++b)
-            if (buckets[b] > last) last = buckets[b];
-        if (last >= symoffset) {
-            while (!(chain[last - symoffset] & 1)) ++last;
-            count = last + 1;
+    return guarded([&] {
+        std::size_t count = 0;
+        if (hash) {
+            count = hash[1];
+        } else if (gnu_hash) {
+            // The number of symbols is one past the highest index reached through the buckets and chains.
+            std::uint32_t nbuckets = gnu_hash[0], symoffset = gnu_hash[1], bloom = gnu_hash[2];
+            const auto* buckets = gnu_hash + 4 + bloom * (sizeof(ElfW(Addr)) / 4);
+            const auto* chain = buckets + nbuckets;
+            std::uint32_t last = 0;
+            for (std::uint32_t b = 0; b < nbuckets; ++b)
+                if (buckets[b] > last) last = buckets[b];
+            if (last >= symoffset) {
+                while (!(chain[last - symoffset] & 1)) ++last;
+                count = last + 1;
+            } else {
+                count = symoffset;
+            }
         } else {
-            count = symoffset;
+            throw hresult_error(E_FAIL);
         }
-    } else {
-        return E_FAIL;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const ElfW(Sym)& s = symtab[i];
-        if (s.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(s.st_info) != STT_FUNC) continue;
-        if (ELF64_ST_BIND(s.st_info) != STB_GLOBAL && ELF64_ST_BIND(s.st_info) != STB_WEAK) continue;
-        result->emplace_back(strtab + s.st_name);
-    }
-    return S_OK;
+        for (std::size_t i = 0; i < count; ++i) {
+            const ElfW(Sym)& s = symtab[i];
+            if (s.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(s.st_info) != STT_FUNC) continue;
+            if (ELF64_ST_BIND(s.st_info) != STB_GLOBAL && ELF64_ST_BIND(s.st_info) != STB_WEAK) continue;
+            result->emplace_back(strtab + s.st_name);
+        }
+    });
 }
 
 }  // namespace comrt

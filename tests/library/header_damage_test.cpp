@@ -54,14 +54,6 @@ protected:
 
 // A child of an instrumented host costs many times as much, the more so loading the instrumented product: there,
 // fewer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 TEST_F(RandomDamage, NoDamagedCopyKillsItsProcess) {
     std::ifstream in(library_path(), std::ios::binary);
     expect_no_death("product", std::string{std::istreambuf_iterator<char>(in), {}}, sanitized ? 20 : 100, use_product);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +34,7 @@ protected:
         product_ = std::string{std::istreambuf_iterator<char>(in), {}};
         plain_ = build(dir() / "plain.so", {});
         packed_ = build(dir() / "packed.so", {"-Wl,-z,pack-relative-relocs"});
+        sysv_ = build(dir() / "sysv.so", {"-Wl,--hash-style=sysv"});
         if (*DD_LLD_LINKER) {
             std::vector<std::string> options = lld_options(DD_LLD_LINKER, dir());
             options.push_back("-Wl,--pack-dyn-relocs=android");
@@ -53,8 +56,9 @@ protected:
         const char* reason;
         const char* or_reason = nullptr;  // where the linker's layout lets an earlier rule refuse the damage
     };
-    // Each damaged copy refused with its reason by a process that lives to tell it.
-    void expect_refused(const std::vector<damaged>& cases) {
+    // Each damaged copy refused with its reason by a process that lives to tell it; with `load_memory`, by a load
+    // that may take no more address space than that.
+    void expect_refused(const std::vector<damaged>& cases, std::optional<std::uint64_t> load_memory = std::nullopt) {
         for (const damaged& c : cases) {
             std::string copy = c.library;
             if (copy.empty()) {
@@ -65,7 +69,7 @@ protected:
             const fs::path file = dir() / (std::string(c.name) + ".so");
             std::ofstream(file, std::ios::binary) << copy;
             const bool product = &c.library == &product_;
-            copy_outcome o = load_and_use(file.string(), product ? use_product : use_small_library);
+            copy_outcome o = load_and_use(file.string(), product ? use_product : use_small_library, load_memory);
             EXPECT_EQ(o.end, copy_outcome::refused) << c.name << ": " << o.told();
             if (o.end == copy_outcome::refused) {
                 EXPECT_TRUE(o.reason == c.reason || (c.or_reason && o.reason == c.or_reason))
@@ -94,7 +98,15 @@ protected:
         return [=](std::string& image) { return change_segment(image, type, 0, how); };
     }
 
-    static inline std::string product_, plain_, packed_, android_;
+    // Words of the GNU hash table's header of `image` changed: each its index (0: the buckets, 2: the bloom filter's
+    // words) and its new value.
+    static bool gnu_hash_header(std::string& image, std::initializer_list<std::pair<int, std::uint32_t>> words) {
+        return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) {
+            for (auto [index, value] : words) write_at(image, s.sh_offset + 4 * index, value);
+        });
+    }
+
+    static inline std::string product_, plain_, packed_, sysv_, android_;
 };
 
 // GNU ld, lld 16 and gold where they are installed, each as it links by default and with the options that change
@@ -158,12 +170,12 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          "is damaged: its part made read-only after relocation is not inside a writable segment"},
         {"symbol-hash-bloom-of-3", product_,
          [](std::string& image) {
-             return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) { write_at(image, s.sh_offset + 8, 3u); });
+             return gnu_hash_header(image, {{2, 3}});
          },
          "is damaged: its symbol hash table's header is one the loader cannot use"},
         {"symbol-hash-bloom-of-2", product_,
          [](std::string& image) {
-             return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) { write_at(image, s.sh_offset + 8, 2u); });
+             return gnu_hash_header(image, {{2, 2}});
          },
          "is damaged: its dynamic table and its section headers disagree on the symbol hash table"},
         // The table the loader walks, naming a library by a string of the string table that names none.
@@ -230,6 +242,38 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
         {"relocations-packed-for-android", android_, [](std::string&) { return true; },
          "has its relocations packed in a form this machine's loader does not apply"},
     });
+}
+
+// Sizes the tables' headers give, of 4 GB, which a check that allocated before it looked asked of memory: each
+// refused by a load that may take 64 MB more than its process holds.
+TEST_F(LinkedLibraries, SizesTheTablesGiveCostNoMemory) {
+    const char* unusable = "is damaged: its symbol hash table's header is one the loader cannot use";
+    expect_refused(
+        {
+            {"symbol-hash-of-a-billion-words", product_,
+             [](std::string& image) {
+                 return gnu_hash_header(image, {{0, 0x1FFFFFF0}, {2, 0x10000000}});
+             },
+             unusable},
+            // The unwinding table's index read as the header of a SysV hash table: a billion buckets.
+            {"sysv-hash-at-the-unwinding-index", sysv_,
+             [](std::string& image) {
+                 const std::uint64_t index = section_address(image, ".eh_frame_hdr");
+                 return index && change_dynamic_entry(image, DT_HASH, [&](auto& d) { d.d_un.d_ptr = index; });
+             },
+             unusable},
+        },
+        std::uint64_t{64} << 20);
+}
+
+// A load that finds no memory is refused with a code, never by an exception out of the runtime. An instrumented
+// process is ended by its allocator there.
+TEST_F(LinkedLibraries, WithoutMemoryALoadIsRefused) {
+    if (sanitized) GTEST_SKIP() << "the instrumented allocator ends the process where memory runs out";
+    const fs::path file = dir() / "product.so";
+    std::ofstream(file, std::ios::binary) << product_;
+    const copy_outcome o = load_and_use(file.string(), use_product, 0);
+    EXPECT_EQ(o.end, copy_outcome::refused) << o.told();
 }
 
 }  // namespace
