@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +36,10 @@ protected:
         plain_ = build(dir() / "plain.so", {});
         packed_ = build(dir() / "packed.so", {"-Wl,-z,pack-relative-relocs"});
         sysv_ = build(dir() / "sysv.so", {"-Wl,--hash-style=sysv"});
+        // Versions of its own, the one defined named as the library is (as some linkers share their names).
+        std::ofstream(dir() / "versions.map") << "small.so { global: *; };\n";
+        versioned_ = build(dir() / "versioned.so",
+                           {"-Wl,-soname,small.so", "-Wl,--version-script=" + (dir() / "versions.map").string()});
         if (*DD_LLD_LINKER) {
             std::vector<std::string> options = lld_options(DD_LLD_LINKER, dir());
             options.push_back("-Wl,--pack-dyn-relocs=android");
@@ -98,6 +103,18 @@ protected:
         return [=](std::string& image) { return change_segment(image, type, 0, how); };
     }
 
+    // The entry of type T `at` bytes into the first section of `type`, changed.
+    template <class T>
+    static std::function<bool(std::string&)> entry_of(ElfW(Word) type, std::size_t at, std::function<void(T&)> how) {
+        return [=](std::string& image) {
+            return change_section(image, type, 0, [&](auto& s) {
+                T entry = read_at<T>(image, s.sh_offset + at);
+                how(entry);
+                write_at(image, s.sh_offset + at, entry);
+            });
+        };
+    }
+
     // Words of the GNU hash table's header of `image` changed: each its index (0: the buckets, 2: the bloom filter's
     // words) and its new value.
     static bool gnu_hash_header(std::string& image, std::initializer_list<std::pair<int, std::uint32_t>> words) {
@@ -106,7 +123,7 @@ protected:
         });
     }
 
-    static inline std::string product_, plain_, packed_, sysv_, android_;
+    static inline std::string product_, plain_, packed_, sysv_, versioned_, android_;
 };
 
 // GNU ld, lld 16 and gold where they are installed, each as it links by default and with the options that change
@@ -274,6 +291,79 @@ TEST_F(LinkedLibraries, WithoutMemoryALoadIsRefused) {
     std::ofstream(file, std::ios::binary) << product_;
     const copy_outcome o = load_and_use(file.string(), use_product, 0);
     EXPECT_EQ(o.end, copy_outcome::refused) << o.told();
+}
+
+// The version tables, one value damaged: each killed the process (the loader looked a symbol's version up by an
+// index no table defines, past the end of its table of versions, or walked a link to what is no entry), and each
+// is refused by the rule it breaks. The product's needed versions as GNU ld writes them: an entry, its auxiliary
+// entries after it, the next entry; its first auxiliary entry is the version of the highest index.
+TEST_F(LinkedLibraries, VersionTablesAreCheckedWhole) {
+    const char* undefined = "is damaged: a symbol's version is one no version table defines";
+    const char* twice = "is damaged: its version tables define one index twice";
+    const char* unlinked = "is damaged: a link of its version tables leads to no entry of its own";
+    const char* miscounted = "is damaged: its version tables count entries their chains do not hold";
+    const std::size_t first_aux = sizeof(ElfW(Verneed)), second = first_aux + sizeof(ElfW(Vernaux)),
+                      second_aux = second + sizeof(ElfW(Verneed));
+    const std::size_t definition_aux = sizeof(ElfW(Verdef)), second_definition = definition_aux + sizeof(ElfW(Verdaux));
+    auto needed = [](std::size_t at, std::function<void(ElfW(Verneed)&)> how) {
+        return entry_of<ElfW(Verneed)>(SHT_GNU_verneed, at, how);
+    };
+    auto needed_aux = [](std::size_t at, std::function<void(ElfW(Vernaux)&)> how) {
+        return entry_of<ElfW(Vernaux)>(SHT_GNU_verneed, at, how);
+    };
+    auto definition = [](std::size_t at, std::function<void(ElfW(Verdef)&)> how) {
+        return entry_of<ElfW(Verdef)>(SHT_GNU_verdef, at, how);
+    };
+    std::uint16_t other_index = 0;  // of the second entry's first auxiliary entry
+    std::string read = product_;
+    ASSERT_TRUE(needed_aux(second_aux, [&](auto& a) { other_index = a.vna_other; })(read));
+    expect_refused({
+        {"needed-version-index-gone", product_, needed_aux(first_aux, [](auto& a) { a.vna_other = 0; }), undefined},
+        {"symbol-version-of-no-table", product_,
+         entry_of<ElfW(Half)>(SHT_GNU_versym, sizeof(ElfW(Half)), [](auto& v) { v = 0x40; }), undefined},
+        {"needed-version-index-twice", product_, needed_aux(first_aux, [&](auto& a) { a.vna_other = other_index; }),
+         twice},
+        {"defined-version-index-twice", versioned_, definition(second_definition, [](auto& v) { v.vd_ndx = 1; }),
+         twice},
+        {"auxiliary-link-onto-its-entry", product_, needed(0, [](auto& v) { v.vn_aux = 0; }), unlinked},
+        {"definition-link-onto-its-entry", versioned_, definition(0, [](auto& v) { v.vd_aux = 0; }), unlinked},
+        {"link-into-an-entry", product_, needed(0, [](auto& v) { v.vn_next -= 8; }), unlinked},
+        {"link-out-of-the-table", product_, needed_aux(second_aux, [](auto& a) { a.vna_next = 0xFFFFFFF0; }), unlinked},
+        {"auxiliary-entries-miscounted", product_, needed(second, [](auto& v) { ++v.vn_cnt; }), miscounted},
+        {"needed-versions-miscounted", product_,
+         [](std::string& image) { return change_dynamic_entry(image, DT_VERNEEDNUM, [](auto& d) { ++d.d_un.d_val; }); },
+         miscounted},
+        {"version-name-outside-the-strings", product_, needed_aux(first_aux, [](auto& a) { a.vna_name = 0x7FFFFFF; }),
+         "is damaged: its version tables name a string outside the string table"},
+        // The SysV hash table's count of symbols, which the symbols' versions then do not hold.
+        {"symbol-versions-outside-the-image", sysv_,
+         entry_of<std::uint32_t>(SHT_HASH, 4, [](auto& n) { n = 0x10000000; }),
+         "is damaged: its symbols' versions lie outside the image"},
+    });
+}
+
+// Two defined versions of one name sharing its auxiliary entry, as some linkers write them (the definitions first,
+// then the one name they both point to): the library loads and works.
+TEST_F(LinkedLibraries, DefinedVersionsSharingTheirNameLoad) {
+    std::string shared = versioned_;
+    ASSERT_TRUE(change_section(shared, SHT_GNU_verdef, 0, [&](auto& s) {
+        auto base = read_at<ElfW(Verdef)>(shared, s.sh_offset);
+        const auto name = read_at<ElfW(Verdaux)>(shared, s.sh_offset + base.vd_aux);
+        auto version = read_at<ElfW(Verdef)>(shared, s.sh_offset + base.vd_next);
+        ASSERT_EQ(version.vd_next, 0u) << "two definitions";
+        const std::size_t name_at = 2 * sizeof(ElfW(Verdef));
+        base.vd_next = sizeof(ElfW(Verdef)), base.vd_aux = name_at;
+        version.vd_aux = name_at - sizeof(ElfW(Verdef));
+        ASSERT_LE(name_at + sizeof name, s.sh_size);
+        std::fill_n(shared.begin() + static_cast<std::ptrdiff_t>(s.sh_offset), s.sh_size, '\0');
+        write_at(shared, s.sh_offset, base);
+        write_at(shared, s.sh_offset + sizeof(ElfW(Verdef)), version);
+        write_at(shared, s.sh_offset + name_at, name);
+    }));
+    const fs::path file = dir() / "shared-version-name.so";
+    std::ofstream(file, std::ios::binary) << shared;
+    const copy_outcome o = load_and_use(file.string(), use_small_library);
+    EXPECT_EQ(o.end, copy_outcome::worked) << o.told();
 }
 
 }  // namespace
