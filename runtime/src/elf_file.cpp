@@ -19,11 +19,22 @@ const ElfW(Phdr) * image_layout::in_memory(std::uint64_t address, std::uint64_t 
     return inside(address - l.p_vaddr, size, l.p_memsz) ? &l : nullptr;
 }
 
-const ElfW(Phdr) * image_layout::in_pages(std::uint64_t start, std::uint64_t end) const {
+std::optional<page_range> read_only_pages(const ElfW(Phdr) & relro) {
     const std::uint64_t page = page_size();
-    for (const ElfW(Phdr) & l : loads) {
-        const std::uint64_t last = l.p_vaddr + l.p_memsz;
-        if (start >= l.p_vaddr / page * page && end <= last + (page - last % page) % page) return &l;
+    if (relro.p_vaddr + relro.p_memsz < relro.p_vaddr) return std::nullopt;
+    return page_range{relro.p_vaddr / page * page, (relro.p_vaddr + relro.p_memsz) / page * page};
+}
+
+const ElfW(Phdr) * image_layout::holding_pages(std::uint64_t start, std::uint64_t end) const {
+    const std::uint64_t page = page_size();
+    auto first_page = [&](const ElfW(Phdr) & l) { return l.p_vaddr / page * page; };
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        const ElfW(Phdr)& l = loads[i];
+        const std::uint64_t last = l.p_vaddr + l.p_memsz, pages_end = last + (page - last % page) % page;
+        if (start < first_page(l) || start >= pages_end) continue;
+        const std::uint64_t reserved_end =
+            i + 1 < loads.size() ? std::max(pages_end, first_page(loads[i + 1])) : pages_end;
+        if (end <= reserved_end) return &l;
     }
     return nullptr;
 }

@@ -59,6 +59,13 @@ constexpr bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t wh
 
 std::uint64_t page_size();
 
+// The pages [start, end) the loader makes read-only after relocation for the part `relro` describes: from the page
+// its start lies in up to the page its end lies in, that page left out; none when its end wraps around.
+struct page_range {
+    std::uint64_t start, end;
+};
+std::optional<page_range> read_only_pages(const ElfW(Phdr) & relro);
+
 // Where the loader maps a loadable segment: [p_vaddr, p_vaddr + p_memsz) of the image, of which the first
 // p_filesz bytes come from [p_offset, p_offset + p_filesz) of the file.
 struct image_layout {
@@ -66,9 +73,10 @@ struct image_layout {
 
     // The load whose memory holds [address, address + size), or null.
     const ElfW(Phdr) * in_memory(std::uint64_t address, std::uint64_t size) const;
-    // The load whose mapped pages hold the pages [start, end): the loader maps whole pages, from the one a load
-    // starts in to the one its memory ends in.
-    const ElfW(Phdr) * in_pages(std::uint64_t start, std::uint64_t end) const;
+    // The load whose mapped pages the pages [start, end) begin in, when they end there or in the pages after it
+    // that no load maps, or null. The loader maps a load's whole pages, from the one it starts in to the one its
+    // memory ends in, and reserves the pages between loads without access: those it can protect as well.
+    const ElfW(Phdr) * holding_pages(std::uint64_t start, std::uint64_t end) const;
     // Where in the file the part [address, address + size) of the image comes from, by one load; none when the
     // loader maps no bytes of the file there.
     std::optional<std::uint64_t> file_offset(std::uint64_t address, std::uint64_t size) const;

@@ -301,13 +301,12 @@ bool written_later(const ElfW(Shdr) & s, const std::vector<char>& names) {
 // The pages the loader makes read-only after relocation hold only sections the program no longer writes: a part
 // moved or grown over writable data faults at the first write, in the library's constructor or later.
 const char* check_read_only_part(const library_file& file) {
-    const std::uint64_t page = page_size();
     const std::vector<char> names = section_names(file);
     for (const ElfW(Phdr) & p : file.segments) {
         if (p.p_type != PT_GNU_RELRO) continue;
-        const std::uint64_t start = p.p_vaddr / page * page, end = (p.p_vaddr + p.p_memsz) / page * page;
-        if (std::ranges::any_of(file.sections, [&](auto& s) {
-                return allocated(s) && s.sh_addr < end && end_of(s) > start && written_later(s, names);
+        const std::optional<page_range> pages = read_only_pages(p);
+        if (pages && std::ranges::any_of(file.sections, [&](auto& s) {
+                return allocated(s) && s.sh_addr < pages->end && end_of(s) > pages->start && written_later(s, names);
             }))
             return "is damaged: its part made read-only after relocation covers data written later";
     }

@@ -53,7 +53,6 @@ constexpr struct {
 const char* check_mapped_parts(library_file& file) {
     const ElfW(Ehdr)& header = file.header;
     const image_layout& image = file.image;
-    const std::uint64_t page = page_size();
     for (auto [type, twice] : single_headers)
         if (std::ranges::count(file.segments, type, &ElfW(Phdr)::p_type) > 1) return twice;
     const std::uint64_t headers_size = std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
@@ -75,13 +74,12 @@ const char* check_mapped_parts(library_file& file) {
                 return "is damaged: its dynamic segment is not inside a loadable segment";
             break;
         case PT_GNU_RELRO: {
-            // The loader protects the whole pages from the one this part starts in up to the one its end falls
-            // in, and nothing when that is none; some linkers round its end up to a page end, past the end of
-            // its segment in memory but inside that segment's last page.
-            const bool wraps = seg.p_vaddr + seg.p_memsz < seg.p_vaddr;
-            const std::uint64_t start = seg.p_vaddr / page * page, end = (seg.p_vaddr + seg.p_memsz) / page * page;
-            if (!wraps && start == end) break;
-            const ElfW(Phdr)* l = wraps ? nullptr : image.in_pages(start, end);
+            // Judged by the pages the loader protects, not by the part's bytes: some linkers round its end up to
+            // their page size, past its segment's memory into that segment's last page, or with a page larger
+            // than this machine's, on into the pages the loader leaves without access before the next segment.
+            const std::optional<page_range> pages = read_only_pages(seg);
+            if (pages && pages->start == pages->end) break;  // the loader protects nothing
+            const ElfW(Phdr)* l = pages ? image.holding_pages(pages->start, pages->end) : nullptr;
             if (!l || !(l->p_flags & PF_W))
                 return "is damaged: its part made read-only after relocation is not inside a writable segment";
             break;

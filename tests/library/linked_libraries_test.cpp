@@ -44,6 +44,9 @@ protected:
             std::vector<std::string> options = lld_options(DD_LLD_LINKER, dir());
             options.push_back("-Wl,--pack-dyn-relocs=android");
             android_ = build(dir() / "android.so", options);
+            options.back() = "-Wl,-z,max-page-size=16384";
+            options.push_back("-Wl,-z,common-page-size=16384");
+            lld_large_pages_ = build(dir() / "lld-large-pages.so", options);
         }
     }
     static void TearDownTestSuite() { fs::remove_all(dir()); }
@@ -123,12 +126,13 @@ protected:
         });
     }
 
-    static inline std::string product_, plain_, packed_, sysv_, versioned_, android_;
+    static inline std::string product_, plain_, packed_, sysv_, versioned_, android_, lld_large_pages_;
 };
 
 // GNU ld, lld 16 and gold where they are installed, each as it links by default and with the options that change
 // the layout most that it takes: packed relative relocations, every symbol bound at the load, the SysV symbol hash
-// table, and a dynamic table left read-only, which the loader does not relocate in place.
+// table, a dynamic table left read-only, which the loader does not relocate in place, and pages larger than this
+// machine's.
 TEST_F(LinkedLibraries, WhatEachLinkerWritesLoadsAndWorks) {
     const std::vector<std::string> ld = {"-fuse-ld=bfd"},
                                    lld =
@@ -137,6 +141,13 @@ TEST_F(LinkedLibraries, WhatEachLinkerWritesLoadsAndWorks) {
                                                           : std::vector<std::string>{};
     const std::vector<std::string> packed = {"-Wl,-z,pack-relative-relocs"}, now = {"-Wl,-z,now"},
                                    sysv = {"-Wl,--hash-style=sysv"};
+    // Pages of 16 and 64 KiB, larger than this machine's: lld rounds the part made read-only after relocation up
+    // to them, into the pages the loader leaves without access before the next segment.
+    auto pages = [](const char* size, std::vector<std::string> more = {}) {
+        more.push_back(std::string("-Wl,-z,max-page-size=") + size);
+        more.push_back(std::string("-Wl,-z,common-page-size=") + size);
+        return more;
+    };
     const struct {
         const char* name;
         const std::vector<std::string>& linker;
@@ -151,9 +162,19 @@ TEST_F(LinkedLibraries, WhatEachLinkerWritesLoadsAndWorks) {
         {"lld-16-now", lld, now},
         {"lld-16-sysv-hash", lld, sysv},
         {"lld-16-read-only-dynamic", lld, {"-Wl,-z,rodynamic"}},
+        {"lld-16-pages-16k", lld, pages("16384")},
+        {"lld-16-pages-16k-now", lld, pages("16384", now)},
+        {"lld-16-pages-16k-packed", lld, pages("16384", packed)},
+        {"lld-16-pages-64k", lld, pages("65536")},
+        {"lld-16-pages-64k-now", lld, pages("65536", now)},
+        {"lld-16-pages-64k-packed", lld, pages("65536", packed)},
+        {"ld-pages-16k", ld, pages("16384")},
+        {"ld-pages-64k-now", ld, pages("65536", now)},
         {"gold", gold, {}},
         {"gold-now", gold, now},
         {"gold-sysv-hash", gold, sysv},
+        {"gold-pages-16k", gold, pages("16384")},
+        {"gold-pages-64k-now", gold, pages("65536", now)},
     };
     for (const auto& b : builds) {
         if (b.linker.empty()) {
@@ -258,6 +279,18 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          "is damaged: it has thread-local data but no thread-local segment"},
         {"relocations-packed-for-android", android_, [](std::string&) { return true; },
          "has its relocations packed in a form this machine's loader does not apply"},
+        // Linked by lld with pages of 16 KiB, the part made read-only after relocation on over the pages left
+        // without access into the next segment's first, whose data it made read-only; without section headers,
+        // which would tell it too.
+        {"relro-into-the-next-segment", lld_large_pages_,
+         [&](std::string& image) {
+             image.resize(segments_end(image));
+             std::uint64_t next = 0;  // the first page of the last loadable segment, the data's
+             for (auto [at, p] : program_headers(image))
+                 if (p.p_type == PT_LOAD) next = p.p_vaddr / page * page;
+             return change_segment(image, PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = next + page - p.p_vaddr; });
+         },
+         "is damaged: its part made read-only after relocation is not inside a writable segment"},
     });
 }
 
