@@ -54,14 +54,18 @@ void read_sections(elf::library_file& file) {
 // program headers, the dynamic table and the section headers must all give alike. What lies behind them (code,
 // data, the relocations themselves) is the loader's to trust, as for any library: a file damaged there can
 // still fault.
-HRESULT check_library_file(const std::string& path, std::string* reason) {
-    elf::library_file file;
-    // Non-blocking, so that a FIFO named as a library cannot stall the open.
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file.fd < 0) {
-        int e = errno;
-        return refuse(e == ENOENT ? MODULE_E_NOTFOUND : E_ACCESSDENIED, reason, std::strerror(e));
+int open_library_file(const std::string& path, HRESULT* hr, std::string* reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        *hr = refuse(e == ENOENT ? MODULE_E_NOTFOUND : E_ACCESSDENIED, reason, std::strerror(e));
     }
+    return fd;
+}
+
+HRESULT check_library_file(int fd, std::string* reason) {
+    elf::library_file file;
+    file.fd = fd;
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) return refuse(E_FAIL, reason, std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return refuse(MODULE_E_BADFORMAT, reason, "is a directory");

@@ -57,10 +57,6 @@ const ElfW(Dyn) * dynamic_values::entry(ElfW(Sxword) tag) const {
     return d == last.end() || d->d_tag != tag ? nullptr : &*d;
 }
 
-library_file::~library_file() {
-    if (fd >= 0) ::close(fd);
-}
-
 bool library_file::read(void* buffer, std::uint64_t count, std::uint64_t offset) const {
     if (!inside(offset, count, size)) return false;
     auto* p = static_cast<unsigned char*>(buffer);

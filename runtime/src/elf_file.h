@@ -103,7 +103,7 @@ struct dynamic_values {
     }
 };
 
-// A library file open for reading, and its headers as far as the checks have read them.
+// A library file open for reading (not closed with this), and its headers as far as the checks have read them.
 struct library_file {
     int fd = -1;
     std::uint64_t size = 0;
@@ -119,7 +119,6 @@ struct library_file {
     library_file() = default;
     library_file(const library_file&) = delete;
     library_file& operator=(const library_file&) = delete;
-    ~library_file();
 
     bool read(void* buffer, std::uint64_t size, std::uint64_t offset) const;
     // `count` values of T at `address` of the image, read from the bytes of the file mapped there; none when the

@@ -1,30 +1,39 @@
 #include "comrt/module.h"
 
 #include "elf_check.h"
+#include "module_file.h"
 
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace comrt {
 
 namespace {
+
+// The names the loader knows the runtime's loads by, each with the path the load was given: a load names its file
+// by the descriptor it checked the file through.
+struct load_names {
+    std::mutex lock;
+    std::map<std::string, std::string> paths;
+};
+
+load_names& names() {
+    static auto* n = new load_names;
+    return *n;
+}
 
 // Modules are told apart by their load address (the ELF base the dynamic linker reports).
 const void* module_base(const void* address) {
     Dl_info info{};
     if (!address || !dladdr(address, &info)) return nullptr;
     return info.dli_fbase;
-}
-
-std::string module_path(const void* address) {
-    Dl_info info{};
-    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
-    return info.dli_fname;
 }
 
 struct resource_registry {
@@ -120,11 +129,20 @@ HRESULT FindModuleResource(const void* address, const char* type, int name, cons
     return RESOURCE_E_NOTFOUND;
 }
 
+std::string module_file(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
+    auto& n = names();
+    std::lock_guard g(n.lock);
+    auto path = n.paths.find(info.dli_fname);
+    return path == n.paths.end() ? info.dli_fname : path->second;
+}
+
 HRESULT GetModuleFileName(const void* address, BSTR* result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     return guarded([&] {
-        std::string path = module_path(address);
+        std::string path = module_file(address);
         if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
         *result = bstr(to_utf16(path)).detach();
     });
@@ -134,7 +152,7 @@ HRESULT GetModuleFolder(const void* address, BSTR* result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     return guarded([&] {
-        std::string path = module_path(address);
+        std::string path = module_file(address);
         if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
         if (char* real = realpath(path.c_str(), nullptr)) {
             path = real;
@@ -200,31 +218,87 @@ constexpr const char* component_entry_points[] = {"DllGetClassObject", "DllCanUn
 // Loading is rare, and the loader serialises it anyway.
 std::mutex loading;
 
+// The name a load gives the loader for the file open as `fd`: the descriptor's, spelled as no load before spelled
+// it. The loader takes a name it has loaded for that library without opening it, and keeps every name a library
+// was loaded by while the library lives (some are never unloaded); descriptors' numbers come back. The n-th load
+// spells n in binary, least bit first, "./" for a one and "/" for a zero, between the folder and the number.
+std::string loader_name(int fd) {
+    static std::uint64_t loads = 0;  // counted under `loading`
+    std::string name = "/proc/self/fd/";
+    for (std::uint64_t n = loads++; n != 0; n >>= 1) name += n & 1 ? "./" : "/";
+    return name + std::to_string(fd);
+}
+
+// `text` with every `name` in it replaced by `file`.
+std::string renamed(std::string text, const std::string& name, const std::string& file) {
+    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + file.size()))
+        text.replace(at, name.size(), file);
+    return text;
+}
+
+// Forgets the names of loads no library the loader holds goes by.
+void forget_unloaded_names() {
+    std::set<std::string> live;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name) static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+            return 0;
+        },
+        &live);
+    auto& n = names();
+    std::lock_guard g(n.lock);
+    std::erase_if(n.paths, [&](const auto& entry) { return !live.contains(entry.first); });
+}
+
+struct descriptor {
+    int fd;
+    ~descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 HRESULT load_module(const char* path, module** result, std::string* reason) {
     if (!*path) return refuse(MODULE_E_NOTFOUND, reason, "no file named");
     // A bare name is a file here, not a name for the loader to look up on its search path.
     std::string name = path;
     std::string file = std::strchr(path, '/') ? name : "./" + name;
-    if (HRESULT hr = check_library_file(file, reason); failed(hr)) return hr;
+    // The file is opened once: the loader loads what was checked, through the same descriptor, whatever the
+    // path names by then.
+    HRESULT hr = S_OK;
+    const descriptor opened{open_library_file(file, &hr, reason)};
+    if (opened.fd < 0) return hr;
+    if (failed(hr = check_library_file(opened.fd, reason))) return hr;
 
     std::lock_guard held(loading);
-    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string loaded_as = loader_name(opened.fd);
+    {
+        auto& n = names();
+        std::lock_guard g(n.lock);
+        n.paths.emplace(loaded_as, file);  // before the library's initialisation asks for its file
+    }
+    void* h = dlopen(loaded_as.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* why = dlerror();
-        return refuse(MODULE_E_BADFORMAT, reason, why ? why : "the loader refused it");
+        const std::string told = why ? renamed(why, loaded_as, file) : "the loader refused it";
+        forget_unloaded_names();
+        return refuse(MODULE_E_BADFORMAT, reason, told);
     }
-    for (const char* name : component_entry_points) {
-        if (!dlsym(h, name)) {
+    for (const char* entry_point : component_entry_points) {
+        if (!dlsym(h, entry_point)) {
             dlclose(h);
+            forget_unloaded_names();
             return refuse(PROC_E_NOTFOUND, reason,
-                          std::string("is not a component library: it does not export ") + name);
+                          std::string("is not a component library: it does not export ") + entry_point);
         }
     }
     link_map* lm = nullptr;
     dlinfo(h, RTLD_DI_LINKMAP, &lm);
+    // A library loaded already goes by the name of its first load.
+    if (!lm || loaded_as != lm->l_name) forget_unloaded_names();
     auto* m = new (std::nothrow) module{h, lm ? reinterpret_cast<const void*>(lm->l_addr) : nullptr, std::move(name)};
     if (!m) {
         dlclose(h);
+        forget_unloaded_names();
         return E_OUTOFMEMORY;
     }
     // The ELF base of a shared object equals l_addr; dladdr reports the same value for its addresses.
@@ -251,6 +325,7 @@ HRESULT UnloadModule(module* m) {
     if (!m) return E_POINTER;
     int rc = dlclose(m->handle);
     delete m;
+    guarded(forget_unloaded_names);
     return rc == 0 ? S_OK : E_FAIL;
 }
 

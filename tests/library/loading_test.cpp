@@ -2,10 +2,12 @@
 // it, with a code and a reason in words, and nothing crashes.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -552,8 +554,8 @@ TEST_F(Loading, FilesThatAreNoLibrary) {
     EXPECT_EQ(load(fifo), std::make_pair(MODULE_E_BADFORMAT, std::string("is not a regular file")));
     // A shared object of the system loads, but is no component library.
     auto [hr, reason] = load("/proc/self/exe");
-    EXPECT_EQ(hr, MODULE_E_BADFORMAT) << reason;  // the loader's own words: an executable
-    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(hr, MODULE_E_BADFORMAT) << reason;  // the loader's own words: an executable, named as it was given
+    EXPECT_EQ(reason.rfind("/proc/self/exe: ", 0), 0u) << reason;
 }
 
 TEST_F(Loading, ASharedObjectWithoutTheEntryPointsIsNoComponentLibrary) {
@@ -589,6 +591,101 @@ TEST_F(Loading, RandomBytesAndTruncationsNeverCrash) {
             EXPECT_FALSE(reason.empty()) << keep;
         }
     }
+}
+
+// A library whose initialisation holds the loader until a byte comes: it writes one to the first descriptor the
+// environment's DD_HOLD_LOADER names, then waits for one on the second.
+constexpr const char* loader_holder_source = R"(#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+__attribute__((constructor)) static void hold() {
+    int ready = -1, release = -1;
+    const char* fds = std::getenv("DD_HOLD_LOADER");
+    if (!fds || std::sscanf(fds, "%d %d", &ready, &release) != 2) return;
+    char byte = 1;
+    if (write(ready, &byte, 1) == 1) (void)!read(release, &byte, 1);
+}
+)";
+
+// Whether the thread `tid` of this process waits on a lock, as it does for the loader's.
+bool waiting_on_a_lock(pid_t tid) {
+    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_futex;
+}
+
+// The file a library's path names replaced while its load waits for the loader (another thread's load holds the
+// loader, its initialisation waiting), after the check: what is loaded is the file that was checked, opened once.
+// Loaded by the path a second time, the replacement (a system library, which exports none of the entry points)
+// would be loaded unchecked.
+TEST_F(Loading, AFileReplacedAfterItsCheckIsNotWhatIsLoaded) {
+    const fs::path holder = dir_ / "holder.so";
+    ASSERT_TRUE(testing_support::build_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, loader_holder_source, holder));
+    std::string libm;
+    for (const char* p : {"/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6",
+                          "/lib/aarch64-linux-gnu/libm.so.6", "/lib64/libm.so.6"})
+        if (fs::exists(p)) libm = p;
+    if (libm.empty()) GTEST_SKIP() << "no C math library at a known place";
+    const std::string path = file("replaced.so", library_);
+    const std::string replacement = file("replacement.so", "");
+    fs::copy_file(libm, replacement, fs::copy_options::overwrite_existing);
+    outcome o = in_child([&]() -> std::pair<HRESULT, std::string> {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return {E_FAIL, "no pipe"};
+        ::setenv("DD_HOLD_LOADER", (std::to_string(ready[1]) + " " + std::to_string(release[0])).c_str(), 1);
+        std::thread holding([&] { ::dlopen(holder.c_str(), RTLD_NOW | RTLD_LOCAL); });
+        char byte = 0;
+        if (::read(ready[0], &byte, 1) != 1) return {E_FAIL, "the holder did not hold the loader"};
+        std::atomic<pid_t> loading_thread{0};
+        std::pair<HRESULT, std::string> loaded{E_FAIL, {}};
+        std::vector<std::string> exports;
+        std::thread loading([&] {
+            loading_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+            module* m = nullptr;
+            loaded.first = LoadModule(path.c_str(), &m, &loaded.second);
+            if (m) ModuleExports(m, &exports), UnloadModule(m);
+        });
+        // Waiting on the loader, past the check, for a while: not a passing lock of the allocator's.
+        for (int waited = 0; waited < 20;) {
+            ::usleep(5000);
+            waited = loading_thread && waiting_on_a_lock(loading_thread) ? waited + 1 : 0;
+        }
+        fs::rename(replacement, path);
+        const bool released = ::write(release[1], &byte, 1) == 1;
+        holding.join();
+        loading.join();
+        if (!released) return {E_FAIL, "the holder was not released"};
+        if (succeeded(loaded.first) && std::ranges::find(exports, "DllGetClassObject") == exports.end())
+            return {E_FAIL, "what was loaded is not the library checked"};
+        return loaded;
+    });
+    ASSERT_TRUE(o.reported) << "status " << o.status;
+    EXPECT_EQ(o.hr, S_OK) << o.reason;
+}
+
+// Two files loaded in turn, each through a descriptor closed after its load, both of one number: the second is a
+// library of its own, not the first that the loader knows by that descriptor's name while it lives.
+TEST_F(Loading, FilesLoadedThroughOneDescriptorNumberAreLibrariesOfTheirOwn) {
+    const std::string first = file("first.so", library_), second = file("second.so", library_);
+    outcome o = in_child([&]() -> std::pair<HRESULT, std::string> {
+        module *a = nullptr, *b = nullptr;
+        std::string reason;
+        if (HRESULT hr = LoadModule(first.c_str(), &a, &reason); failed(hr)) return {hr, reason};
+        HRESULT hr = LoadModule(second.c_str(), &b, &reason);
+        const bool apart = b && ModuleAddress(a) != ModuleAddress(b);
+        BSTR name = nullptr;
+        if (b) GetModuleFileName(ModuleAddress(b), &name);
+        const std::string named = name ? to_utf8(bstr_view(name)) : "";
+        SysFreeString(name);
+        if (b) UnloadModule(b);
+        UnloadModule(a);
+        if (failed(hr)) return {hr, reason};
+        if (!apart) return {E_FAIL, "the second load is the first library"};
+        return {S_OK, named};
+    });
+    ASSERT_TRUE(o.reported) << "status " << o.status;
+    EXPECT_EQ(o.hr, S_OK) << o.reason;
+    EXPECT_EQ(o.reason, second) << "the second library's file";
 }
 
 }  // namespace
