@@ -188,6 +188,8 @@ struct module {
     void* handle;
     const void* base;
     std::string path;
+    ElfW(Addr) load_address;  // where the loader placed the image
+    library_symbols symbols;  // as the check found them in the file
 };
 
 namespace {
@@ -267,7 +269,8 @@ HRESULT load_module(const char* path, module** result, std::string* reason) {
     HRESULT hr = S_OK;
     const descriptor opened{open_library_file(file, &hr, reason)};
     if (opened.fd < 0) return hr;
-    if (failed(hr = check_library_file(opened.fd, reason))) return hr;
+    library_symbols symbols;
+    if (failed(hr = check_library_file(opened.fd, reason, &symbols))) return hr;
 
     std::lock_guard held(loading);
     const std::string loaded_as = loader_name(opened.fd);
@@ -295,7 +298,9 @@ HRESULT load_module(const char* path, module** result, std::string* reason) {
     dlinfo(h, RTLD_DI_LINKMAP, &lm);
     // A library loaded already goes by the name of its first load.
     if (!lm || loaded_as != lm->l_name) forget_unloaded_names();
-    auto* m = new (std::nothrow) module{h, lm ? reinterpret_cast<const void*>(lm->l_addr) : nullptr, std::move(name)};
+    const ElfW(Addr) load_address = lm ? lm->l_addr : 0;
+    auto* m = new (std::nothrow)
+        module{h, reinterpret_cast<const void*>(load_address), std::move(name), load_address, symbols};
     if (!m) {
         dlclose(h);
         forget_unloaded_names();
@@ -363,82 +368,21 @@ HRESULT ModuleUnregisterServer(module* m) {
     return failed(hr) ? hr : f();
 }
 
-namespace {
-
-// What the addresses of a library's dynamic table are relative to once it is loaded: the loader relocates them in
-// place only where the table is writable, and a linker may make it read-only, leaving them as the file gives them.
-ElfW(Addr) dynamic_address_base(const link_map* lm) {
-    struct search {
-        const link_map* lm;
-        bool read_only = false;
-    } s{lm};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* s = static_cast<search*>(data);
-            if (info->dlpi_addr != s->lm->l_addr) return 0;
-            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& p = info->dlpi_phdr[i];
-                if (p.p_type == PT_DYNAMIC &&
-                    info->dlpi_addr + p.p_vaddr == reinterpret_cast<ElfW(Addr)>(s->lm->l_ld)) {
-                    s->read_only = !(p.p_flags & PF_W);
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &s);
-    return s.read_only ? lm->l_addr : 0;
-}
-
-}  // namespace
-
+// The symbols the file's symbol hash table counts, read from the image the loader mapped from that file.
 HRESULT ModuleExports(module* m, std::vector<std::string>* result) {
     if (!m || !result) return E_POINTER;
     result->clear();
-    link_map* lm = nullptr;
-    if (dlinfo(m->handle, RTLD_DI_LINKMAP, &lm) != 0 || !lm) return E_FAIL;
-    const ElfW(Sym)* symtab = nullptr;
-    const char* strtab = nullptr;
-    const ElfW(Word)* hash = nullptr;
-    const std::uint32_t* gnu_hash = nullptr;
-    const ElfW(Addr) base = dynamic_address_base(lm);
-    for (const ElfW(Dyn)* d = lm->l_ld; d->d_tag != DT_NULL; ++d) {
-        const ElfW(Addr) address = base + d->d_un.d_ptr;
-        switch (d->d_tag) {
-        case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym)*>(address); break;
-        case DT_STRTAB: strtab = reinterpret_cast<const char*>(address); break;
-        case DT_HASH: hash = reinterpret_cast<const ElfW(Word)*>(address); break;
-        case DT_GNU_HASH: gnu_hash = reinterpret_cast<const std::uint32_t*>(address); break;
-        default: break;
-        }
-    }
-    if (!symtab || !strtab) return E_FAIL;
+    const library_symbols& symbols = m->symbols;
+    if (!symbols.count) return E_FAIL;
+    const auto* table = reinterpret_cast<const ElfW(Sym)*>(m->load_address + symbols.table);
+    const auto* names = reinterpret_cast<const char*>(m->load_address + symbols.names);
     return guarded([&] {
-        std::size_t count = 0;
-        if (hash) {
-            count = hash[1];
-        } else if (gnu_hash) {
-            // The number of symbols is one past the highest index reached through the buckets and chains.
-            std::uint32_t nbuckets = gnu_hash[0], symoffset = gnu_hash[1], bloom = gnu_hash[2];
-            const auto* buckets = gnu_hash + 4 + bloom * (sizeof(ElfW(Addr)) / 4);
-            const auto* chain = buckets + nbuckets;
-            std::uint32_t last = 0;
-            for (std::uint32_t b = 0; b < nbuckets; ++b)
-                if (buckets[b] > last) last = buckets[b];
-            if (last >= symoffset) {
-                while (!(chain[last - symoffset] & 1)) ++last;
-                count = last + 1;
-            } else {
-                count = symoffset;
-            }
-        } else {
-            throw hresult_error(E_FAIL);
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const ElfW(Sym)& s = symtab[i];
+        for (std::uint64_t i = 0; i < *symbols.count; ++i) {
+            const ElfW(Sym)& s = table[i];
             if (s.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(s.st_info) != STT_FUNC) continue;
             if (ELF64_ST_BIND(s.st_info) != STB_GLOBAL && ELF64_ST_BIND(s.st_info) != STB_WEAK) continue;
-            result->emplace_back(strtab + s.st_name);
+            if (s.st_name >= symbols.names_size) continue;
+            result->emplace_back(names + s.st_name, ::strnlen(names + s.st_name, symbols.names_size - s.st_name));
         }
     });
 }

@@ -200,7 +200,7 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
         {"second-thread-local-segment", plain_, segment(PT_GNU_EH_FRAME, [](auto& p) { p.p_type = PT_TLS; }),
          "is damaged: it has two thread-local segments"},
         {"thread-local-segment-removed", plain_, segment(PT_TLS, [](auto& p) { p.p_type = PT_NULL; }),
-         "is damaged: it has thread-local data but no thread-local segment"},
+         "is damaged: it relocates thread-local data but has no thread-local segment"},
         {"relro-one-page-later", product_,
          segment(PT_GNU_RELRO, [&](auto& p) { p.p_offset += page, p.p_vaddr += page, p.p_paddr += page; }),
          "is damaged: its part made read-only after relocation covers data written later",
@@ -215,7 +215,7 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
          [](std::string& image) {
              return gnu_hash_header(image, {{2, 2}});
          },
-         "is damaged: its dynamic table and its section headers disagree on the symbol hash table"},
+         "is damaged: its dynamic table and its section headers disagree on the GNU symbol hash table"},
         // The table the loader walks, naming a library by a string of the string table that names none.
         {"needed-version-of-no-library", product_,
          [](std::string& image) {
@@ -276,7 +276,7 @@ TEST_F(LinkedLibraries, DamageThatKilledTheProcessIsRefused) {
              image.resize(segments_end(image));
              return change_segment(image, PT_TLS, 0, [](auto& p) { p.p_type = PT_NULL; });
          },
-         "is damaged: it has thread-local data but no thread-local segment"},
+         "is damaged: it relocates thread-local data but has no thread-local segment"},
         {"relocations-packed-for-android", android_, [](std::string&) { return true; },
          "has its relocations packed in a form this machine's loader does not apply"},
         // Linked by lld with pages of 16 KiB, the part made read-only after relocation on over the pages left
