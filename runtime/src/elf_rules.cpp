@@ -204,4 +204,10 @@ const char* broken_rule(const library_file& file) {
     return nullptr;
 }
 
+std::vector<const char*> rule_reasons() {
+    std::vector<const char*> reasons;
+    for (const rule& r : rules) reasons.push_back(r.reason);
+    return reasons;
+}
+
 }  // namespace comrt::elf

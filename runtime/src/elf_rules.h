@@ -9,6 +9,8 @@ namespace comrt::elf {
 
 // The first rule the file breaks, in words; null when it keeps them all.
 const char* broken_rule(const library_file& file);
+// Every rule's reason, in the order the rules are applied.
+std::vector<const char*> rule_reasons();
 
 // Whether every segment of `type` keeps `rule`.
 template <class Rule>
