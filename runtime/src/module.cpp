@@ -138,6 +138,15 @@ std::string module_file(const void* address) {
     return path == n.paths.end() ? info.dli_fname : path->second;
 }
 
+std::string module_real_file(const void* address) {
+    std::string path = module_file(address);
+    if (char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    return path;
+}
+
 HRESULT GetModuleFileName(const void* address, BSTR* result) {
     if (!result) return E_POINTER;
     *result = nullptr;
@@ -152,12 +161,8 @@ HRESULT GetModuleFolder(const void* address, BSTR* result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     return guarded([&] {
-        std::string path = module_file(address);
+        const std::string path = module_real_file(address);
         if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
         auto slash = path.rfind('/');
         std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         *result = bstr(to_utf16(folder)).detach();

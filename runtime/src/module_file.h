@@ -9,5 +9,7 @@ namespace comrt {
 // with "./" before it), where the loader knows the library by the descriptor it was loaded through; the loader's
 // name for a library loaded otherwise; empty when no library holds the address.
 std::string module_file(const void* address);
+// The same file as a full path with its links followed, where it can be; empty when no library holds the address.
+std::string module_real_file(const void* address);
 
 }  // namespace comrt

@@ -321,12 +321,8 @@ HRESULT RegistryRead(std::vector<std::pair<std::string, std::string>>* result) {
 HRESULT ServerRegister(const void* address, const server_data& data) {
     return guarded([&] {
         // The file's name as its load had it: bytes that are not UTF-8 must be seen, not replaced.
-        std::string path = module_file(address);
+        const std::string path = module_real_file(address);
         if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
         registry_lines entries = entries_of(path, data);
         for (auto& [k, v] : entries)
             if (!holdable(k) || !holdable(v)) throw hresult_error(REGDB_E_INVALIDVALUE);
