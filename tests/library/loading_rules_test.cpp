@@ -267,317 +267,325 @@ std::vector<damaged> LoadingRules::damages() {
     return {
         // The file and its ELF header.
         {"empty", product_, keep(0), "is empty"},
-        {"text", product_, replaced_by("hello, world\n"), "is not an ELF file"},
-        {"magic-only", product_, keep(4), incomplete_header},
-        {"header-one-byte-short", product_, keep(sizeof(ElfW(Ehdr)) - 1), incomplete_header},
-        {"another-machine", product_, header([](auto& h) { h.e_machine = EM_ARM; }),
-         "is an ELF file for another kind of machine"},
-        {"executable", product_, header([](auto& h) { h.e_type = ET_EXEC; }), "is not an ELF shared object"},
-        {"no-program-headers", product_, keep(sizeof(ElfW(Ehdr))), program_headers_outside},
-        {"program-header-size", product_, header([](auto& h) { ++h.e_phentsize; }), program_headers_outside},
+            {"text", product_, replaced_by("hello, world\n"), "is not an ELF file"},
+            {"magic-only", product_, keep(4), incomplete_header},
+            {"header-one-byte-short", product_, keep(sizeof(ElfW(Ehdr)) - 1), incomplete_header},
+            {"another-machine", product_, header([](auto& h) { h.e_machine = EM_ARM; }),
+             "is an ELF file for another kind of machine"},
+            {"executable", product_, header([](auto& h) { h.e_type = ET_EXEC; }), "is not an ELF shared object"},
+            {"no-program-headers", product_, keep(sizeof(ElfW(Ehdr))), program_headers_outside},
+            {"program-header-size", product_, header([](auto& h) { ++h.e_phentsize; }), program_headers_outside},
 
-        // The loadable segments.
-        {"one-page", product_, keep(4096), outside_the_file},
-        {"one-byte-short", product_, keep([](auto& image) { return segments_end(image) - 1; }), outside_the_file},
-        {"file-part-longer-than-memory", product_, load(1, [](auto& p) { ++p.p_filesz; }),
-         "is damaged: a loadable segment takes more bytes from the file than it has in memory"},
-        {"alignment", product_, load(2, [](auto& p) { p.p_align = 0x1800; }),
-         "is damaged: a loadable segment's alignment is not a power of two"},
-        {"misaligned", product_, load(1, [](auto& p) { p.p_vaddr += 0x10; }),
-         "is damaged: a loadable segment's place in the file and its address disagree within a page"},
-        {"unknown-permission", product_, load(2, [](auto& p) { p.p_flags |= 0x10; }),
-         "is damaged: a loadable segment has permissions other than reading, writing and executing"},
-        {"unreadable", product_, load(0, [](auto& p) { p.p_flags &= ~PF_R; }),
-         "is damaged: a loadable segment is not readable"},
-        {"read-only-zero-fill", product_, load(1, [](auto& p) { p.p_filesz -= 0x10; }),
-         "is damaged: a loadable segment that is not writable is longer in memory than in the file"},
-        {"overlap", product_,
-         [](std::string& image) {
-             const ElfW(Phdr) text = program_headers(image)[1].header;
-             return change_segment(image, PT_LOAD, 2, [&](auto& p) {
-                 p.p_vaddr = text.p_vaddr + (p.p_offset - text.p_offset) % 0x1000;
-             });
-         },
-         "is damaged: its loadable segments overlap or are out of order"},
-        {"no-loadable-segment", product_,
-         [](std::string& image) {
-             while (change_segment(image, PT_LOAD, 0, [](auto& p) { p.p_type = PT_NULL; })) {}
-             return true;
-         },
-         "has no loadable segment"},
+            // The loadable segments.
+            {"one-page", product_, keep(4096), outside_the_file},
+            {"one-byte-short", product_, keep([](auto& image) { return segments_end(image) - 1; }), outside_the_file},
+            {"file-part-longer-than-memory", product_, load(1, [](auto& p) { ++p.p_filesz; }),
+             "is damaged: a loadable segment takes more bytes from the file than it has in memory"},
+            {"alignment", product_, load(2, [](auto& p) { p.p_align = 0x1800; }),
+             "is damaged: a loadable segment's alignment is not a power of two"},
+            {"misaligned", product_, load(1, [](auto& p) { p.p_vaddr += 0x10; }),
+             "is damaged: a loadable segment's place in the file and its address disagree within a page"},
+            {"unknown-permission", product_, load(2, [](auto& p) { p.p_flags |= 0x10; }),
+             "is damaged: a loadable segment has permissions other than reading, writing and executing"},
+            {"unreadable", product_, load(0, [](auto& p) { p.p_flags &= ~PF_R; }),
+             "is damaged: a loadable segment is not readable"},
+            {"read-only-zero-fill", product_, load(1, [](auto& p) { p.p_filesz -= 0x10; }),
+             "is damaged: a loadable segment that is not writable is longer in memory than in the file"},
+            {"overlap", product_,
+             [](std::string& image) {
+                 const ElfW(Phdr) text = program_headers(image)[1].header;
+                 return change_segment(image, PT_LOAD, 2, [&](auto& p) {
+                     p.p_vaddr = text.p_vaddr + (p.p_offset - text.p_offset) % 0x1000;
+                 });
+             },
+             "is damaged: its loadable segments overlap or are out of order"},
+            {"no-loadable-segment", product_,
+             [](std::string& image) {
+                 while (change_segment(image, PT_LOAD, 0, [](auto& p) { p.p_type = PT_NULL; })) {}
+                 return true;
+             },
+             "has no loadable segment"},
 
-        // The headers the loader takes one of.
-        {"two-dynamic", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_DYNAMIC; }),
-         "is damaged: it has two dynamic segments"},
-        {"two-thread-local", plain_, segment(PT_GNU_EH_FRAME, [](auto& p) { p.p_type = PT_TLS; }),
-         "is damaged: it has two thread-local segments"},
-        {"two-read-only-parts", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_GNU_RELRO; }),
-         "is damaged: it has two parts made read-only after relocation"},
-        {"two-unwinding", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_GNU_EH_FRAME; }),
-         "is damaged: it has two unwinding segments"},
+            // The headers the loader takes one of.
+            {"two-dynamic", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_DYNAMIC; }),
+             "is damaged: it has two dynamic segments"},
+            {"two-thread-local", plain_, segment(PT_GNU_EH_FRAME, [](auto& p) { p.p_type = PT_TLS; }),
+             "is damaged: it has two thread-local segments"},
+            {"two-read-only-parts", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_GNU_RELRO; }),
+             "is damaged: it has two parts made read-only after relocation"},
+            {"two-unwinding", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_GNU_EH_FRAME; }),
+             "is damaged: it has two unwinding segments"},
 
-        // What the loader reads and protects in the image.
-        {"headers-unmapped", product_, load(0, [](auto& p) {
-             p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000, p.p_memsz -= 0x1000;
-         }), "is damaged: its program headers are not in its first loadable segment"},
-        {"headers-elsewhere", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_PHDR; }),
-         "is damaged: its program headers' segment places them elsewhere than its first loadable segment maps them"},
-        {"dynamic-half-an-entry-longer", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_filesz += 8; }),
-         "is damaged: its dynamic segment is not a whole number of aligned entries"},
-        {"dynamic-moved", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_vaddr += 0x100000000; }), dynamic_unmapped},
-        {"dynamic-file-and-memory-disagree", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_offset += 8; }),
-         dynamic_unmapped},
-        {"dynamic-unmapped", product_,
-         [](std::string& image) {
-             std::uint64_t dynamic = 0;
-             change_segment(image, PT_DYNAMIC, 0, [&](auto& p) { dynamic = p.p_vaddr; });
-             return change_header<ElfW(Phdr)>(
-                 image, program_headers(image),
-                 [&](auto& p) { return p.p_type == PT_LOAD && dynamic - p.p_vaddr < p.p_memsz; }, 0,
-                 [](auto& p) { p.p_type = PT_NULL; });
-         },
-         dynamic_unmapped},
-        // The loader protects whole pages: a page past the writable segment's last page, or a page of read-only
-        // data.
-        {"relro-beyond", product_,
-         [](std::string& image) {
-             const std::uint64_t end = page_end(last_load(image));
-             return change_segment(image, PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = end + page - p.p_vaddr; });
-         },
-         relro_unwritable},
-        {"relro-read-only", product_, segment(PT_GNU_RELRO, [](auto& p) { p.p_vaddr = 0, p.p_memsz = 2 * page; }),
-         relro_unwritable},
-        // Linked by lld with pages of 16 KiB: on over the pages left without access into the next segment's
-        // first, whose data it made read-only.
-        {"relro-into-the-next-segment", lld_large_pages_, without_sections([](std::string& image) {
-             const std::uint64_t next = last_load(image).p_vaddr / page * page;
-             return change_segment(image, PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = next + page - p.p_vaddr; });
-         }),
-         relro_unwritable},
-        {"unwinding-unmapped", product_, segment(PT_GNU_EH_FRAME, [](auto& p) { p.p_vaddr += 0x1000000; }),
-         "is damaged: its unwinding segment is not inside a loadable segment"},
-        {"note-unmapped", product_,
-         segment(PT_NOTE, [](auto& p) { p.p_align = sizeof(ElfW(Addr)), p.p_vaddr += 0x100000000; }),
-         "is damaged: a note the loader reads is not inside a loadable segment"},
-        {"thread-local-image-unmapped", plain_, tls([](auto& p) { p.p_vaddr += 0x100000000; }),
-         "is damaged: its thread-local data's initial image is not inside a loadable segment"},
-        {"thread-local-image-larger", plain_, tls([](auto& p) { p.p_memsz = p.p_filesz - 1; }), image_larger},
-        {"thread-local-empty-with-an-image", plain_, tls([](auto& p) { p.p_memsz = 0; }), image_larger},
-        {"thread-local-size-2^62", plain_, tls([](auto& p) { p.p_memsz = std::uint64_t{1} << 62; }),
-         thread_local_larger},
-        {"thread-local-size-past-the-bound", plain_, tls([](auto& p) { p.p_memsz = thread_local_bound + 1; }),
-         thread_local_larger},
-        {"thread-local-alignment-2^62", plain_, tls([](auto& p) { p.p_align = std::uint64_t{1} << 62; }),
-         thread_local_alignment},
-        {"thread-local-alignment-past-the-bound", plain_, tls([](auto& p) { p.p_align = 2 * thread_local_bound; }),
-         thread_local_alignment},
-        {"thread-local-alignment-zero", plain_, tls([](auto& p) { p.p_align = 0; }), thread_local_alignment},
-        {"no-dynamic", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_type = PT_NULL; }), "has no dynamic segment"},
+            // What the loader reads and protects in the image.
+            {"headers-unmapped", product_,
+             load(0,
+                  [](auto& p) {
+                      p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000,
+                          p.p_memsz -= 0x1000;
+                  }),
+             "is damaged: its program headers are not in its first loadable segment"},
+            {"headers-elsewhere", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_PHDR; }),
+             "is damaged: its program headers' segment places them elsewhere than its first loadable segment maps them"},
+            {"dynamic-half-an-entry-longer", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_filesz += 8; }),
+             "is damaged: its dynamic segment is not a whole number of aligned entries"},
+            {"dynamic-moved", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_vaddr += 0x100000000; }),
+             dynamic_unmapped},
+            {"dynamic-file-and-memory-disagree", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_offset += 8; }),
+             dynamic_unmapped},
+            {"dynamic-unmapped", product_,
+             [](std::string& image) {
+                 std::uint64_t dynamic = 0;
+                 change_segment(image, PT_DYNAMIC, 0, [&](auto& p) { dynamic = p.p_vaddr; });
+                 return change_header<ElfW(Phdr)>(
+                     image, program_headers(image),
+                     [&](auto& p) { return p.p_type == PT_LOAD && dynamic - p.p_vaddr < p.p_memsz; }, 0,
+                     [](auto& p) { p.p_type = PT_NULL; });
+             },
+             dynamic_unmapped},
+            // The loader protects whole pages: a page past the writable segment's last page, or a page of read-only
+            // data.
+            {"relro-beyond", product_,
+             [](std::string& image) {
+                 const std::uint64_t end = page_end(last_load(image));
+                 return change_segment(image, PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = end + page - p.p_vaddr; });
+             },
+             relro_unwritable},
+            {"relro-read-only", product_, segment(PT_GNU_RELRO, [](auto& p) { p.p_vaddr = 0, p.p_memsz = 2 * page; }),
+             relro_unwritable},
+            // Linked by lld with pages of 16 KiB: on over the pages left without access into the next segment's
+            // first, whose data it made read-only.
+            {"relro-into-the-next-segment", lld_large_pages_, without_sections([](std::string& image) {
+                 const std::uint64_t next = last_load(image).p_vaddr / page * page;
+                 return change_segment(image, PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = next + page - p.p_vaddr; });
+             }),
+             relro_unwritable},
+            {"unwinding-unmapped", product_, segment(PT_GNU_EH_FRAME, [](auto& p) { p.p_vaddr += 0x1000000; }),
+             "is damaged: its unwinding segment is not inside a loadable segment"},
+            {"note-unmapped", product_,
+             segment(PT_NOTE, [](auto& p) { p.p_align = sizeof(ElfW(Addr)), p.p_vaddr += 0x100000000; }),
+             "is damaged: a note the loader reads is not inside a loadable segment"},
+            {"thread-local-image-unmapped", plain_, tls([](auto& p) { p.p_vaddr += 0x100000000; }),
+             "is damaged: its thread-local data's initial image is not inside a loadable segment"},
+            {"thread-local-image-larger", plain_, tls([](auto& p) { p.p_memsz = p.p_filesz - 1; }), image_larger},
+            {"thread-local-empty-with-an-image", plain_, tls([](auto& p) { p.p_memsz = 0; }), image_larger},
+            {"thread-local-size-2^62", plain_, tls([](auto& p) { p.p_memsz = std::uint64_t{1} << 62; }),
+             thread_local_larger},
+            {"thread-local-size-past-the-bound", plain_, tls([](auto& p) { p.p_memsz = thread_local_bound + 1; }),
+             thread_local_larger},
+            {"thread-local-alignment-2^62", plain_, tls([](auto& p) { p.p_align = std::uint64_t{1} << 62; }),
+             thread_local_alignment},
+            {"thread-local-alignment-past-the-bound", plain_, tls([](auto& p) { p.p_align = 2 * thread_local_bound; }),
+             thread_local_alignment},
+            {"thread-local-alignment-zero", plain_, tls([](auto& p) { p.p_align = 0; }), thread_local_alignment},
+            {"no-dynamic", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_type = PT_NULL; }),
+             "has no dynamic segment"},
 
-        // The dynamic table by itself.
-        {"dynamic-table-unended", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_filesz = p.p_memsz = 16; }),
-         "is damaged: its dynamic table has no end"},
-        {"symbols-outside", product_, dynamic(DT_SYMTAB, [](auto& d) { d.d_un.d_ptr += 0x10000000; }),
-         outside_the_image},
-        {"code-unmapped", product_, load(1, [](auto& p) { p.p_type = PT_NULL; }), outside_the_image},
-        {"code-not-executable", product_, load(1, [](auto& p) { p.p_flags = PF_R; }),
-         "is damaged: its dynamic table names code in a segment that is not executable"},
-        {"string-outside", product_, value(DT_NEEDED, 0x7FFFFFFF),
-         "is damaged: its dynamic table names a string outside its string table"},
-        // The loader steps through these tables by the size of their structures, asserting it (reading a missing
-        // one through a null pointer).
-        {"rela-entry-size", plain_, value(DT_RELAENT, 7), entry_size},
-        {"rela-entry-size-left-out", plain_, left_out(DT_RELAENT), entry_size},
-        // A tag given twice counts by its last entry: a later count of relative relocations turned into a second
-        // entry size.
-        {"rela-entry-size-given-twice", plain_, retag(DT_RELACOUNT, DT_RELAENT), entry_size},
-        // The table as relocations without addends, its entry size still that of those with them.
-        {"rel-entry-size", plain_,
-         all_of({retag(DT_RELA, DT_REL), retag(DT_RELASZ, DT_RELSZ), retag(DT_RELAENT, DT_RELENT)}), entry_size},
-        {"relr-entry-size", packed_, value(DT_RELRENT, 16), entry_size},
-        {"relr-entry-size-left-out", packed_, left_out(DT_RELRENT), entry_size},
-        {"symbol-entry-size", plain_, value(DT_SYMENT, 7), entry_size},
-        {"symbol-entry-size-left-out", plain_, left_out(DT_SYMENT), entry_size},
-        {"linkage-relocation-kind", plain_, value(DT_PLTREL, 99), relocation_kind},
+            // The dynamic table by itself.
+            {"dynamic-table-unended", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_filesz = p.p_memsz = 16; }),
+             "is damaged: its dynamic table has no end"},
+            {"symbols-outside", product_, dynamic(DT_SYMTAB, [](auto& d) { d.d_un.d_ptr += 0x10000000; }),
+             outside_the_image},
+            {"code-unmapped", product_, load(1, [](auto& p) { p.p_type = PT_NULL; }), outside_the_image},
+            {"code-not-executable", product_, load(1, [](auto& p) { p.p_flags = PF_R; }),
+             "is damaged: its dynamic table names code in a segment that is not executable"},
+            {"string-outside", product_, value(DT_NEEDED, 0x7FFFFFFF),
+             "is damaged: its dynamic table names a string outside its string table"},
+            // The loader steps through these tables by the size of their structures, asserting it (reading a missing
+            // one through a null pointer).
+            {"rela-entry-size", plain_, value(DT_RELAENT, 7), entry_size},
+            {"rela-entry-size-left-out", plain_, left_out(DT_RELAENT), entry_size},
+            // A tag given twice counts by its last entry: a later count of relative relocations turned into a second
+            // entry size.
+            {"rela-entry-size-given-twice", plain_, retag(DT_RELACOUNT, DT_RELAENT), entry_size},
+            // The table as relocations without addends, its entry size still that of those with them.
+            {"rel-entry-size", plain_,
+             all_of({retag(DT_RELA, DT_REL), retag(DT_RELASZ, DT_RELSZ), retag(DT_RELAENT, DT_RELENT)}), entry_size},
+            {"relr-entry-size", packed_, value(DT_RELRENT, 16), entry_size},
+            {"relr-entry-size-left-out", packed_, left_out(DT_RELRENT), entry_size},
+            {"symbol-entry-size", plain_, value(DT_SYMENT, 7), entry_size},
+            {"symbol-entry-size-left-out", plain_, left_out(DT_SYMENT), entry_size},
+            {"linkage-relocation-kind", plain_, value(DT_PLTREL, 99), relocation_kind},
 #if defined(__x86_64__) || defined(__aarch64__)
-        // These machines' loaders take relocations with addends only.
-        {"linkage-relocation-kind-without-addends", plain_, value(DT_PLTREL, DT_REL), relocation_kind},
+            // These machines' loaders take relocations with addends only.
+            {"linkage-relocation-kind-without-addends", plain_, value(DT_PLTREL, DT_REL), relocation_kind},
 #endif
-        {"packed-in-another-systems-form", plain_, retag(DT_RELACOUNT, 0x60000011), foreign_packing},
-        {"relocations-packed-for-android", android_, [](std::string&) { return true; }, foreign_packing},
-        {"relocations-size-part-of-an-entry", product_, dynamic(DT_RELASZ, [](auto& d) { d.d_un.d_val -= 8; }),
-         "is damaged: its dynamic table gives a table a size that is no whole number of entries"},
-        // The loader reads these through a null pointer when they are left out, or (the linkage table left
-        // unrelocated) the library's first call to another faults.
-        {"rela-size-left-out", plain_, left_out(DT_RELASZ), value_left_out},
-        {"relr-size-left-out", packed_, left_out(DT_RELRSZ), value_left_out},
-        {"linkage-size-left-out", plain_, left_out(DT_PLTRELSZ), value_left_out},
-        {"linkage-relocations-left-out", plain_, left_out(DT_JMPREL), value_left_out},
-        {"linkage-kind-left-out", plain_, left_out(DT_PLTREL), value_left_out},
-        {"initialisation-size-left-out", plain_, left_out(DT_INIT_ARRAYSZ), value_left_out},
-        {"finalisation-size-left-out", plain_, left_out(DT_FINI_ARRAYSZ), value_left_out},
-        {"symbols-left-out", plain_, left_out(DT_SYMTAB), value_left_out},
-        {"strings-left-out", plain_, left_out(DT_STRTAB), value_left_out},
-        {"symbol-versions-left-out", plain_, left_out(DT_VERSYM), value_left_out},
-        {"needed-versions-left-out", plain_, left_out(DT_VERNEED), value_left_out},
-        {"relocations-left-out", product_, left_out(DT_RELA), without_table},
-        {"packed-relocations-left-out", packed_, left_out(DT_RELR), without_table},
-        {"finalisation-array-left-out", product_, left_out(DT_FINI_ARRAY), without_table},
-        {"needed-versions-uncounted", product_, left_out(DT_VERNEEDNUM),
-         "is damaged: its dynamic table gives a version table without its count"},
+            {"packed-in-another-systems-form", plain_, retag(DT_RELACOUNT, 0x60000011), foreign_packing},
+            {"relocations-packed-for-android", android_, [](std::string&) { return true; }, foreign_packing},
+            {"relocations-size-part-of-an-entry", product_, dynamic(DT_RELASZ, [](auto& d) { d.d_un.d_val -= 8; }),
+             "is damaged: its dynamic table gives a table a size that is no whole number of entries"},
+            // The loader reads these through a null pointer when they are left out, or (the linkage table left
+            // unrelocated) the library's first call to another faults.
+            {"rela-size-left-out", plain_, left_out(DT_RELASZ), value_left_out},
+            {"relr-size-left-out", packed_, left_out(DT_RELRSZ), value_left_out},
+            {"linkage-size-left-out", plain_, left_out(DT_PLTRELSZ), value_left_out},
+            {"linkage-relocations-left-out", plain_, left_out(DT_JMPREL), value_left_out},
+            {"linkage-kind-left-out", plain_, left_out(DT_PLTREL), value_left_out},
+            {"initialisation-size-left-out", plain_, left_out(DT_INIT_ARRAYSZ), value_left_out},
+            {"finalisation-size-left-out", plain_, left_out(DT_FINI_ARRAYSZ), value_left_out},
+            {"symbols-left-out", plain_, left_out(DT_SYMTAB), value_left_out},
+            {"strings-left-out", plain_, left_out(DT_STRTAB), value_left_out},
+            {"symbol-versions-left-out", plain_, left_out(DT_VERSYM), value_left_out},
+            {"needed-versions-left-out", plain_, left_out(DT_VERNEED), value_left_out},
+            {"relocations-left-out", product_, left_out(DT_RELA), without_table},
+            {"packed-relocations-left-out", packed_, left_out(DT_RELR), without_table},
+            {"finalisation-array-left-out", product_, left_out(DT_FINI_ARRAY), without_table},
+            {"needed-versions-uncounted", product_, left_out(DT_VERNEEDNUM),
+             "is damaged: its dynamic table gives a version table without its count"},
 
-        // The tables it names.
-        {"relocations-size-zero", product_, value(DT_RELASZ, 0), overcounted},
-        {"relocations-size-one", product_, value(DT_RELASZ, sizeof(ElfW(Rela))), overcounted},
-        // One more than the relative relocations the linker counted: the next is another kind.
-        {"relative-count", plain_, dynamic(DT_RELACOUNT, [](auto& d) { ++d.d_un.d_val; }),
-         "is damaged: its dynamic table counts relocations as relative that are not"},
-        {"symbol-hash-bloom-of-3", product_, gnu_hash_header({{2, 3}}), hash_header},
-        // Sizes of 4 GB, which a check that allocated before it looked asked of memory.
-        {"symbol-hash-of-a-billion-words", product_, gnu_hash_header({{0, 0x1FFFFFF0}, {2, 0x10000000}}),
-         hash_header},
-        // The unwinding table's index read as the header of a SysV hash table: a billion buckets.
-        {"sysv-hash-at-the-unwinding-index", sysv_,
-         [](std::string& image) {
-             const std::uint64_t index = section_address(image, ".eh_frame_hdr");
-             return index && change_dynamic_entry(image, DT_HASH, [&](auto& d) { d.d_un.d_ptr = index; });
-         },
-         hash_header},
-        // The names moved into memory the loader zeroes, the last segment made longer for them.
-        {"strings-in-zeroes", product_,
-         [](std::string& image) {
-             const ElfW(Phdr) data = last_load(image);
-             return change_header<ElfW(Phdr)>(
-                        image, program_headers(image), [&](auto& p) { return p.p_vaddr == data.p_vaddr; }, 0,
-                        [](auto& p) { p.p_memsz += 0x10000; }) &&
-                    change_dynamic_entry(image, DT_STRTAB,
-                                         [&](auto& d) { d.d_un.d_ptr = data.p_vaddr + data.p_memsz; });
-         },
-         "is damaged: its string table lies where the file gives no bytes"},
-        // The loader sizes its table of versions by the highest index defined, and looked a symbol's version up
-        // past its end.
-        {"needed-version-index-gone", product_, highest_needed_aux([](auto& a) { a.vna_other = 0; }),
-         undefined_version},
-        {"symbol-version-of-no-table", product_,
-         entry_of<ElfW(Half)>(SHT_GNU_versym, sizeof(ElfW(Half)), [](auto& v) { v = 0x40; }), undefined_version},
-        {"needed-version-index-twice", product_,
-         [](std::string& image) {
-             std::uint16_t other = 0;
-             return needed_aux(1, 0, [&](auto& a) { other = a.vna_other; })(image) &&
-                    needed_aux(0, 0, [&](auto& a) { a.vna_other = other; })(image);
-         },
-         defined_twice},
-        {"defined-version-index-twice", versioned_,
-         entry_of<ElfW(Verdef)>(SHT_GNU_verdef, verdef + sizeof(ElfW(Verdaux)), [](auto& v) { v.vd_ndx = 1; }),
-         defined_twice},
-        {"auxiliary-link-onto-its-entry", product_, needed_entry(0, [](auto& v) { v.vn_aux = 0; }), unlinked},
-        {"definition-link-onto-its-entry", versioned_, entry_of<ElfW(Verdef)>(SHT_GNU_verdef, 0, [](auto& v) {
-             v.vd_aux = 0;
-         }), unlinked},
-        // The first entry's next one in the middle of its own first auxiliary entry, walked already.
-        {"link-into-an-entry", product_, needed_entry(0, [](auto& v) { v.vn_next = v.vn_aux + 8; }), unlinked},
-        {"link-out-of-the-table", product_, needed_aux(1, 0, [](auto& a) { a.vna_next = 0xFFFFFFF0; }), unlinked},
-        {"auxiliary-entries-miscounted", product_, needed_entry(1, [](auto& v) { ++v.vn_cnt; }), miscounted},
-        {"needed-versions-miscounted", product_, dynamic(DT_VERNEEDNUM, [](auto& d) { ++d.d_un.d_val; }), miscounted},
-        {"version-name-outside-the-strings", product_, needed_aux(0, 0, [](auto& a) { a.vna_name = 0x7FFFFFF; }),
-         "is damaged: its version tables name a string outside the string table"},
-        // A needed version naming a library by a string of the string table that names none the file needs.
-        {"needed-version-of-no-library", product_,
-         [](std::string& image) {
-             const auto strings = section_named(image, ".dynstr");
-             if (!strings) return false;
-             const std::size_t at = strings->header.sh_offset,
-                               name = image.find(std::string_view("DllGetClassObject", 18), at);
-             return name != std::string::npos &&
-                    needed_entry(0, [&](auto& v) { v.vn_file = static_cast<ElfW(Word)>(name - at); })(image);
-         },
-         "is damaged: its needed versions name a library it does not need"},
-        // The SysV hash table's count of symbols, which the symbols' versions then do not hold.
-        {"symbol-versions-outside-the-image", sysv_,
-         entry_of<std::uint32_t>(SHT_HASH, 4, [](auto& chains) { chains = 0x10000000; }),
-         "is damaged: its symbols' versions lie outside the image"},
-        {"thread-local-segment-removed", plain_, tls([](auto& p) { p.p_type = PT_NULL; }), thread_local_unrelocatable},
-        {"thread-local-segment-removed-without-section-headers", plain_,
-         without_sections(tls([](auto& p) { p.p_type = PT_NULL; })), thread_local_unrelocatable},
-        // An entry the loader does without (the count of relative relocations) turned into a filter of the empty
-        // name, which the loader takes for the program itself: it killed the process at the unload.
-        {"filter-of-no-name", product_, dynamic(DT_RELACOUNT, [](auto& d) { d.d_tag = DT_FILTER, d.d_un.d_val = 0; }),
-         unnamed_filter},
-        {"auxiliary-filter-of-no-name", plain_,
-         dynamic(DT_RELACOUNT, [](auto& d) { d.d_tag = DT_AUXILIARY, d.d_un.d_val = 0; }), unnamed_filter},
+            // The tables it names.
+            {"relocations-size-zero", product_, value(DT_RELASZ, 0), overcounted},
+            {"relocations-size-one", product_, value(DT_RELASZ, sizeof(ElfW(Rela))), overcounted},
+            // One more than the relative relocations the linker counted: the next is another kind.
+            {"relative-count", plain_, dynamic(DT_RELACOUNT, [](auto& d) { ++d.d_un.d_val; }),
+             "is damaged: its dynamic table counts relocations as relative that are not"},
+            {"symbol-hash-bloom-of-3", product_, gnu_hash_header({{2, 3}}), hash_header},
+            // Sizes of 4 GB, which a check that allocated before it looked asked of memory.
+            {"symbol-hash-of-a-billion-words", product_, gnu_hash_header({{0, 0x1FFFFFF0}, {2, 0x10000000}}),
+             hash_header},
+            // The unwinding table's index read as the header of a SysV hash table: a billion buckets.
+            {"sysv-hash-at-the-unwinding-index", sysv_,
+             [](std::string& image) {
+                 const std::uint64_t index = section_address(image, ".eh_frame_hdr");
+                 return index && change_dynamic_entry(image, DT_HASH, [&](auto& d) { d.d_un.d_ptr = index; });
+             },
+             hash_header},
+            // The names moved into memory the loader zeroes, the last segment made longer for them.
+            {"strings-in-zeroes", product_,
+             [](std::string& image) {
+                 const ElfW(Phdr) data = last_load(image);
+                 return change_header<ElfW(Phdr)>(
+                            image, program_headers(image), [&](auto& p) { return p.p_vaddr == data.p_vaddr; }, 0,
+                            [](auto& p) { p.p_memsz += 0x10000; }) &&
+                        change_dynamic_entry(image, DT_STRTAB,
+                                             [&](auto& d) { d.d_un.d_ptr = data.p_vaddr + data.p_memsz; });
+             },
+             "is damaged: its string table lies where the file gives no bytes"},
+            // The loader sizes its table of versions by the highest index defined, and looked a symbol's version up
+            // past its end.
+            {"needed-version-index-gone", product_, highest_needed_aux([](auto& a) { a.vna_other = 0; }),
+             undefined_version},
+            {"symbol-version-of-no-table", product_,
+             entry_of<ElfW(Half)>(SHT_GNU_versym, sizeof(ElfW(Half)), [](auto& v) { v = 0x40; }), undefined_version},
+            {"needed-version-index-twice", product_,
+             [](std::string& image) {
+                 std::uint16_t other = 0;
+                 return needed_aux(1, 0, [&](auto& a) { other = a.vna_other; })(image) &&
+                        needed_aux(0, 0, [&](auto& a) { a.vna_other = other; })(image);
+             },
+             defined_twice},
+            {"defined-version-index-twice", versioned_,
+             entry_of<ElfW(Verdef)>(SHT_GNU_verdef, verdef + sizeof(ElfW(Verdaux)), [](auto& v) { v.vd_ndx = 1; }),
+             defined_twice},
+            {"auxiliary-link-onto-its-entry", product_, needed_entry(0, [](auto& v) { v.vn_aux = 0; }), unlinked},
+            {"definition-link-onto-its-entry", versioned_,
+             entry_of<ElfW(Verdef)>(SHT_GNU_verdef, 0, [](auto& v) { v.vd_aux = 0; }), unlinked},
+            // The first entry's next one in the middle of its own first auxiliary entry, walked already.
+            {"link-into-an-entry", product_, needed_entry(0, [](auto& v) { v.vn_next = v.vn_aux + 8; }), unlinked},
+            {"link-out-of-the-table", product_, needed_aux(1, 0, [](auto& a) { a.vna_next = 0xFFFFFFF0; }), unlinked},
+            {"auxiliary-entries-miscounted", product_, needed_entry(1, [](auto& v) { ++v.vn_cnt; }), miscounted},
+            {"needed-versions-miscounted", product_, dynamic(DT_VERNEEDNUM, [](auto& d) { ++d.d_un.d_val; }),
+             miscounted},
+            {"version-name-outside-the-strings", product_, needed_aux(0, 0, [](auto& a) { a.vna_name = 0x7FFFFFF; }),
+             "is damaged: its version tables name a string outside the string table"},
+            // A needed version naming a library by a string of the string table that names none the file needs.
+            {"needed-version-of-no-library", product_,
+             [](std::string& image) {
+                 const auto strings = section_named(image, ".dynstr");
+                 if (!strings) return false;
+                 const std::size_t at = strings->header.sh_offset,
+                                   name = image.find(std::string_view("DllGetClassObject", 18), at);
+                 return name != std::string::npos &&
+                        needed_entry(0, [&](auto& v) { v.vn_file = static_cast<ElfW(Word)>(name - at); })(image);
+             },
+             "is damaged: its needed versions name a library it does not need"},
+            // The SysV hash table's count of symbols, which the symbols' versions then do not hold.
+            {"symbol-versions-outside-the-image", sysv_,
+             entry_of<std::uint32_t>(SHT_HASH, 4, [](auto& chains) { chains = 0x10000000; }),
+             "is damaged: its symbols' versions lie outside the image"},
+            {"thread-local-segment-removed", plain_, tls([](auto& p) { p.p_type = PT_NULL; }),
+             thread_local_unrelocatable},
+            {"thread-local-segment-removed-without-section-headers", plain_,
+             without_sections(tls([](auto& p) { p.p_type = PT_NULL; })), thread_local_unrelocatable},
+            // An entry the loader does without (the count of relative relocations) turned into a filter of the empty
+            // name, which the loader takes for the program itself: it killed the process at the unload.
+            {"filter-of-no-name", product_,
+             dynamic(DT_RELACOUNT, [](auto& d) { d.d_tag = DT_FILTER, d.d_un.d_val = 0; }), unnamed_filter},
+            {"auxiliary-filter-of-no-name", plain_,
+             dynamic(DT_RELACOUNT, [](auto& d) { d.d_tag = DT_AUXILIARY, d.d_un.d_val = 0; }), unnamed_filter},
 
-        // The section headers.
-        {"file-part-over-zeroes", product_,
-         segment_where([](auto& p) { return p.p_type == PT_LOAD && p.p_memsz > p.p_filesz; },
-                       [](auto&, auto& p) { p.p_filesz += 16; }),
-         "is damaged: its section headers and its loadable segments disagree on where a section lies"},
-        {"code-asks-writing", product_, named(".text", [](auto& s) { s.sh_flags |= SHF_WRITE; }),
-         "is damaged: a section lies in a segment that does not grant the writing or execution it asks"},
-        {"dynamic-section-shorter", product_, section(SHT_DYNAMIC, 0, [](auto& s) { s.sh_size -= 16; }),
-         "is damaged: its dynamic segment and its dynamic section disagree"},
-        {"unwinding-section-longer", product_, named(".eh_frame_hdr", [](auto& s) { s.sh_size += 4; }),
-         "is damaged: its unwinding segment and its section disagree"},
-        {"dynamic-symbols-moved", product_, section(SHT_DYNSYM, 0, moved(sizeof(ElfW(Sym)))),
-         disagree_on("the dynamic symbols")},
-        {"dynamic-names-moved", product_, named(".dynstr", moved(8)), disagree_on("the dynamic symbols' names")},
-        {"sysv-hash-moved", sysv_, section(SHT_HASH, 0, moved(8)), disagree_on("the SysV symbol hash table")},
-        {"gnu-hash-moved", product_, section(SHT_GNU_HASH, 0, moved(8)), disagree_on("the GNU symbol hash table")},
-        {"symbol-hash-bloom-of-2", product_, gnu_hash_header({{2, 2}}), disagree_on("the GNU symbol hash table")},
-        {"relocations-moved", product_, named(".rela.dyn", moved(sizeof(ElfW(Rela)))),
-         disagree_on("the relocations with addends")},
-        {"packed-relocations-moved", packed_, section(SHT_RELR, 0, moved(-8)),
-         disagree_on("the packed relative relocations")},
-        {"linkage-relocations-moved", product_, named(".rela.plt", moved(-std::int64_t{sizeof(ElfW(Rela))})),
-         disagree_on("the linkage table's relocations")},
-        {"linkage-relocations-size-zero", product_, value(DT_PLTRELSZ, 0),
-         disagree_on("the linkage table's relocations")},
-        {"initialisation-functions-moved", product_, section(SHT_INIT_ARRAY, 0, moved(8)),
-         disagree_on("the initialisation functions")},
-        {"finalisation-functions-moved", product_, section(SHT_FINI_ARRAY, 0, moved(8)),
-         disagree_on("the finalisation functions")},
-        {"initialisation-functions-run-before", product_,
-         all_of({retag(DT_INIT_ARRAY, DT_PREINIT_ARRAY), retag(DT_INIT_ARRAYSZ, DT_PREINIT_ARRAYSZ)}),
-         disagree_on("the functions run before initialisation")},
-        {"symbol-versions-moved", product_, section(SHT_GNU_versym, 0, moved(sizeof(ElfW(Half)))),
-         disagree_on("the symbol versions")},
-        {"needed-versions-moved", product_, section(SHT_GNU_verneed, 0, moved(verneed)),
-         disagree_on("the needed versions")},
-        {"defined-versions-moved", versioned_, section(SHT_GNU_verdef, 0, moved(4)),
-         disagree_on("the defined versions")},
-        {"global-offset-table-moved", product_, named(".got.plt", moved(8)), disagree_on("the global offset table")},
-        {"finalisation-not-code", product_, named(".fini", [](auto& s) { s.sh_flags &= ~SHF_EXECINSTR; }),
-         "is damaged: its dynamic table names code outside every section of code"},
-        {"finalisation-function-moved-into-code", plain_, dynamic(DT_FINI, [](auto& d) { d.d_un.d_val += 4; }),
-         no_function},
-        // The linkage table's first entry starts a section of code but is no function: it jumps to the loader's
-        // resolver.
-        {"initialisation-function-at-the-linkage-table", plain_,
-         [](std::string& image) {
-             const std::uint64_t linkage = section_address(image, ".plt");
-             return linkage && change_dynamic_entry(image, DT_INIT, [&](auto& d) { d.d_un.d_val = linkage; });
-         },
-         no_function},
-        {"unwinding-table-as-a-hash-table", product_, named(".eh_frame", [](auto& s) { s.sh_type = SHT_HASH; }),
-         unnamed_table},
-        // GNU ld writes the string table's size before the relocations.
-        {"dynamic-table-ended-at-its-relocations", plain_, retag(DT_RELA, DT_NULL), unnamed_table},
-        {"thread-local-section-without-segment", product_, named(".data", [](auto& s) { s.sh_flags |= SHF_TLS; }),
-         "is damaged: it has thread-local sections but no thread-local segment"},
-        {"thread-local-image-longer", plain_, tls([](auto& p) { p.p_filesz += 4; }), tls_disagree},
-        {"thread-local-segment-without-sections", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_TLS; }),
-         tls_disagree},
-        // Linked by GNU ld, the writable segment's part made read-only after relocation moved on a page, over its
-        // data.
-        {"relro-one-page-later", plain_,
-         segment(PT_GNU_RELRO, [](auto& p) { p.p_offset += page, p.p_vaddr += page, p.p_paddr += page; }),
-         "is damaged: its part made read-only after relocation covers data written later"},
-        // The global offset table named as data written later, inside the part made read-only after relocation.
-        {"relro-over-data", product_,
-         [](std::string& image) {
-             const auto data = section_named(image, ".data");
-             return data && change_named_section(image, ".got", [&](auto& s) { s.sh_name = data->header.sh_name; });
-         },
-         "is damaged: its part made read-only after relocation covers data written later"},
+            // The section headers.
+            {"file-part-over-zeroes", product_,
+             segment_where([](auto& p) { return p.p_type == PT_LOAD && p.p_memsz > p.p_filesz; },
+                           [](auto&, auto& p) { p.p_filesz += 16; }),
+             "is damaged: its section headers and its loadable segments disagree on where a section lies"},
+            {"code-asks-writing", product_, named(".text", [](auto& s) { s.sh_flags |= SHF_WRITE; }),
+             "is damaged: a section lies in a segment that does not grant the writing or execution it asks"},
+            {"dynamic-section-shorter", product_, section(SHT_DYNAMIC, 0, [](auto& s) { s.sh_size -= 16; }),
+             "is damaged: its dynamic segment and its dynamic section disagree"},
+            {"unwinding-section-longer", product_, named(".eh_frame_hdr", [](auto& s) { s.sh_size += 4; }),
+             "is damaged: its unwinding segment and its section disagree"},
+            {"dynamic-symbols-moved", product_, section(SHT_DYNSYM, 0, moved(sizeof(ElfW(Sym)))),
+             disagree_on("the dynamic symbols")},
+            {"dynamic-names-moved", product_, named(".dynstr", moved(8)), disagree_on("the dynamic symbols' names")},
+            {"sysv-hash-moved", sysv_, section(SHT_HASH, 0, moved(8)), disagree_on("the SysV symbol hash table")},
+            {"gnu-hash-moved", product_, section(SHT_GNU_HASH, 0, moved(8)), disagree_on("the GNU symbol hash table")},
+            {"symbol-hash-bloom-of-2", product_, gnu_hash_header({{2, 2}}), disagree_on("the GNU symbol hash table")},
+            {"relocations-moved", product_, named(".rela.dyn", moved(sizeof(ElfW(Rela)))),
+             disagree_on("the relocations with addends")},
+            {"packed-relocations-moved", packed_, section(SHT_RELR, 0, moved(-8)),
+             disagree_on("the packed relative relocations")},
+            {"linkage-relocations-moved", product_, named(".rela.plt", moved(-std::int64_t{sizeof(ElfW(Rela))})),
+             disagree_on("the linkage table's relocations")},
+            {"linkage-relocations-size-zero", product_, value(DT_PLTRELSZ, 0),
+             disagree_on("the linkage table's relocations")},
+            {"initialisation-functions-moved", product_, section(SHT_INIT_ARRAY, 0, moved(8)),
+             disagree_on("the initialisation functions")},
+            {"finalisation-functions-moved", product_, section(SHT_FINI_ARRAY, 0, moved(8)),
+             disagree_on("the finalisation functions")},
+            {"initialisation-functions-run-before", product_,
+             all_of({retag(DT_INIT_ARRAY, DT_PREINIT_ARRAY), retag(DT_INIT_ARRAYSZ, DT_PREINIT_ARRAYSZ)}),
+             disagree_on("the functions run before initialisation")},
+            {"symbol-versions-moved", product_, section(SHT_GNU_versym, 0, moved(sizeof(ElfW(Half)))),
+             disagree_on("the symbol versions")},
+            {"needed-versions-moved", product_, section(SHT_GNU_verneed, 0, moved(verneed)),
+             disagree_on("the needed versions")},
+            {"defined-versions-moved", versioned_, section(SHT_GNU_verdef, 0, moved(4)),
+             disagree_on("the defined versions")},
+            {"global-offset-table-named-further-on", product_, dynamic(DT_PLTGOT, [](auto& d) { d.d_un.d_ptr += 8; }),
+             disagree_on("the global offset table")},
+            {"finalisation-not-code", product_, named(".fini", [](auto& s) { s.sh_flags &= ~SHF_EXECINSTR; }),
+             "is damaged: its dynamic table names code outside every section of code"},
+            {"finalisation-function-moved-into-code", plain_, dynamic(DT_FINI, [](auto& d) { d.d_un.d_val += 4; }),
+             no_function},
+            // The linkage table's first entry starts a section of code but is no function: it jumps to the loader's
+            // resolver.
+            {"initialisation-function-at-the-linkage-table", plain_,
+             [](std::string& image) {
+                 const std::uint64_t linkage = section_address(image, ".plt");
+                 return linkage && change_dynamic_entry(image, DT_INIT, [&](auto& d) { d.d_un.d_val = linkage; });
+             },
+             no_function},
+            {"unwinding-table-as-a-hash-table", product_, named(".eh_frame", [](auto& s) { s.sh_type = SHT_HASH; }),
+             unnamed_table},
+            // GNU ld writes the string table's size before the relocations.
+            {"dynamic-table-ended-at-its-relocations", plain_, retag(DT_RELA, DT_NULL), unnamed_table},
+            {"thread-local-section-without-segment", product_, named(".data", [](auto& s) { s.sh_flags |= SHF_TLS; }),
+             "is damaged: it has thread-local sections but no thread-local segment"},
+            {"thread-local-image-longer", plain_, tls([](auto& p) { p.p_filesz += 4; }), tls_disagree},
+            {"thread-local-segment-without-sections", product_, segment(PT_NOTE, [](auto& p) { p.p_type = PT_TLS; }),
+             tls_disagree},
+            // Linked by GNU ld, the writable segment's part made read-only after relocation moved on a page, over its
+            // data.
+            {"relro-one-page-later", plain_,
+             segment(PT_GNU_RELRO, [](auto& p) { p.p_offset += page, p.p_vaddr += page, p.p_paddr += page; }),
+             "is damaged: its part made read-only after relocation covers data written later"},
+            // The global offset table named as data written later, inside the part made read-only after relocation.
+            {"relro-over-data", product_,
+             [](std::string& image) {
+                 const auto data = section_named(image, ".data");
+                 return data && change_named_section(image, ".got", [&](auto& s) { s.sh_name = data->header.sh_name; });
+             },
+             "is damaged: its part made read-only after relocation covers data written later"},
     };
 }
 
