@@ -148,10 +148,11 @@ const std::vector<ElfW(Shdr)>& library_file::sections() const {
     if (!sections_) {
         sections_.emplace();
         const ElfW(Ehdr)& h = header_;
-        std::vector<ElfW(Shdr)> sections(h.e_shnum);
-        if (h.e_shoff != 0 && h.e_shentsize == sizeof(ElfW(Shdr)) &&
-            read(sections.data(), sections.size() * sizeof(ElfW(Shdr)), h.e_shoff))
-            *sections_ = std::move(sections);
+        const std::uint64_t bytes = std::uint64_t{h.e_shnum} * sizeof(ElfW(Shdr));
+        if (h.e_shoff != 0 && h.e_shentsize == sizeof(ElfW(Shdr)) && inside(h.e_shoff, bytes, size_)) {
+            sections_->resize(h.e_shnum);
+            read(sections_->data(), bytes, h.e_shoff);
+        }
         for (const ElfW(Shdr) & s : *sections_)
             if (s.sh_flags & SHF_ALLOC) by_address_.push_back(&s);
         std::ranges::stable_sort(by_address_, {}, [](const ElfW(Shdr) * s) { return s->sh_addr; });
