@@ -243,18 +243,21 @@ std::string renamed(std::string text, const std::string& name, const std::string
     return text;
 }
 
-// Forgets the names of loads no library the loader holds goes by.
-void forget_unloaded_names() {
-    std::set<std::string> live;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            if (info->dlpi_name) static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
-            return 0;
-        },
-        &live);
-    auto& n = names();
-    std::lock_guard g(n.lock);
-    std::erase_if(n.paths, [&](const auto& entry) { return !live.contains(entry.first); });
+// Forgets the names of loads no library the loader holds goes by; without the memory to tell, they are kept (no
+// load names a library by one of them again).
+void forget_unloaded_names() noexcept {
+    guarded([] {
+        std::set<std::string> live;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* data) {
+                if (info->dlpi_name) static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+                return 0;
+            },
+            &live);
+        auto& n = names();
+        std::lock_guard g(n.lock);
+        std::erase_if(n.paths, [&](const auto& entry) { return !live.contains(entry.first); });
+    });
 }
 
 struct descriptor {
@@ -335,7 +338,7 @@ HRESULT UnloadModule(module* m) {
     if (!m) return E_POINTER;
     int rc = dlclose(m->handle);
     delete m;
-    guarded(forget_unloaded_names);
+    forget_unloaded_names();
     return rc == 0 ? S_OK : E_FAIL;
 }
 
