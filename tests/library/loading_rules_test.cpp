@@ -186,6 +186,10 @@ damage gnu_hash_header(std::vector<std::pair<int, std::uint32_t>> words) {
 // ---- the libraries --------------------------------------------------------------------------------------------
 
 class LoadingRules : public ::testing::Test {
+public:
+    // The rows; the libraries they damage are built for the test that loads them.
+    static std::vector<damaged> damages();
+
 protected:
     static void SetUpTestSuite() {
         fs::create_directories(dir());
@@ -222,8 +226,6 @@ protected:
     static std::string build(const char* name, const std::vector<std::string>& options) {
         return build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir() / name, options);
     }
-
-    static std::vector<damaged> damages();
 
     static inline std::string product_, plain_, packed_, sysv_, versioned_, android_, lld_large_pages_;
 };
@@ -608,10 +610,10 @@ TEST_F(LoadingRules, EachRuleRefusesTheDamageThatBreaksIt) {
 }
 
 // Every rule has a row above: a rule that stops firing fails its row. The rules of relocations without addends
-// cannot fire where the loader applies none.
-TEST_F(LoadingRules, EveryRuleHasItsRow) {
+// cannot fire where the loader applies none. (The rows' reasons alone: no library is built.)
+TEST(LoadingRulesTable, EveryRuleHasItsRow) {
     std::set<std::string> rows;
-    for (const damaged& d : damages()) rows.insert(d.reason);
+    for (const damaged& d : LoadingRules::damages()) rows.insert(d.reason);
     for (const char* reason : comrt::elf::rule_reasons()) {
 #if defined(__x86_64__) || defined(__aarch64__)
         if (std::string_view(reason).ends_with("the relocations without addends")) continue;
