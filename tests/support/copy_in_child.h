@@ -65,8 +65,8 @@ struct copy_outcome {
 using library_use = std::function<void(comrt::module*, const std::string& path)>;
 
 // `path` loaded by the runtime, used and unloaded in a child process that then exits, running what finalisation
-// is left; a child still running after `seconds` is ended. With `load_memory`, the load may take no more than that
-// many bytes of address space beyond what the child holds.
+// is left (none when the load was refused); a child still running after `seconds` is ended. With `load_memory`,
+// the load may take no more than that many bytes of address space beyond what the child holds.
 inline copy_outcome load_and_use(const std::string& path, const library_use& use,
                                  std::optional<std::uint64_t> load_memory = std::nullopt, unsigned seconds = 30) {
     copy_outcome o;
@@ -100,6 +100,9 @@ inline copy_outcome load_and_use(const std::string& path, const library_use& use
         std::string message(reinterpret_cast<const char*>(&hr), sizeof hr);
         message += reason;
         if (::write(report[1], message.data(), message.size()) != static_cast<ssize_t>(message.size())) ::_exit(2);
+        // A refused copy left nothing loaded to finalise; a process ended at once spares the instrumented build
+        // its leak search.
+        if (comrt::failed(hr)) ::_exit(0);
         std::exit(0);
     }
     ::close(report[1]);
