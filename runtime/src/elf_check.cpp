@@ -1,11 +1,10 @@
-// The check of a library file before the system loader maps it: the file, its ELF header, and then each set of
-// rules over its headers in turn.
+// The check of a library file before the system loader maps it: the file itself, then its headers by the rules
+// (elf_rules.cpp).
 #include "elf_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,78 +19,34 @@ HRESULT refuse(HRESULT hr, std::string* reason, std::string why) {
     return hr;
 }
 
-// The dynamic table up to its end, read where the dynamic segment lies in the file.
-std::string read_dynamic_table(elf::library_file& file) {
-    std::vector<ElfW(Dyn)> table(file.dynamic->p_filesz / sizeof(ElfW(Dyn)));
-    if (!file.read(table.data(), table.size() * sizeof(ElfW(Dyn)), file.dynamic->p_offset)) return "cannot be read";
-    auto end = std::find_if(table.begin(), table.end(), [](const ElfW(Dyn) & d) { return d.d_tag == DT_NULL; });
-    if (end == table.end()) return "is damaged: its dynamic table has no end";
-    table.erase(end, table.end());
-    file.dynamic_table = std::move(table);
-    file.values = {file.dynamic_table};
-    return {};
-}
-
-// The section headers, when the file has them whole; the loader never reads them, so a file cut before them (or
-// without them) is checked without them.
-void read_sections(elf::library_file& file) {
-    const ElfW(Ehdr)& h = file.header;
-    if (h.e_shoff == 0 || h.e_shnum == 0 || h.e_shentsize != sizeof(ElfW(Shdr)) ||
-        !elf::inside(h.e_shoff, std::uint64_t{h.e_shnum} * sizeof(ElfW(Shdr)), file.size))
-        return;
-    std::vector<ElfW(Shdr)> sections(h.e_shnum);
-    if (file.read(sections.data(), sections.size() * sizeof(ElfW(Shdr)), h.e_shoff))
-        file.sections = std::move(sections);
-}
-
 }  // namespace
 
-// The dynamic loader maps a file as its headers describe it, trusting them: a truncated or damaged file then
-// faults on first touch. So the headers are read and checked first, as one account of the image that the
-// program headers, the dynamic table and the section headers must all give alike. What lies behind them (code,
-// data, the relocations themselves) is the loader's to trust, as for any library: a file damaged there can
-// still fault.
-HRESULT check_library_file(const std::string& path, std::string* reason) {
-    elf::library_file file;
-    // Non-blocking, so that a FIFO named as a library cannot stall the open.
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file.fd < 0) {
-        int e = errno;
-        return refuse(e == ENOENT ? MODULE_E_NOTFOUND : E_ACCESSDENIED, reason, std::strerror(e));
+int open_library_file(const std::string& path, HRESULT* hr, std::string* reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        *hr = refuse(e == ENOENT ? MODULE_E_NOTFOUND : E_ACCESSDENIED, reason, std::strerror(e));
     }
+    return fd;
+}
+
+HRESULT check_library_file(int fd, std::string* reason, library_symbols* symbols) {
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return refuse(E_FAIL, reason, std::strerror(errno));
+    if (::fstat(fd, &st) != 0) return refuse(E_FAIL, reason, std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return refuse(MODULE_E_BADFORMAT, reason, "is a directory");
     if (!S_ISREG(st.st_mode)) return refuse(MODULE_E_BADFORMAT, reason, "is not a regular file");
-    file.size = static_cast<std::uint64_t>(st.st_size);
-    if (file.size == 0) return refuse(MODULE_E_BADFORMAT, reason, "is empty");
-
-    ElfW(Ehdr)& header = file.header;
-    unsigned char ident[EI_NIDENT]{};
-    if (!file.read(ident, std::min<std::uint64_t>(sizeof ident, file.size), 0) ||
-        std::memcmp(ident, ELFMAG, SELFMAG) != 0 || file.size < SELFMAG)
-        return refuse(MODULE_E_BADFORMAT, reason, "is not an ELF file");
-    if (file.size < sizeof header || !file.read(&header, sizeof header, 0))
-        return refuse(MODULE_E_BADFORMAT, reason, "is truncated: its ELF header is incomplete");
-    if (header.e_ident[EI_CLASS] != elf::native_class || header.e_ident[EI_DATA] != elf::native_data ||
-        header.e_machine != elf::native_machine)
-        return refuse(MODULE_E_BADFORMAT, reason, "is an ELF file for another kind of machine");
-    if (header.e_type != ET_DYN) return refuse(MODULE_E_BADFORMAT, reason, "is not an ELF shared object");
-    if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
-        !elf::inside(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)), file.size))
-        return refuse(MODULE_E_BADFORMAT, reason, "is truncated or damaged: its program headers lie outside the file");
-    file.segments.resize(header.e_phnum);
-    if (!file.read(file.segments.data(), file.segments.size() * sizeof(ElfW(Phdr)), header.e_phoff))
-        return refuse(MODULE_E_BADFORMAT, reason, "cannot be read");
-
-    read_sections(file);
-
-    std::string why = elf::check_program_headers(file);
-    if (why.empty()) why = read_dynamic_table(file);
-    if (why.empty()) why = elf::check_dynamic_table(file);
-    if (why.empty()) why = elf::check_named_tables(file);
-    if (why.empty()) why = elf::check_sections(file);
-    return why.empty() ? S_OK : refuse(MODULE_E_BADFORMAT, reason, why);
+    if (st.st_size == 0) return refuse(MODULE_E_BADFORMAT, reason, "is empty");
+    try {
+        const elf::library_file file(fd, static_cast<std::uint64_t>(st.st_size));
+        if (const char* why = elf::broken_rule(file)) return refuse(MODULE_E_BADFORMAT, reason, why);
+        if (symbols) {
+            const elf::dynamic_values& values = file.values();
+            *symbols = {values.value(DT_SYMTAB), values.value(DT_STRTAB), values.value(DT_STRSZ), file.hash().symbols};
+        }
+        return S_OK;
+    } catch (const elf::unreadable& e) {
+        return refuse(MODULE_E_BADFORMAT, reason, e.what());
+    }
 }
 
 }  // namespace comrt

@@ -1,14 +1,18 @@
 // A library file's headers as the checks read them: the ELF header, the program headers, the image they map, the
-// dynamic table and, where the file has them, the section headers.
+// dynamic table and, where the file has them, the section headers; and the tables behind them that the checks
+// read, each read once, on first use.
 #pragma once
 
 #include <elf.h>
 #include <link.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace comrt::elf {
@@ -57,7 +61,54 @@ constexpr bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t wh
     return offset <= whole && size <= whole - offset;
 }
 
+// ---- the tables the dynamic table names ---------------------------------------------------------------------
+
+// What a table's entries are.
+enum class table_kind { strings, symbols, hash, relocations, packed_relocations, functions, versions, other };
+
+// What the loader knows of a table the dynamic table names (elf_tables.def says what each field means).
+struct dynamic_table {
+    ElfW(Sxword) tag, size;
+    bool size_read;
+    ElfW(Sxword) count;
+    bool count_written;
+    ElfW(Sxword) entry_size;
+    std::uint64_t entry;
+    table_kind kind;
+    std::array<ElfW(Word), 2> section_types;
+    bool own_sections;
+    const char* words;
+
+    // The size of one entry, by the dynamic table's DT_PLTREL where the table's own kind does not say.
+    std::uint64_t entry_bytes(std::uint64_t relocation_kind) const {
+        return entry ? entry : relocation_size(relocation_kind);
+    }
+    bool held_in(ElfW(Word) type) const {
+        return type != SHT_NULL && (section_types[0] == type || section_types[1] == type);
+    }
+};
+
+inline constexpr dynamic_table dynamic_tables[] = {
+#define DYNAMIC_TABLE(tag, size, size_read, count, count_written, entry_size, entry, kind, section, section2, own, \
+                      words)                                                                                       \
+    {tag, size, size_read, count, count_written, entry_size, entry, table_kind::kind, {section, section2}, own, words},
+#include "elf_tables.def"
+#undef DYNAMIC_TABLE
+};
+
+// The functions the dynamic table names for the loader to call first and last.
+inline constexpr ElfW(Sxword) called_functions[] = {DT_INIT, DT_FINI};
+
+// ---- the image ------------------------------------------------------------------------------------------------
+
 std::uint64_t page_size();
+
+// The pages [start, end) the loader makes read-only after relocation for the part `relro` describes: from the page
+// its start lies in up to the page its end lies in, that page left out; none when its end wraps around.
+struct page_range {
+    std::uint64_t start, end;
+};
+std::optional<page_range> read_only_pages(const ElfW(Phdr) & relro);
 
 // Where the loader maps a loadable segment: [p_vaddr, p_vaddr + p_memsz) of the image, of which the first
 // p_filesz bytes come from [p_offset, p_offset + p_filesz) of the file.
@@ -66,12 +117,15 @@ struct image_layout {
 
     // The load whose memory holds [address, address + size), or null.
     const ElfW(Phdr) * in_memory(std::uint64_t address, std::uint64_t size) const;
-    // The load whose mapped pages hold the pages [start, end): the loader maps whole pages, from the one a load
-    // starts in to the one its memory ends in.
-    const ElfW(Phdr) * in_pages(std::uint64_t start, std::uint64_t end) const;
+    // The load whose mapped pages the pages [start, end) begin in, when they end there or in the pages after it
+    // that no load maps, or null. The loader maps a load's whole pages, from the one it starts in to the one its
+    // memory ends in, and reserves the pages between loads without access: those it can protect as well.
+    const ElfW(Phdr) * holding_pages(std::uint64_t start, std::uint64_t end) const;
     // Where in the file the part [address, address + size) of the image comes from, by one load; none when the
     // loader maps no bytes of the file there.
     std::optional<std::uint64_t> file_offset(std::uint64_t address, std::uint64_t size) const;
+    // How many bytes of the file the load that holds `address` maps from there on.
+    std::uint64_t file_bytes_from(std::uint64_t address) const;
     // The part [offset, offset + size) of the file is mapped where `address` says, by one load.
     bool maps(std::uint64_t offset, std::uint64_t address, std::uint64_t size) const {
         return file_offset(address, size) == offset;
@@ -82,6 +136,10 @@ struct image_layout {
 // its last entry.
 struct dynamic_values {
     std::span<const ElfW(Dyn)> entries;
+    std::vector<ElfW(Dyn)> last;  // each tag's last entry, in order of tag
+
+    dynamic_values() = default;
+    explicit dynamic_values(std::span<const ElfW(Dyn)> table);
 
     const ElfW(Dyn) * entry(ElfW(Sxword) tag) const;
     bool given(ElfW(Sxword) tag) const { return tag != DT_NULL && entry(tag); }
@@ -91,36 +149,128 @@ struct dynamic_values {
     }
 };
 
-// A library file open for reading, and its headers as far as the checks have read them.
-struct library_file {
-    int fd = -1;
-    std::uint64_t size = 0;
-    ElfW(Ehdr) header{};
-    std::vector<ElfW(Phdr)> segments;
-    image_layout image;
-    const ElfW(Phdr) * dynamic = nullptr;
-    std::vector<ElfW(Dyn)> dynamic_table;  // up to, not with, its end
-    dynamic_values values;
-    std::vector<ElfW(Shdr)> sections;  // none when the file has no section headers it can be read by
+// ---- the tables behind the headers, as read ---------------------------------------------------------------------
 
-    library_file() = default;
+// The dynamic string table, and where each of its strings ends: a string is found without reading the table
+// again, however many entries name it.
+struct string_table {
+    std::vector<char> bytes;
+    std::vector<std::uint64_t> ends;  // the places of its null bytes, in order
+
+    // The string at `offset`, when it ends inside the table.
+    std::optional<std::string_view> at(std::uint64_t offset) const;
+};
+
+// The symbol hash table as the loader reads it: the GNU one where the file gives both, as the loader takes it.
+// The GNU table's header gives the number of its buckets, the first symbol it hashes and the words of its bloom
+// filter; its chains of symbols follow the buckets, each running from its bucket's symbol to the next that ends
+// one, so the bucket that starts latest leads furthest. The SysV table's header gives the number of its buckets and
+// of its chains, one for each symbol.
+struct hash_table {
+    bool given = false, gnu = false;
+    std::uint64_t address = 0;
+    bool usable = false;                   // the loader can use its header, and the file gives every word that indexes
+    std::uint64_t first = 0;               // GNU: the first symbol it hashes
+    bool below_first = false;              // GNU: a bucket leads to a symbol it does not hash
+    std::optional<std::uint64_t> words;    // its 4-byte words to the end of its last chain; none: not in the file
+    std::optional<std::uint64_t> symbols;  // the dynamic symbols it counts; none: not in the file
+};
+
+// What is wrong with the version tables, the first thing found walking them as the loader does.
+enum class version_fault {
+    none,
+    unlinked,         // a link leads to no entry of its own inside its table
+    miscounted,       // a count disagrees with its chain
+    unnamed,          // a name lies outside the string table
+    foreign_library,  // a needed version names a library the file does not need
+    defined_twice,    // the tables define one index twice
+    symbols_outside,  // the symbols' versions lie outside the image
+    undefined,        // a symbol's version is an index no table defines
+};
+
+// A read of the file failed where the file has the bytes: the file cannot be read, whatever its headers say.
+struct unreadable : std::runtime_error {
+    unreadable() : std::runtime_error("cannot be read") {}
+};
+
+// A library file open for reading (not closed with this) and its headers. Every reader but `read` expects the
+// rules before its first use (elf_rules.cpp) to hold: the program headers lie in the file before `segments`, the
+// loads are in order before `image`, there is one dynamic segment before `dynamic_table`, and so on.
+class library_file {
+public:
+    library_file(int fd, std::uint64_t size);
     library_file(const library_file&) = delete;
     library_file& operator=(const library_file&) = delete;
-    ~library_file();
 
-    bool read(void* buffer, std::uint64_t size, std::uint64_t offset) const;
+    std::uint64_t size() const { return size_; }
+    // The ELF header, its bytes past the end of a shorter file zero.
+    const ElfW(Ehdr) & header() const { return header_; }
+    // The file's first bytes as an ELF header's identification has them, as many as it has.
+    std::string_view identification() const;
+
+    const std::vector<ElfW(Phdr)>& segments() const;
+    const image_layout& image() const;
+    // The segment of `type` the loader takes, the last; null when there is none.
+    const ElfW(Phdr) * segment(ElfW(Word) type) const;
+    // The thread-local segment, when it describes any data.
+    const ElfW(Phdr) * thread_local_data() const;
+
+    // The dynamic table's entries, up to its end; whether it has one.
+    std::span<const ElfW(Dyn)> dynamic_table() const;
+    bool dynamic_table_ends() const;
+    const dynamic_values& values() const;
+
+    // The section headers; none when the file has none it can be read by. The loader never reads them, so a file
+    // cut before them (or without them) is checked without them.
+    const std::vector<ElfW(Shdr)>& sections() const;
+    // The allocated sections that start at `address`.
+    std::span<const ElfW(Shdr) * const> starting_at(std::uint64_t address) const;
+    // The allocated section that starts at `address` with one of `types`, or null.
+    const ElfW(Shdr) * section_at(std::uint64_t address, std::span<const ElfW(Word)> types) const;
+    // A section's name; empty where the file gives none.
+    std::string_view section_name(const ElfW(Shdr) & s) const;
+
+    // The dynamic string table; null when the file maps no bytes where it lies.
+    const string_table* strings() const;
+    // The symbol hash table the loader reads.
+    const hash_table& hash() const;
+    version_fault versions() const;
+
+    // `count` bytes at `offset` of the file; false when they lie outside it.
+    bool read(void* buffer, std::uint64_t count, std::uint64_t offset) const;
     // `count` values of T at `address` of the image, read from the bytes of the file mapped there; none when the
-    // file maps no bytes there or cannot be read.
+    // file maps no bytes there. Nothing is allocated before the part is known to lie in the file: a count the file
+    // gives costs no more than the file's own size.
     template <class T>
     std::optional<std::vector<T>> read_image(std::uint64_t address, std::uint64_t count) const {
-        if (count > (std::uint64_t{1} << 32) / sizeof(T)) return std::nullopt;
-        const std::optional<std::uint64_t> at = image.file_offset(address, count * sizeof(T));
+        if (count > size_ / sizeof(T)) return std::nullopt;
+        const std::optional<std::uint64_t> at = image().file_offset(address, count * sizeof(T));
+        if (!at) return std::nullopt;
         std::vector<T> values(count);
-        if (!at || !read(values.data(), count * sizeof(T), *at)) return std::nullopt;
+        read(values.data(), count * sizeof(T), *at);
         return values;
     }
-    // The section that starts at `address` with one of `types`, or null.
-    const ElfW(Shdr) * section_at(std::uint64_t address, std::span<const ElfW(Word)> types) const;
+
+private:
+    int fd_;
+    std::uint64_t size_;
+    ElfW(Ehdr) header_{};
+    mutable std::optional<std::vector<ElfW(Phdr)>> segments_;
+    mutable std::optional<image_layout> image_;
+    mutable std::optional<std::vector<ElfW(Dyn)>> dynamic_table_;  // with its end, when it has one
+    mutable std::optional<dynamic_values> values_;
+    mutable std::optional<std::vector<ElfW(Shdr)>> sections_;
+    mutable std::vector<const ElfW(Shdr)*> by_address_;  // the allocated sections, in order of address
+    mutable std::optional<std::vector<char>> section_names_;
+    mutable std::optional<std::optional<string_table>> strings_;
+    mutable std::optional<hash_table> hash_;
+    mutable std::optional<version_fault> versions_;
 };
+
+// The layout of the symbol hash table the dynamic table names by `tag`, DT_GNU_HASH or DT_HASH.
+hash_table read_hash_table(const library_file& file, ElfW(Sxword) tag);
+
+// What the version tables' walk finds (elf_tables.cpp).
+version_fault walk_versions(const library_file& file);
 
 }  // namespace comrt::elf

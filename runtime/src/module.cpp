@@ -1,30 +1,39 @@
 #include "comrt/module.h"
 
 #include "elf_check.h"
+#include "module_file.h"
 
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace comrt {
 
 namespace {
+
+// The names the loader knows the runtime's loads by, each with the path the load was given: a load names its file
+// by the descriptor it checked the file through.
+struct load_names {
+    std::mutex lock;
+    std::map<std::string, std::string> paths;
+};
+
+load_names& names() {
+    static auto* n = new load_names;
+    return *n;
+}
 
 // Modules are told apart by their load address (the ELF base the dynamic linker reports).
 const void* module_base(const void* address) {
     Dl_info info{};
     if (!address || !dladdr(address, &info)) return nullptr;
     return info.dli_fbase;
-}
-
-std::string module_path(const void* address) {
-    Dl_info info{};
-    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
-    return info.dli_fname;
 }
 
 struct resource_registry {
@@ -87,10 +96,12 @@ private:
 
 }  // namespace
 
+// Called by a library's initialisation, inside the loader: without the memory to hold them, its resources are not
+// found later, and nothing is thrown through the loader.
 void AnnounceModuleResources(const void* address, const resource_table* table) {
     auto& r = resources();
     std::lock_guard g(r.lock);
-    r.tables[module_base(address)] = table;
+    guarded([&] { r.tables[module_base(address)] = table; });
 }
 
 void WithdrawModuleResources(const void* address) {
@@ -118,20 +129,34 @@ HRESULT FindModuleResource(const void* address, const char* type, int name, cons
     return RESOURCE_E_NOTFOUND;
 }
 
-HRESULT GetModuleFolder(const void* address, BSTR* result) {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    std::string path = module_path(address);
-    if (path.empty()) return MODULE_E_NOTFOUND;
-    std::string folder;
-    char* real = realpath(path.c_str(), nullptr);
-    if (real) {
+std::string module_file(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
+    auto& n = names();
+    std::lock_guard g(n.lock);
+    auto path = n.paths.find(info.dli_fname);
+    return path == n.paths.end() ? info.dli_fname : path->second;
+}
+
+std::string module_real_file(const void* address) {
+    std::string path = module_file(address);
+    if (char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr)) {
         path = real;
         std::free(real);
     }
-    auto slash = path.rfind('/');
-    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return guarded([&] { *result = bstr(to_utf16(folder)).detach(); });
+    return path;
+}
+
+HRESULT GetModuleFolder(const void* address, BSTR* result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    return guarded([&] {
+        const std::string path = module_real_file(address);
+        if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
+        auto slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        *result = bstr(to_utf16(folder)).detach();
+    });
 }
 
 HRESULT LoadIconPicture(const void* address, int group, IPictureDisp** result) {
@@ -141,14 +166,15 @@ HRESULT LoadIconPicture(const void* address, int group, IPictureDisp** result) {
     HRESULT hr = FindModuleResource(address, RT_GROUP_ICON, group, &g);
     if (failed(hr)) return hr;
     auto* icons = static_cast<const icon_group*>(g->data);
-    std::vector<const icon_image*> images;
-    for (std::size_t i = 0; i < icons->count; ++i) {
-        const resource* img = nullptr;
-        hr = FindModuleResource(address, RT_ICON, icons->icons[i], &img);
-        if (failed(hr)) return hr;
-        images.push_back(static_cast<const icon_image*>(img->data));
-    }
-    return guarded([&] { *result = make_object<icon_picture>(std::move(images)).detach(); });
+    return guarded([&] {
+        std::vector<const icon_image*> images;
+        for (std::size_t i = 0; i < icons->count; ++i) {
+            const resource* img = nullptr;
+            check(FindModuleResource(address, RT_ICON, icons->icons[i], &img));
+            images.push_back(static_cast<const icon_image*>(img->data));
+        }
+        *result = make_object<icon_picture>(std::move(images)).detach();
+    });
 }
 
 // ---- loaded library files --------------------------------------------------------------------------------
@@ -157,6 +183,8 @@ struct module {
     void* handle;
     const void* base;
     std::string path;
+    ElfW(Addr) load_address;  // where the loader placed the image
+    library_symbols symbols;  // as the check found them in the file
 };
 
 namespace {
@@ -187,35 +215,93 @@ constexpr const char* component_entry_points[] = {"DllGetClassObject", "DllCanUn
 // Loading is rare, and the loader serialises it anyway.
 std::mutex loading;
 
-}  // namespace
+// The name a load gives the loader for the file open as `fd`: the descriptor's, spelled as no load before spelled
+// it. The loader takes a name it has loaded for that library without opening it, and keeps every name a library
+// was loaded by while the library lives (some are never unloaded); descriptors' numbers come back. The n-th load
+// spells n in binary, least bit first, "./" for a one and "/" for a zero, between the folder and the number.
+std::string loader_name(int fd) {
+    static std::uint64_t loads = 0;  // counted under `loading`
+    std::string name = "/proc/self/fd/";
+    for (std::uint64_t n = loads++; n != 0; n >>= 1) name += n & 1 ? "./" : "/";
+    return name + std::to_string(fd);
+}
 
-HRESULT LoadModule(const char* path, module** result, std::string* reason) {
-    if (reason) reason->clear();
-    if (!path || !result) return E_POINTER;
-    *result = nullptr;
+// `text` with every `name` in it replaced by `file`.
+std::string renamed(std::string text, const std::string& name, const std::string& file) {
+    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + file.size()))
+        text.replace(at, name.size(), file);
+    return text;
+}
+
+// Forgets the names of loads no library the loader holds goes by; without the memory to tell, they are kept (no
+// load names a library by one of them again).
+void forget_unloaded_names() noexcept {
+    guarded([] {
+        std::set<std::string> live;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* data) {
+                if (info->dlpi_name) static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+                return 0;
+            },
+            &live);
+        auto& n = names();
+        std::lock_guard g(n.lock);
+        std::erase_if(n.paths, [&](const auto& entry) { return !live.contains(entry.first); });
+    });
+}
+
+struct descriptor {
+    int fd;
+    ~descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+HRESULT load_module(const char* path, module** result, std::string* reason) {
     if (!*path) return refuse(MODULE_E_NOTFOUND, reason, "no file named");
     // A bare name is a file here, not a name for the loader to look up on its search path.
-    std::string file = std::strchr(path, '/') ? std::string(path) : "./" + std::string(path);
-    if (HRESULT hr = check_library_file(file, reason); failed(hr)) return hr;
+    std::string name = path;
+    std::string file = std::strchr(path, '/') ? name : "./" + name;
+    // The file is opened once: the loader loads what was checked, through the same descriptor, whatever the
+    // path names by then.
+    HRESULT hr = S_OK;
+    const descriptor opened{open_library_file(file, &hr, reason)};
+    if (opened.fd < 0) return hr;
+    library_symbols symbols;
+    if (failed(hr = check_library_file(opened.fd, reason, &symbols))) return hr;
 
     std::lock_guard held(loading);
-    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string loaded_as = loader_name(opened.fd);
+    {
+        auto& n = names();
+        std::lock_guard g(n.lock);
+        n.paths.emplace(loaded_as, file);  // before the library's initialisation asks for its file
+    }
+    void* h = dlopen(loaded_as.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* why = dlerror();
-        return refuse(MODULE_E_BADFORMAT, reason, why ? why : "the loader refused it");
+        const std::string told = why ? renamed(why, loaded_as, file) : "the loader refused it";
+        forget_unloaded_names();
+        return refuse(MODULE_E_BADFORMAT, reason, told);
     }
-    for (const char* name : component_entry_points) {
-        if (!dlsym(h, name)) {
+    for (const char* entry_point : component_entry_points) {
+        if (!dlsym(h, entry_point)) {
             dlclose(h);
+            forget_unloaded_names();
             return refuse(PROC_E_NOTFOUND, reason,
-                          std::string("is not a component library: it does not export ") + name);
+                          std::string("is not a component library: it does not export ") + entry_point);
         }
     }
     link_map* lm = nullptr;
     dlinfo(h, RTLD_DI_LINKMAP, &lm);
-    auto* m = new (std::nothrow) module{h, lm ? reinterpret_cast<const void*>(lm->l_addr) : nullptr, path};
+    // A library loaded already goes by the name of its first load.
+    if (!lm || loaded_as != lm->l_name) forget_unloaded_names();
+    const ElfW(Addr) load_address = lm ? lm->l_addr : 0;
+    auto* m = new (std::nothrow)
+        module{h, reinterpret_cast<const void*>(load_address), std::move(name), load_address, symbols};
     if (!m) {
         dlclose(h);
+        forget_unloaded_names();
         return E_OUTOFMEMORY;
     }
     // The ELF base of a shared object equals l_addr; dladdr reports the same value for its addresses.
@@ -225,10 +311,24 @@ HRESULT LoadModule(const char* path, module** result, std::string* reason) {
     return S_OK;
 }
 
+}  // namespace
+
+HRESULT LoadModule(const char* path, module** result, std::string* reason) {
+    if (reason) reason->clear();
+    if (!path || !result) return E_POINTER;
+    *result = nullptr;
+    try {
+        return load_module(path, result, reason);
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
 HRESULT UnloadModule(module* m) {
     if (!m) return E_POINTER;
     int rc = dlclose(m->handle);
     delete m;
+    forget_unloaded_names();
     return rc == 0 ? S_OK : E_FAIL;
 }
 
@@ -266,83 +366,23 @@ HRESULT ModuleUnregisterServer(module* m) {
     return failed(hr) ? hr : f();
 }
 
-namespace {
-
-// What the addresses of a library's dynamic table are relative to once it is loaded: the loader relocates them in
-// place only where the table is writable, and a linker may make it read-only, leaving them as the file gives them.
-ElfW(Addr) dynamic_address_base(const link_map* lm) {
-    struct search {
-        const link_map* lm;
-        bool read_only = false;
-    } s{lm};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* s = static_cast<search*>(data);
-            if (info->dlpi_addr != s->lm->l_addr) return 0;
-            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& p = info->dlpi_phdr[i];
-                if (p.p_type == PT_DYNAMIC &&
-                    info->dlpi_addr + p.p_vaddr == reinterpret_cast<ElfW(Addr)>(s->lm->l_ld)) {
-                    s->read_only = !(p.p_flags & PF_W);
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &s);
-    return s.read_only ? lm->l_addr : 0;
-}
-
-}  // namespace
-
+// The symbols the file's symbol hash table counts, read from the image the loader mapped from that file.
 HRESULT ModuleExports(module* m, std::vector<std::string>* result) {
     if (!m || !result) return E_POINTER;
     result->clear();
-    link_map* lm = nullptr;
-    if (dlinfo(m->handle, RTLD_DI_LINKMAP, &lm) != 0 || !lm) return E_FAIL;
-    const ElfW(Sym)* symtab = nullptr;
-    const char* strtab = nullptr;
-    const ElfW(Word)* hash = nullptr;
-    const std::uint32_t* gnu_hash = nullptr;
-    const ElfW(Addr) base = dynamic_address_base(lm);
-    for (const ElfW(Dyn)* d = lm->l_ld; d->d_tag != DT_NULL; ++d) {
-        const ElfW(Addr) address = base + d->d_un.d_ptr;
-        switch (d->d_tag) {
-        case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym)*>(address); break;
-        case DT_STRTAB: strtab = reinterpret_cast<const char*>(address); break;
-        case DT_HASH: hash = reinterpret_cast<const ElfW(Word)*>(address); break;
-        case DT_GNU_HASH: gnu_hash = reinterpret_cast<const std::uint32_t*>(address); break;
-        default: break;
+    const library_symbols& symbols = m->symbols;
+    if (!symbols.count) return E_FAIL;
+    const auto* table = reinterpret_cast<const ElfW(Sym)*>(m->load_address + symbols.table);
+    const auto* names = reinterpret_cast<const char*>(m->load_address + symbols.names);
+    return guarded([&] {
+        for (std::uint64_t i = 0; i < *symbols.count; ++i) {
+            const ElfW(Sym)& s = table[i];
+            if (s.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(s.st_info) != STT_FUNC) continue;
+            if (ELF64_ST_BIND(s.st_info) != STB_GLOBAL && ELF64_ST_BIND(s.st_info) != STB_WEAK) continue;
+            if (s.st_name >= symbols.names_size) continue;
+            result->emplace_back(names + s.st_name, ::strnlen(names + s.st_name, symbols.names_size - s.st_name));
         }
-    }
-    if (!symtab || !strtab) return E_FAIL;
-    std::size_t count = 0;
-    if (hash) {
-        count = hash[1];
-    } else if (gnu_hash) {
-        // The number of symbols is one past the highest index reached through the buckets and chains.
-        std::uint32_t nbuckets = gnu_hash[0], symoffset = gnu_hash[1], bloom = gnu_hash[2];
-        const auto* buckets = gnu_hash + 4 + bloom * (sizeof(ElfW(Addr)) / 4);
-        const auto* chain = buckets + nbuckets;
-        std::uint32_t last = 0;
-        for (std::uint32_t b = 0; b < nbuckets; ++b)
-            if (buckets[b] > last) last = buckets[b];
-        if (last >= symoffset) {
-            while (!(chain[last - symoffset] & 1)) ++last;
-            count = last + 1;
-        } else {
-            count = symoffset;
-        }
-    } else {
-        return E_FAIL;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const ElfW(Sym)& s = symtab[i];
-        if (s.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(s.st_info) != STT_FUNC) continue;
-        if (ELF64_ST_BIND(s.st_info) != STB_GLOBAL && ELF64_ST_BIND(s.st_info) != STB_WEAK) continue;
-        result->emplace_back(strtab + s.st_name);
-    }
-    return S_OK;
+    });
 }
 
 }  // namespace comrt

@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "comrt/module.h"
+#include "module_file.h"
 
 namespace comrt {
 
@@ -320,14 +320,9 @@ HRESULT RegistryRead(std::vector<std::pair<std::string, std::string>>* result) {
 
 HRESULT ServerRegister(const void* address, const server_data& data) {
     return guarded([&] {
-        // The file's name as the loader has it: bytes that are not UTF-8 must be seen, not replaced.
-        Dl_info info{};
-        if (!address || !::dladdr(address, &info) || !info.dli_fname) throw hresult_error(MODULE_E_NOTFOUND);
-        std::string path = info.dli_fname;
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
+        // The file's name as its load had it: bytes that are not UTF-8 must be seen, not replaced.
+        const std::string path = module_real_file(address);
+        if (path.empty()) throw hresult_error(MODULE_E_NOTFOUND);
         registry_lines entries = entries_of(path, data);
         for (auto& [k, v] : entries)
             if (!holdable(k) || !holdable(v)) throw hresult_error(REGDB_E_INVALIDVALUE);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "copy_in_child.h"
 #include "header_damage.h"
@@ -36,12 +37,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // `copies` damaged copies of `image`: none dies, and the damage drawn both refuses and spares some.
-    void expect_no_death(const char* name, const std::string& image, int copies, const library_use& use) {
+    // `copies` damaged copies of `image` (its headers, or the fields `damaged` gives): none dies, and the damage
+    // drawn both refuses and spares some.
+    void expect_no_death(const char* name, const std::string& image, int copies, const library_use& use,
+                         const std::vector<header_field>& damaged = {}) {
         ASSERT_FALSE(image.empty()) << name << " could not be read or built";
         const std::uint64_t seed = damage_seed();
+        const header_damager damager = damaged.empty() ? header_damager(image) : header_damager(image, {damaged});
         const damage_tally tally =
-            load_damaged_copies(image, (dir_ / (std::string(name) + ".so")).string(), seed, copies, use);
+            load_damaged_copies(image, damager, (dir_ / (std::string(name) + ".so")).string(), seed, copies, use);
         for (const std::string& death : tally.deaths) ADD_FAILURE() << name << ": " << death;
         EXPECT_GT(tally.refused, 0) << name;
         EXPECT_GT(tally.worked, 0) << name;
@@ -54,19 +58,21 @@ protected:
 
 // A child of an instrumented host costs many times as much, the more so loading the instrumented product: there,
 // fewer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 TEST_F(RandomDamage, NoDamagedCopyKillsItsProcess) {
     std::ifstream in(library_path(), std::ios::binary);
     expect_no_death("product", std::string{std::istreambuf_iterator<char>(in), {}}, sanitized ? 20 : 100, use_product);
     expect_no_death("small", build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir_ / "small.so", {}),
                     sanitized ? 50 : 100, use_small_library);
+}
+
+// One word of the product's needed versions: a fifth of such copies killed the process when the tables were walked
+// but not checked whole.
+TEST_F(RandomDamage, NoDamagedVersionTableKillsItsProcess) {
+    std::ifstream in(library_path(), std::ios::binary);
+    const std::string product{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(version_table_fields(product).empty()) << "the product has version tables";
+    expect_no_death("product's version tables", product, sanitized ? 20 : 100, use_product,
+                    version_table_fields(product));
 }
 
 }  // namespace

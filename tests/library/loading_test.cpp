@@ -1,11 +1,14 @@
-// Loading a library file that is not what it claims to be: every bad file is refused before the loader maps
-// it, with a code and a reason in words, and nothing crashes.
+// Loading a library file: what linkers write loads, a file that is no library is refused before the loader maps it
+// with a code and a reason in words (each rule of the checks: loading_rules_test.cpp), nothing crashes, and the
+// file checked is the file loaded.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,12 +43,6 @@ namespace {
 void change_segment(std::string& image, ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) {
     if (!testing_support::change_segment(image, type, nth, change))
         ADD_FAILURE() << "the library has no such segment: type " << type;
-}
-
-// The first entry of the image's dynamic table with `tag` changed.
-void change_dynamic_entry(std::string& image, ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
-    if (!testing_support::change_dynamic_entry(image, tag, change))
-        ADD_FAILURE() << "the library's dynamic table has no tag " << tag;
 }
 
 class Loading : public ::testing::Test {
@@ -154,115 +151,12 @@ protected:
     }
     // The end of the last page a loadable segment's memory reaches.
     std::uint64_t page_end(const ElfW(Phdr)& l) const { return (l.p_vaddr + l.p_memsz + page - 1) / page * page; }
-    // The library's loadable part with the first entry of its dynamic table with `tag` changed.
-    std::string with_dynamic_entry(ElfW(Sxword) tag, const std::function<void(ElfW(Dyn)&)>& change) {
-        std::string image = library_.substr(0, segments_end_);
-        change_dynamic_entry(image, tag, change);
-        return image;
-    }
 
     const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     fs::path dir_;
     std::string library_;
     std::size_t segments_end_ = 0;
 };
-
-TEST_F(Loading, BadFilesAreRefusedWithTheirReason) {
-    struct bad_file {
-        const char* name;
-        std::size_t keep;  // bytes of the library kept; npos: `content` instead
-        std::string content;
-        HRESULT code;
-        const char* reason;
-    };
-    constexpr auto npos = std::string::npos;
-    const bad_file cases[] = {
-        {"empty.so", npos, "", MODULE_E_BADFORMAT, "is empty"},
-        {"text.so", npos, "hello, world\n", MODULE_E_BADFORMAT, "is not an ELF file"},
-        {"magic.so", 4, {}, MODULE_E_BADFORMAT, "is truncated: its ELF header is incomplete"},
-        {"header.so", 63, {}, MODULE_E_BADFORMAT, "is truncated: its ELF header is incomplete"},
-        {"no-headers.so", 64, {}, MODULE_E_BADFORMAT,
-         "is truncated or damaged: its program headers lie outside the file"},
-        {"page.so", 4096, {}, MODULE_E_BADFORMAT, "is truncated or damaged: a loadable segment lies outside the file"},
-        {"one-short.so", segments_end_ - 1, {}, MODULE_E_BADFORMAT,
-         "is truncated or damaged: a loadable segment lies outside the file"},
-    };
-    for (const bad_file& c : cases) {
-        std::string content = c.keep == npos ? c.content : library_.substr(0, c.keep);
-        auto [hr, reason] = load(file(c.name, content));
-        EXPECT_EQ(hr, c.code) << c.name;
-        EXPECT_EQ(reason, c.reason) << c.name;
-    }
-}
-
-// Headers that would make the loader map a broken image, or read outside it, each refused by what it breaks.
-TEST_F(Loading, DamagedHeadersAreRefusedWithTheirReason) {
-    const ElfW(Phdr) headers = segment(PT_LOAD, 0), text = segment(PT_LOAD, 1), data = segment(PT_LOAD, 3);
-    ASSERT_TRUE(text.p_flags & PF_X) << "the second loadable segment is the code";
-    ASSERT_EQ(headers.p_flags, ElfW(Word){PF_R}) << "the first loadable segment is read-only data";
-    ASSERT_TRUE(data.p_flags & PF_W) << "the fourth loadable segment is the data";
-    struct damaged {
-        const char* name;
-        std::string content;
-        const char* reason;
-    };
-    const damaged cases[] = {
-        {"misaligned", with_segment(PT_LOAD, 1, [](auto& p) { p.p_vaddr += 0x10; }),
-         "is damaged: a loadable segment is not aligned"},
-        {"alignment", with_segment(PT_LOAD, 2, [](auto& p) { p.p_align = 0x1800; }),
-         "is damaged: a loadable segment is not aligned"},
-        {"unreadable", with_segment(PT_LOAD, 0, [](auto& p) { p.p_flags = 0; }),
-         "is damaged: a loadable segment has impossible permissions"},
-        {"unknown-permission", with_segment(PT_LOAD, 2, [](auto& p) { p.p_flags |= 0x10; }),
-         "is damaged: a loadable segment has impossible permissions"},
-        {"read-only-zero-fill", with_segment(PT_LOAD, 1, [](auto& p) { p.p_filesz -= 0x10; }),
-         "is damaged: a loadable segment has impossible permissions"},
-        {"overlap",
-         with_segment(PT_LOAD, 2, [&](auto& p) { p.p_vaddr = text.p_vaddr + (p.p_offset - text.p_offset) % 0x1000; }),
-         "is damaged: its loadable segments overlap or are out of order"},
-        {"headers-unmapped", with_segment(PT_LOAD, 0, [](auto& p) {
-             p.p_offset += 0x1000, p.p_vaddr += 0x1000, p.p_paddr += 0x1000, p.p_filesz -= 0x1000, p.p_memsz -= 0x1000;
-         }), "is damaged: its program headers are not in its first loadable segment"},
-        {"headers-elsewhere", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_PHDR; }),
-         "is damaged: its program headers are not in its first loadable segment"},
-        {"dynamic-moved", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_vaddr += 0x100000000; }),
-         "is damaged: its dynamic segment is not inside a loadable segment"},
-        {"dynamic-file-and-memory-disagree", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_offset += 8; }),
-         "is damaged: its dynamic segment is not inside a loadable segment"},
-        {"dynamic-unmapped",
-         with_segment(PT_LOAD, load_holding(segment(PT_DYNAMIC).p_vaddr), [](auto& p) { p.p_type = PT_NULL; }),
-         "is damaged: its dynamic segment is not inside a loadable segment"},
-        {"two-dynamic", with_segment(PT_NOTE, 0, [](auto& p) { p.p_type = PT_DYNAMIC; }),
-         "is damaged: it has two dynamic segments"},
-        {"no-dynamic", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_type = PT_NULL; }), "has no dynamic segment"},
-        // The loader protects whole pages: a page past the writable segment's last page, or a page of
-        // read-only data.
-        {"relro-beyond",
-         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_memsz = page_end(data) + page - p.p_vaddr; }),
-         "is damaged: its part made read-only after relocation is not inside a writable segment"},
-        {"relro-read-only",
-         with_segment(PT_GNU_RELRO, 0, [&](auto& p) { p.p_vaddr = headers.p_vaddr, p.p_memsz = 2 * page; }),
-         "is damaged: its part made read-only after relocation is not inside a writable segment"},
-        {"unwinding-unmapped", with_segment(PT_GNU_EH_FRAME, 0, [](auto& p) { p.p_vaddr += 0x1000000; }),
-         "is damaged: a segment the loader reads is not inside a loadable segment"},
-        {"code-unmapped", with_segment(PT_LOAD, 1, [](auto& p) { p.p_type = PT_NULL; }),
-         "is damaged: its dynamic table points outside the image"},
-        {"code-not-executable", with_segment(PT_LOAD, 1, [](auto& p) { p.p_flags = PF_R; }),
-         "is damaged: its dynamic table names code that is not executable"},
-        {"dynamic-table-unended", with_segment(PT_DYNAMIC, 0, [](auto& p) { p.p_filesz = p.p_memsz = 16; }),
-         "is damaged: its dynamic table has no end"},
-        {"string-outside", with_dynamic_entry(DT_NEEDED, [](ElfW(Dyn)& d) { d.d_un.d_val = 0x7FFFFFFF; }),
-         "is damaged: its dynamic table names a string outside its string table"},
-        {"symbols-outside", with_dynamic_entry(DT_SYMTAB, [](ElfW(Dyn)& d) { d.d_un.d_ptr += 0x10000000; }),
-         "is damaged: its dynamic table points outside the image"},
-    };
-    for (const damaged& c : cases) {
-        outcome o = load_in_child(file(std::string(c.name) + ".so", c.content));
-        ASSERT_TRUE(o.reported) << c.name << ": the load died, status " << o.status;
-        EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << c.name;
-        EXPECT_EQ(o.reason, c.reason) << c.name;
-    }
-}
 
 // Layouts the system loader takes and linkers write load: the part made read-only after relocation ending past
 // its segment's memory but inside that segment's last page (as lld writes it), and thread-local data whose
@@ -324,43 +218,10 @@ protected:
         return image.substr(0, segments_end(image));
     }
 
-    // One change to an image: a dynamic-table entry changed, or the thread-local data's program header.
-    using change = std::function<void(std::string&)>;
-    static change dynamic(ElfW(Sxword) tag, std::function<void(ElfW(Dyn)&)> how) {
-        return [=](std::string& image) { change_dynamic_entry(image, tag, how); };
-    }
-    static change value(ElfW(Sxword) tag, std::uint64_t v) {
-        return dynamic(tag, [=](ElfW(Dyn)& d) { d.d_un.d_val = v; });
-    }
-    static change retag(ElfW(Sxword) tag, ElfW(Sxword) to) {
-        return dynamic(tag, [=](ElfW(Dyn)& d) { d.d_tag = to; });
-    }
-    // The value is left out: its entry gets a tag of the system's own range that no loader reads.
-    static change left_out(ElfW(Sxword) tag) { return retag(tag, DT_LOOS); }
-    static change thread_local_data(std::function<void(ElfW(Phdr)&)> how) {
-        return [=](std::string& image) { change_segment(image, PT_TLS, 0, how); };
-    }
-    static std::string with(std::string image, std::initializer_list<change> changes) {
-        for (const change& c : changes) c(image);
+    // The small library with its thread-local data's program header changed.
+    static std::string with_thread_local_data(std::string image, std::function<void(ElfW(Phdr)&)> how) {
+        change_segment(image, PT_TLS, 0, how);
         return image;
-    }
-
-    struct damaged {
-        const char* name;
-        std::string content;
-        const char* reason;
-    };
-    // Each damaged file refused, with its reason, by a load that lives to report it.
-    void expect_refused(const std::vector<damaged>& cases) {
-        for (const damaged& c : cases) {
-            outcome o = load_in_child(file(std::string(c.name) + ".so", c.content));
-            if (!o.reported) {
-                ADD_FAILURE() << c.name << ": the load died, status " << o.status;
-                continue;
-            }
-            EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << c.name;
-            EXPECT_EQ(o.reason, c.reason) << c.name;
-        }
     }
 
     static inline std::string plain_, packed_;
@@ -373,88 +234,19 @@ TEST_F(SmallLibraries, AsBuiltOrAtTheBoundsTheyLoad) {
     const std::pair<const char*, std::string> cases[] = {
         {"plain", plain_},
         {"packed", packed_},
-        {"thread-local-data-at-the-bounds", with(plain_, {thread_local_data([](auto& p) {
-                                                     p.p_memsz = thread_local_bound, p.p_align = thread_local_bound;
-                                                 })})},
+        {"thread-local-data-at-the-bounds", with_thread_local_data(plain_, [](auto& p) {
+             p.p_memsz = thread_local_bound, p.p_align = thread_local_bound;
+         })},
         // As some linkers write it when there is no initial image: its place in the file a few bytes off, which
         // the loader never reads.
         {"thread-local-data-without-an-image-elsewhere-in-the-file",
-         with(plain_, {thread_local_data([](auto& p) { p.p_filesz = 0, p.p_offset -= 4; })})},
+         with_thread_local_data(plain_, [](auto& p) { p.p_filesz = 0, p.p_offset -= 4; })},
     };
     for (const auto& [name, content] : cases) {
         outcome o = load_in_child(file(std::string(name) + ".so", content));
         ASSERT_TRUE(o.reported) << name << ": the load died, status " << o.status;
         EXPECT_EQ(o.hr, S_OK) << name << ": " << o.reason;
     }
-}
-
-// The loader steps through the relocation and symbol tables by the size of their structures and asserts that
-// the table's entry size is that (reading a missing one through a null pointer), and takes only the kinds of
-// relocation its machine uses for the linkage table: each such damage stopped the whole process.
-TEST_F(SmallLibraries, EntrySizesAndRelocationKindAreTheLoaders) {
-    const char* entries = "is damaged: its dynamic table does not give a table's entries their own size";
-    const char* kind = "is damaged: its dynamic table names a kind of relocation this machine does not use";
-    expect_refused({
-        {"rela-entry-size", with(plain_, {value(DT_RELAENT, 7)}), entries},
-        {"rela-entry-size-left-out", with(plain_, {left_out(DT_RELAENT)}), entries},
-        // The loader counts a tag given twice by its last entry: a later count of relative relocations turned into
-        // a second entry size.
-        {"rela-entry-size-given-twice", with(plain_, {retag(DT_RELACOUNT, DT_RELAENT)}), entries},
-        // The table as relocations without addends, its entry size still that of those with them.
-        {"rel-entry-size",
-         with(plain_, {retag(DT_RELA, DT_REL), retag(DT_RELASZ, DT_RELSZ), retag(DT_RELAENT, DT_RELENT)}), entries},
-        {"relr-entry-size", with(packed_, {value(DT_RELRENT, 16)}), entries},
-        {"relr-entry-size-left-out", with(packed_, {left_out(DT_RELRENT)}), entries},
-        {"symbol-entry-size", with(plain_, {value(DT_SYMENT, 7)}), entries},
-        {"symbol-entry-size-left-out", with(plain_, {left_out(DT_SYMENT)}), entries},
-        {"linkage-relocation-kind", with(plain_, {value(DT_PLTREL, 99)}), kind},
-#if defined(__x86_64__) || defined(__aarch64__)
-        // These machines' loaders take relocations with addends only.
-        {"linkage-relocation-kind-without-addends", with(plain_, {value(DT_PLTREL, DT_REL)}), kind},
-#endif
-    });
-}
-
-// Values the loader reads whenever another is given, through a null pointer when they are left out, and a count of
-// relative relocations it asserts on: each such damage stopped the whole process at the load, or (the linkage
-// table left unrelocated) at the library's first call to another.
-TEST_F(SmallLibraries, ValuesTheLoaderReadsLeftOutOrMiscountedAreRefused) {
-    const char* left_out_value = "is damaged: its dynamic table leaves out a value the loader reads";
-    expect_refused({
-        {"rela-size", with(plain_, {left_out(DT_RELASZ)}), left_out_value},
-        {"relr-size", with(packed_, {left_out(DT_RELRSZ)}), left_out_value},
-        {"linkage-size", with(plain_, {left_out(DT_PLTRELSZ)}), left_out_value},
-        {"linkage-relocations", with(plain_, {left_out(DT_JMPREL)}), left_out_value},
-        {"linkage-kind", with(plain_, {left_out(DT_PLTREL)}), left_out_value},
-        {"initialisation-size", with(plain_, {left_out(DT_INIT_ARRAYSZ)}), left_out_value},
-        {"finalisation-size", with(plain_, {left_out(DT_FINI_ARRAYSZ)}), left_out_value},
-        {"symbols", with(plain_, {left_out(DT_SYMTAB)}), left_out_value},
-        {"strings", with(plain_, {left_out(DT_STRTAB)}), left_out_value},
-        {"symbol-versions", with(plain_, {left_out(DT_VERSYM)}), left_out_value},
-        {"needed-versions", with(plain_, {left_out(DT_VERNEED)}), left_out_value},
-        // One more than the relative relocations the linker counted: the next is another kind.
-        {"relative-count", with(plain_, {dynamic(DT_RELACOUNT, [](ElfW(Dyn)& d) { ++d.d_un.d_val; })}),
-         "is damaged: its dynamic table counts relocations as relative that are not"},
-    });
-}
-
-// Thread-local data the loader cannot give each thread, or whose initial image it would copy past the end of each
-// thread's block: each stopped the process at the load or at a thread's first use of the data.
-TEST_F(SmallLibraries, ThreadLocalDataALoaderCannotGiveIsRefused) {
-    const char* larger = "is damaged: its thread-local data is larger than a loader can give each thread";
-    const char* alignment = "is damaged: its thread-local data's alignment is one a loader cannot give";
-    auto tls = [&](std::function<void(ElfW(Phdr)&)> how) { return with(plain_, {thread_local_data(how)}); };
-    expect_refused({
-        {"initial-image-larger", tls([](auto& p) { p.p_memsz = p.p_filesz - 1; }),
-         "is damaged: its thread-local data's initial image is larger than the data"},
-        {"empty-with-an-initial-image", tls([](auto& p) { p.p_memsz = 0; }),
-         "is damaged: its thread-local data's initial image is larger than the data"},
-        {"size-2^62", tls([](auto& p) { p.p_memsz = std::uint64_t{1} << 62; }), larger},
-        {"size-past-the-bound", tls([](auto& p) { p.p_memsz = thread_local_bound + 1; }), larger},
-        {"alignment-2^62", tls([](auto& p) { p.p_align = std::uint64_t{1} << 62; }), alignment},
-        {"alignment-past-the-bound", tls([](auto& p) { p.p_align = 2 * thread_local_bound; }), alignment},
-        {"alignment-zero", tls([](auto& p) { p.p_align = 0; }), alignment},
-    });
 }
 
 // A load creates no process: a child made while another thread of the host holds a lock the library's
@@ -536,14 +328,6 @@ TEST_F(Loading, ACopyCutAfterItsLastSegmentStillLoads) {
     EXPECT_EQ(load(file("segments.so", library_.substr(0, segments_end_))).first, S_OK);
 }
 
-TEST_F(Loading, AnotherMachinesLibraryIsRefusedUnread) {
-    std::string other = library_;
-    other[18] = 0x28;  // e_machine: another processor
-    other[19] = 0;
-    EXPECT_EQ(load(file("arm.so", other)), std::make_pair(MODULE_E_BADFORMAT,
-                                                           std::string("is an ELF file for another kind of machine")));
-}
-
 TEST_F(Loading, FilesThatAreNoLibrary) {
     EXPECT_EQ(load((dir_ / "missing.so").string()).first, MODULE_E_NOTFOUND);
     EXPECT_EQ(load(dir_.string()), std::make_pair(MODULE_E_BADFORMAT, std::string("is a directory")));
@@ -552,8 +336,8 @@ TEST_F(Loading, FilesThatAreNoLibrary) {
     EXPECT_EQ(load(fifo), std::make_pair(MODULE_E_BADFORMAT, std::string("is not a regular file")));
     // A shared object of the system loads, but is no component library.
     auto [hr, reason] = load("/proc/self/exe");
-    EXPECT_EQ(hr, MODULE_E_BADFORMAT) << reason;  // the loader's own words: an executable
-    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(hr, MODULE_E_BADFORMAT) << reason;  // the loader's own words: an executable, named as it was given
+    EXPECT_EQ(reason.rfind("/proc/self/exe: ", 0), 0u) << reason;
 }
 
 TEST_F(Loading, ASharedObjectWithoutTheEntryPointsIsNoComponentLibrary) {
@@ -589,6 +373,104 @@ TEST_F(Loading, RandomBytesAndTruncationsNeverCrash) {
             EXPECT_FALSE(reason.empty()) << keep;
         }
     }
+}
+
+// A library whose initialisation holds the loader until a byte comes: it writes one to the first descriptor the
+// environment's DD_HOLD_LOADER names, then waits for one on the second.
+constexpr const char* loader_holder_source = R"(#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+__attribute__((constructor)) static void hold() {
+    int ready = -1, release = -1;
+    const char* fds = std::getenv("DD_HOLD_LOADER");
+    if (!fds || std::sscanf(fds, "%d %d", &ready, &release) != 2) return;
+    char byte = 1;
+    if (write(ready, &byte, 1) == 1) (void)!read(release, &byte, 1);
+}
+)";
+
+// Whether the thread `tid` of this process waits on a lock, as it does for the loader's.
+bool waiting_on_a_lock(pid_t tid) {
+    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_futex;
+}
+
+// The file a library's path names replaced while its load waits for the loader (another thread's load holds the
+// loader, its initialisation waiting), after the check: what is loaded is the file that was checked, opened once.
+// Loaded by the path a second time, the replacement (a system library, which exports none of the entry points)
+// would be loaded unchecked.
+TEST_F(Loading, AFileReplacedAfterItsCheckIsNotWhatIsLoaded) {
+    const fs::path holder = dir_ / "holder.so";
+    ASSERT_TRUE(testing_support::build_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, loader_holder_source, holder));
+    std::string libm;
+    for (const char* p : {"/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6",
+                          "/lib/aarch64-linux-gnu/libm.so.6", "/lib64/libm.so.6"})
+        if (fs::exists(p)) libm = p;
+    if (libm.empty()) GTEST_SKIP() << "no C math library at a known place";
+    const std::string path = file("replaced.so", library_);
+    const std::string replacement = file("replacement.so", "");
+    fs::copy_file(libm, replacement, fs::copy_options::overwrite_existing);
+    outcome o = in_child([&]() -> std::pair<HRESULT, std::string> {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return {E_FAIL, "no pipe"};
+        ::setenv("DD_HOLD_LOADER", (std::to_string(ready[1]) + " " + std::to_string(release[0])).c_str(), 1);
+        std::thread holding([&] { ::dlopen(holder.c_str(), RTLD_NOW | RTLD_LOCAL); });
+        char byte = 0;
+        if (::read(ready[0], &byte, 1) != 1) return {E_FAIL, "the holder did not hold the loader"};
+        std::atomic<pid_t> loading_thread{0};
+        std::pair<HRESULT, std::string> loaded{E_FAIL, {}};
+        std::vector<std::string> exports;
+        std::thread loading([&] {
+            loading_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+            module* m = nullptr;
+            loaded.first = LoadModule(path.c_str(), &m, &loaded.second);
+            if (m) ModuleExports(m, &exports), UnloadModule(m);
+        });
+        // Waiting on the loader, past the check, for a while: not a passing lock of the allocator's.
+        for (int waited = 0; waited < 20;) {
+            ::usleep(5000);
+            waited = loading_thread && waiting_on_a_lock(loading_thread) ? waited + 1 : 0;
+        }
+        fs::rename(replacement, path);
+        const bool released = ::write(release[1], &byte, 1) == 1;
+        holding.join();
+        loading.join();
+        if (!released) return {E_FAIL, "the holder was not released"};
+        if (succeeded(loaded.first) && std::ranges::find(exports, "DllGetClassObject") == exports.end())
+            return {E_FAIL, "what was loaded is not the library checked"};
+        return loaded;
+    });
+    ASSERT_TRUE(o.reported) << "status " << o.status;
+    EXPECT_EQ(o.hr, S_OK) << o.reason;
+}
+
+// Two files loaded in turn, each through a descriptor closed after its load, both of one number: the second is a
+// library of its own, not the first that the loader knows by that descriptor's name while it lives, and its folder is
+// its own file's.
+TEST_F(Loading, FilesLoadedThroughOneDescriptorNumberAreLibrariesOfTheirOwn) {
+    fs::create_directories(dir_ / "first");
+    fs::create_directories(dir_ / "second");
+    const std::string first = file("first/library.so", library_), second = file("second/library.so", library_);
+    outcome o = in_child([&]() -> std::pair<HRESULT, std::string> {
+        module *a = nullptr, *b = nullptr;
+        std::string reason;
+        if (HRESULT hr = LoadModule(first.c_str(), &a, &reason); failed(hr)) return {hr, reason};
+        HRESULT hr = LoadModule(second.c_str(), &b, &reason);
+        const bool apart = b && ModuleAddress(a) != ModuleAddress(b);
+        BSTR folder = nullptr;
+        if (b) GetModuleFolder(ModuleAddress(b), &folder);
+        const std::string named = folder ? to_utf8(bstr_view(folder)) : "";
+        SysFreeString(folder);
+        if (b) UnloadModule(b);
+        UnloadModule(a);
+        if (failed(hr)) return {hr, reason};
+        if (!apart) return {E_FAIL, "the second load is the first library"};
+        return {S_OK, named};
+    });
+    ASSERT_TRUE(o.reported) << "status " << o.status;
+    EXPECT_EQ(o.hr, S_OK) << o.reason;
+    EXPECT_EQ(o.reason, fs::canonical(dir_ / "second").string()) << "the second library's folder";
 }
 
 }  // namespace

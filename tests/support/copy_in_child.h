@@ -5,15 +5,20 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +27,23 @@
 #include "hostapi/hostapi.h"
 
 namespace testing_support {
+
+// An instrumented process costs many times as much, and its allocator ends the process where memory runs out
+// rather than failing the allocation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The address space the calling process holds, in bytes.
+inline std::uint64_t address_space_held() {
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
 
 struct copy_outcome {
     enum { refused, worked, died } end = died;
@@ -43,8 +65,10 @@ struct copy_outcome {
 using library_use = std::function<void(comrt::module*, const std::string& path)>;
 
 // `path` loaded by the runtime, used and unloaded in a child process that then exits, running what finalisation
-// is left; a child still running after `seconds` is ended.
-inline copy_outcome load_and_use(const std::string& path, const library_use& use, unsigned seconds = 30) {
+// is left (none when the load was refused); a child still running after `seconds` is ended. With `load_memory`,
+// the load may take no more than that many bytes of address space beyond what the child holds.
+inline copy_outcome load_and_use(const std::string& path, const library_use& use,
+                                 std::optional<std::uint64_t> load_memory = std::nullopt, unsigned seconds = 30) {
     copy_outcome o;
     int report[2];
     if (::pipe(report) != 0) return o;
@@ -58,7 +82,15 @@ inline copy_outcome load_and_use(const std::string& path, const library_use& use
         ::dup2(quiet, STDOUT_FILENO);
         comrt::module* m = nullptr;
         std::string reason;
+        rlimit unlimited{};
+        ::getrlimit(RLIMIT_AS, &unlimited);
+        if (load_memory) {
+            rlimit limited = unlimited;
+            limited.rlim_cur = std::min<rlim_t>(address_space_held() + *load_memory, unlimited.rlim_max);
+            ::setrlimit(RLIMIT_AS, &limited);
+        }
         const comrt::HRESULT hr = comrt::LoadModule(path.c_str(), &m, &reason);
+        ::setrlimit(RLIMIT_AS, &unlimited);
         if (m) {
             std::thread other([&] { use(m, path); });
             use(m, path);
@@ -68,6 +100,9 @@ inline copy_outcome load_and_use(const std::string& path, const library_use& use
         std::string message(reinterpret_cast<const char*>(&hr), sizeof hr);
         message += reason;
         if (::write(report[1], message.data(), message.size()) != static_cast<ssize_t>(message.size())) ::_exit(2);
+        // A refused copy left nothing loaded to finalise; a process ended at once spares the instrumented build
+        // its leak search.
+        if (comrt::failed(hr)) ::_exit(0);
         std::exit(0);
     }
     ::close(report[1]);

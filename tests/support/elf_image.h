@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,18 +107,34 @@ inline bool change_section(std::string& image, ElfW(Word) type, int nth, const s
         image, section_headers(image), [&](auto& s) { return s.sh_type == type; }, nth, how);
 }
 
-// The address of the section named `name`, or `absent`.
-inline std::uint64_t section_address(const std::string& image, std::string_view name, std::uint64_t absent = 0) {
+// The section named `name` and where its header lies; none when there is none.
+inline std::optional<placed<ElfW(Shdr)>> section_named(const std::string& image, std::string_view name) {
     const auto sections = section_headers(image);
     const auto h = read_at<ElfW(Ehdr)>(image, 0);
-    if (h.e_shstrndx >= sections.size()) return absent;
+    if (h.e_shstrndx >= sections.size()) return std::nullopt;
     const ElfW(Shdr) names = sections[h.e_shstrndx].header;
-    for (auto [at, s] : sections) {
-        const std::size_t start = names.sh_offset + s.sh_name;
-        if (s.sh_name < names.sh_size && image.compare(start, name.size() + 1, std::string(name) + '\0') == 0)
-            return s.sh_addr;
+    for (const auto& s : sections) {
+        const std::size_t start = names.sh_offset + s.header.sh_name;
+        if (s.header.sh_name < names.sh_size && image.compare(start, name.size() + 1, std::string(name) + '\0') == 0)
+            return s;
     }
-    return absent;
+    return std::nullopt;
+}
+
+// The section named `name` changed; false when there is none.
+inline bool change_named_section(std::string& image, std::string_view name,
+                                 const std::function<void(ElfW(Shdr) &)>& how) {
+    auto s = section_named(image, name);
+    if (!s) return false;
+    how(s->header);
+    write_at(image, s->at, s->header);
+    return true;
+}
+
+// The address of the section named `name`, or `absent`.
+inline std::uint64_t section_address(const std::string& image, std::string_view name, std::uint64_t absent = 0) {
+    const auto s = section_named(image, name);
+    return s ? s->header.sh_addr : absent;
 }
 
 // The value of the dynamic table's first entry with `tag`, or `absent`.

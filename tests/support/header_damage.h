@@ -1,4 +1,4 @@
-// Random damage of one field of a library's headers: a program header's field, a dynamic entry's tag or value, or a
+// Random damage of one field of a library's headers (or of the tables behind them): a program header's field, a dynamic entry's tag or value, or a
 // section header's field, set to a value drawn as damage comes: zero, a step off the value, another value of the
 // headers, an address inside the image, a known tag or type, or any value at all.
 #pragma once
@@ -79,6 +79,20 @@ inline std::vector<header_field> section_header_fields(const std::string& image)
     return fields;
 }
 
+// Every word of the version tables the loader walks, the needed and the defined versions. (A symbol's version index
+// set to another index the tables define binds the symbol to another version, which no rule can tell from the
+// library's own choice, as with a symbol's name.)
+inline std::vector<header_field> version_table_fields(const std::string& image) {
+    std::vector<header_field> fields;
+    for (auto [at, s] : section_headers(image)) {
+        if (s.sh_type != SHT_GNU_verneed && s.sh_type != SHT_GNU_verdef) continue;
+        const std::string name = "section of type " + std::to_string(s.sh_type) + " at byte ";
+        for (std::size_t b = 0; b + 4 <= s.sh_size; b += 4)
+            fields.push_back({s.sh_offset + b, 4, name + std::to_string(b)});
+    }
+    return fields;
+}
+
 // One field set to one value.
 struct header_damage {
     header_field field;
@@ -94,13 +108,13 @@ inline std::uint64_t field_value(const std::string& image, const header_field& f
 }
 
 // Draws damage of the headers of `image`: the program headers, the dynamic table and the section headers in
-// equal shares, each field of a kind alike.
+// equal shares, each field of a kind alike; or of the fields of other kinds given.
 class header_damager {
 public:
     explicit header_damager(const std::string& image)
-        : image_(image),
-          kinds_{program_header_fields(image), dynamic_fields(image), section_header_fields(image)},
-          span_(segments_end(image)) {
+        : header_damager(image, {program_header_fields(image), dynamic_fields(image), section_header_fields(image)}) {}
+    header_damager(const std::string& image, std::vector<std::vector<header_field>> kinds)
+        : image_(image), kinds_(std::move(kinds)), span_(segments_end(image)) {
         for (auto& kind : kinds_)
             for (auto& f : kind) values_.push_back(field_value(image, f));
     }
@@ -194,7 +208,7 @@ private:
     }
 
     std::string image_;
-    std::vector<header_field> kinds_[3];
+    std::vector<std::vector<header_field>> kinds_;
     std::vector<std::uint64_t> values_;
     std::size_t span_;
 };
@@ -205,10 +219,11 @@ struct damage_tally {
     std::vector<std::string> deaths;
 };
 
-// `copies` copies of `image`, each with one field damaged as drawn from `seed`, written in turn at `path` and
-// loaded, used and unloaded in a process of their own by load_and_use.
-inline damage_tally load_damaged_copies(const std::string& image, const std::string& path, std::uint64_t seed,
-                                        int copies, const library_use& use) {
+// `copies` copies of `image`, each with one field damaged as `damager` draws it from `seed`, written in turn at
+// `path` and loaded, used and unloaded in a process of their own by load_and_use.
+inline damage_tally load_damaged_copies(const std::string& image, const header_damager& damager,
+                                        const std::string& path, std::uint64_t seed, int copies,
+                                        const library_use& use) {
     damage_tally tally;
     { std::ofstream(path, std::ios::binary | std::ios::trunc) << image; }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -216,7 +231,6 @@ inline damage_tally load_damaged_copies(const std::string& image, const std::str
         tally.deaths.push_back("cannot write " + path);
         return tally;
     }
-    const header_damager damager(image);
     std::mt19937_64 rng(seed);
     for (int copy = 0; copy < copies; ++copy) {
         const header_damage d = damager.draw(rng);
@@ -235,6 +249,12 @@ inline damage_tally load_damaged_copies(const std::string& image, const std::str
     }
     ::close(fd);
     return tally;
+}
+
+// ... with one field of its headers damaged.
+inline damage_tally load_damaged_copies(const std::string& image, const std::string& path, std::uint64_t seed,
+                                        int copies, const library_use& use) {
+    return load_damaged_copies(image, header_damager(image), path, seed, copies, use);
 }
 
 }  // namespace testing_support

@@ -80,6 +80,18 @@ inline std::string build_small_library(const std::string& compiler, const std::s
     return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
+// A library of its own `source` built as `library` (the source written beside it) by `compiler` with the linker flags
+// of `linker_flags`: whether it was built.
+inline bool build_library(const std::string& compiler, const std::string& linker_flags, const std::string& source,
+                          const std::filesystem::path& library) {
+    const std::filesystem::path written = std::filesystem::path(library).replace_extension(".cpp");
+    std::ofstream(written) << source;
+    std::vector<std::string> args = {compiler, "-shared", "-fPIC", "-o", library.string(), written.string()};
+    std::istringstream flags(linker_flags);
+    for (std::string flag; flags >> flag;) args.push_back(flag);
+    return run_program(args);
+}
+
 // The options that make the compiler link with the lld at `lld` (a path): GCC names no linker by path, so both
 // compilers find it as ld.lld in a folder of programs of their own, made in `dir`.
 inline std::vector<std::string> lld_options(const std::string& lld, const std::filesystem::path& dir) {

@@ -86,13 +86,14 @@ COMRT_API HRESULT LoadIconPicture(const void* address, int group, IPictureDisp**
 struct module;  // a loaded library file
 
 // Loads the library file `path` names, in the calling process and without creating one. A name without a
-// slash is a file in the current folder, never one found on the loader's search path. The file is checked
-// before the loader sees it: a regular, readable ELF shared object for this machine whose program headers,
-// dynamic table and (where it has them) section headers describe one image the loader can map and relocate,
-// each rule as the loader applies it. What no header describes (code, data, the relocations themselves) is not
-// checked: a file damaged there can still fault, as with the loader itself. Once loaded it must export the
-// four entry points of a component library. On failure `reason`, when given, says why in words (the loader's
-// own message where the loader refused).
+// slash is a file in the current folder, never one found on the loader's search path. The file is opened once,
+// and what is loaded is what was checked through that open, whatever the path names by then; the module keeps
+// `path` as its file. The file is checked before the loader sees it: a regular, readable ELF shared object for
+// this machine whose program headers, dynamic table and (where it has them) section headers describe one image
+// the loader can map and relocate, each rule as the loader applies it. What no header describes (code, data, the
+// relocations themselves) is not checked: a file damaged there can still fault, as with the loader itself. Once
+// loaded it must export the four entry points of a component library. On failure `reason`, when given, says why
+// in words (the loader's own message where the loader refused); E_OUTOFMEMORY where memory runs out.
 // Each load is a module of its own to unload; a file loaded more than once stays loaded until the last of them is
 // unloaded.
 COMRT_API HRESULT LoadModule(const char* path, module** result, std::string* reason = nullptr);
