@@ -57,7 +57,17 @@ const char* class_name_of(const CLSID& clsid) {
 
 // ---- the session of an item -------------------------------------------------------------------------------
 
-session_hooks* item::session() const noexcept { return session_ ? session_->hooks() : nullptr; }
+session_hooks* item::session() const noexcept {
+    std::lock_guard held(claiming_);
+    return session_ ? session_->hooks() : nullptr;
+}
+
+bool item::claim(const std::shared_ptr<const session_link>& session) noexcept {
+    std::lock_guard held(claiming_);
+    if (session_ && session_ != session && session_->hooks()) return false;
+    session_ = session;
+    return true;
+}
 
 // ---- item table -------------------------------------------------------------------------------------------
 
@@ -76,18 +86,24 @@ HRESULT item_table::Add(IDDItem** Item) {
     if (auto hr = call("IDDItemTable.Add", Item); failed(hr)) return hr;
     if (!Item || !*Item) return E_POINTER;
     item* it = object_as<item>(*Item);
-    // An item answers from one session: another session's, still alive, keeps it.
-    if (it && it->session_ && it->session_ != session_ && it->session_->hooks()) return E_INVALIDARG;
-    return guarded([&] {
-        ++changes_;
+    bool refused = false;
+    HRESULT hr = guarded([&] {
         entries_.push_back(com_ptr<IDDItem>::copy(*Item));
+        // An item answers from one session: another session's, still alive, keeps it. Claimed once there is room
+        // for it, so that a claim made is kept.
+        if (it && !it->claim(session_)) {
+            entries_.pop_back();
+            refused = true;
+            return;
+        }
+        ++changes_;
         if (it) {
-            it->session_ = session_;
             auto at = by_name_.find(it->name_view());
             if (at == by_name_.end()) at = by_name_.emplace(it->name(), std::vector<std::size_t>{}).first;
             at->second.push_back(entries_.size() - 1);
         }
     });
+    return refused ? E_INVALIDARG : hr;
 }
 
 std::vector<item*> item_table::items() const {
