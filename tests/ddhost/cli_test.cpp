@@ -897,17 +897,35 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
 
 // A method that fails (here the description's own division by zero: a scaled trim whose low and high ends are
 // equal) keeps its exit status, says why in words with the code, and still shows the device it left unchanged.
+// What the library reported in the run follows, each report once: here the references a primary variable code
+// that no device variable bears leaves without their element.
 TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
-    outcome o = run({"run", "analog_output_calibration_method", "--device-after", "loopCurrent", "--answers",
-                     file("equal_ends.answers", "1\nok\n1\n5\n5\n0\n")});
-    EXPECT_EQ(o.code, 2);
-    EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n"))
-        << o.out;
-    EXPECT_EQ(o.err, "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n");
+    const std::string answers = file("equal_ends.answers", "1\nok\n1\n5\n5\n0\n");
+    const std::string failed = "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n";
+    const std::regex report("ddhost: analog_output_calibration_method: the library reported: [^\n]+: reference "
+                            "evaluates to Nothing");
+    for (const char* code : {"0", "9"}) {
+        SCOPED_TRACE(std::string("primary_variable_code ") + code);
+        outcome o = run({"run", "analog_output_calibration_method", "--device-after", "loopCurrent", "--answers",
+                         answers, "--device", std::string("primary_variable_code=") + code});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n"))
+            << o.out;
+        ASSERT_TRUE(o.err.starts_with(failed)) << o.err;
+        std::vector<std::string> reports;
+        std::istringstream rest(o.err.substr(failed.size()));
+        for (std::string line; std::getline(rest, line);) {
+            EXPECT_TRUE(std::regex_match(line, report)) << line;
+            EXPECT_EQ(std::count(reports.begin(), reports.end(), line), 0) << "twice: " << line;
+            reports.push_back(line);
+        }
+        EXPECT_EQ(reports.empty(), std::string(code) == "0") << o.err;
+    }
 }
 
 // The exit status tells a script how a run ended: its work done (through the method's own abort steps too), a
-// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed.
+// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed; and
+// every status but 0 comes with its reason in a "ddhost: " line, the user's abort naming the prompt.
 TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
     struct row {
         const char* what;

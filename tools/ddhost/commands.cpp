@@ -97,7 +97,7 @@ int show(const session_options& session, const output_options& opt, const std::s
     const comrt::HRESULT hr = s->compute(*it);
     trace.stop();
     nlohmann::ordered_json j = it->to_json();
-    if (comrt::failed(hr)) j["error"] = host::hresult_text(hr);
+    if (comrt::failed(hr)) j["error"] = host::failure_text(s->failure_of(*it));
     else if (!has_attributes(*it)) j["note"] = "not described";
     const auto reports = s->reports();
     // The current value as a person reads it (scaled, by its label, a date as a date, with its unit); the JSON
