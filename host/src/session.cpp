@@ -456,7 +456,8 @@ BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transact
     if (attributes) {
         nested own_work;
         note("compute COMMAND " + to_utf8(attributes->name()) + " for the device");
-        compute(*attributes);
+        // What a failed computation left is no command to send: the send fails as the computation did.
+        check(compute(*attributes));
     }
     // The device reads and writes the session's current values.
     struct current_values final : simulated_device::values {

@@ -317,6 +317,30 @@ TEST_F(SessionBuiltins, MaskedItemsOfTheCommandsRoundTripThroughTheDevice) {
     for (const row& r : held) EXPECT_EQ(host::number_in(session().value(r.variable)), r.value) << r.variable;
 }
 
+// A command the library cannot describe at the moment of its send is not sent: the send fails as the command's
+// computation did, and the device performs nothing. (Its reference has come to name a kind of item the host has
+// no objects of, so that its request fails.)
+TEST_F(SessionBuiltins, ACommandWhoseComputationFailsIsNotSent) {
+    auto b = builtins();
+    ASSERT_TRUE(session().has_command(38));
+    com_ptr<IDDCommand> command;
+    comrt::check(session().find("reset_configuration_change_flag")->identity()->QueryInterface(
+        IDDCommand::iid, command.put_void()));
+    auto ref = comrt::create<IDDItemRef>(CLSID_DDItemRef);
+    bstr name(u"reset_configuration_change_flag");
+    BSTR raw_name = name.get();
+    comrt::LONG kind = value_of(ItemKind::EDIT_DISPLAY);
+    comrt::check(ref->Init(&raw_name, &kind));
+    IDDItemRef* raw_ref = ref.get();
+    comrt::check(command->putref_ItemRef(&raw_ref));
+
+    auto status = status_buffer();
+    IDDByteArray* raw = status.get();
+    comrt::LONG result = -1;
+    EXPECT_EQ(b->send(38, &raw, &result), comrt::E_NOTIMPL);
+    EXPECT_TRUE(session().device().performed().empty());
+}
+
 TEST_F(SessionBuiltins, VariablesAreReadAndWrittenInTheSessionsCurrentValues) {
     auto b = builtins();
     set("write_protect", comrt::SHORT{1});
