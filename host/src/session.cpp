@@ -273,8 +273,10 @@ void session::clear_value(std::string_view name) {
     value_changed_.insert_or_assign(std::move(key), ++values_generation_);
 }
 
-variant session::value(std::string_view name) const {
-    auto it = values_.find(to_utf16(name));
+variant session::value(std::string_view name) const { return held(to_utf16(name)); }
+
+variant session::held(std::u16string_view variable) const {
+    auto it = values_.find(variable);
     return it == values_.end() ? variant() : it->second;
 }
 
@@ -418,10 +420,7 @@ method_operator& session::user() {
     return *user_;
 }
 
-variant session::value(std::u16string_view variable) {
-    auto it = values_.find(variable);
-    return it == values_.end() ? variant() : it->second;
-}
+variant session::value(std::u16string_view variable) { return held(variable); }
 
 void session::assign(std::u16string_view variable, const VARIANT& v) { set_value(to_utf8(variable), v); }
 

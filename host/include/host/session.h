@@ -151,6 +151,7 @@ private:
     void ensure_computed(item& it) noexcept override;
     comrt::HRESULT ask(item& it);
     void release() noexcept;
+    comrt::variant held(std::u16string_view variable) const;  // a variable's current value; VT_EMPTY when none
 
     // method_host
     method_operator& user() override;
