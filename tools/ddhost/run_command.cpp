@@ -141,7 +141,10 @@ int run(const session_options& session, const output_options& output, const run_
         return 3;
     }
     // A run the user aborted did not do its work, as one that ended through the method's own abort steps did.
-    return user_or_interrupt.aborted() ? 4 : 0;
+    if (!user_or_interrupt.aborted()) return 0;
+    out.flush();
+    err << "ddhost: " << name << ": aborted " << user_or_interrupt.how_aborted() << '\n';
+    return 4;
 }
 
 }  // namespace ddhost
