@@ -41,10 +41,6 @@ public:
     // The session whose item table holds the item: what it asks for current values and computing. Null before
     // a session's table takes it in, and once that session has ended.
     session_hooks* session() const noexcept;
-    // Makes the item the session's (null: none's) unless another session that lives holds it; false then. At
-    // once: of sessions on several threads claiming it, one takes it, and one that ends meanwhile holds it still
-    // or no longer.
-    bool claim(const std::shared_ptr<const session_link>& session) noexcept;
     // The reference that registration gave the item (property "ItemRef"); null before.
     const item_ref* ref() const;
     std::u16string name() const;  // "" without a reference
@@ -66,6 +62,12 @@ private:
     // "name" and "kind" as the reference writes them; without a reference, null and the item's "class".
     void write_identity(json_writer& w) const;
 
+    // Makes the item the session's (null: none's) unless another session that lives holds it; false then. At
+    // once: of sessions on several threads claiming it, one takes it, and one that ends meanwhile holds it still
+    // or no longer.
+    bool claim(const std::shared_ptr<const session_link>& session) noexcept;
+
+    friend class item_table;  // claims its items
     mutable std::mutex claiming_;  // guards session_: sessions on other threads claim the item
     std::shared_ptr<const session_link> session_;
 };
