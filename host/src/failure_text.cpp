@@ -1,4 +1,4 @@
-// Result codes as a person reads them.
+// Failures as a person reads them.
 #include "host/failure_text.h"
 
 #include <cstdio>
@@ -8,13 +8,16 @@ namespace host {
 
 using namespace comrt;
 
+namespace {
+
+// "0x80004005"
 std::string hresult_text(HRESULT hr) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
     return buf;
 }
 
-std::string failure_text(HRESULT hr) {
+std::string code_text(HRESULT hr) {
     // The failures a request or a method run ends with: the body's own arithmetic and conversions, and the
     // host calls it makes.
     static constexpr std::pair<HRESULT, const char*> words[] = {
@@ -39,6 +42,14 @@ std::string failure_text(HRESULT hr) {
     for (const auto& [code, text] : words)
         if (code == hr) return std::string(text) + " (" + hresult_text(hr) + ")";
     return hresult_text(hr);
+}
+
+}  // namespace
+
+failure failure_answered(HRESULT hr) { return {hr, hr == E_UNEXPECTED ? GetErrorText() : std::string()}; }
+
+std::string failure_text(const failure& f) {
+    return f.said.empty() ? code_text(f.code) : code_text(f.code) + ": " + f.said;
 }
 
 }  // namespace host

@@ -64,10 +64,9 @@ std::string echoed(std::string_view text) {
     return out;
 }
 
-// The prompt in a person's words: its text as shown.
-std::string what_is_asked(const prompt& p) { return "prompt \"" + escaped(p.text) + "\""; }
-
 }  // namespace
+
+std::string what_is_asked(const prompt& p) { return "prompt \"" + escaped(p.text) + "\""; }
 
 answer answer_from(const prompt& p, const std::string& line) {
     answer a;

@@ -57,7 +57,17 @@ const char* class_name_of(const CLSID& clsid) {
 
 // ---- the session of an item -------------------------------------------------------------------------------
 
-session_hooks* item::session() const noexcept { return session_ ? session_->hooks() : nullptr; }
+session_hooks* item::session() const noexcept {
+    std::lock_guard held(claiming_);
+    return session_ ? session_->hooks() : nullptr;
+}
+
+bool item::claim(const std::shared_ptr<const session_link>& session) noexcept {
+    std::lock_guard held(claiming_);
+    if (session_ && session_ != session && session_->hooks()) return false;
+    session_ = session;
+    return true;
+}
 
 // ---- item table -------------------------------------------------------------------------------------------
 
@@ -76,18 +86,24 @@ HRESULT item_table::Add(IDDItem** Item) {
     if (auto hr = call("IDDItemTable.Add", Item); failed(hr)) return hr;
     if (!Item || !*Item) return E_POINTER;
     item* it = object_as<item>(*Item);
-    // An item answers from one session: another session's, still alive, keeps it.
-    if (it && it->session_ && it->session_ != session_ && it->session_->hooks()) return E_INVALIDARG;
-    return guarded([&] {
-        ++changes_;
+    bool refused = false;
+    HRESULT hr = guarded([&] {
         entries_.push_back(com_ptr<IDDItem>::copy(*Item));
+        // An item answers from one session: another session's, still alive, keeps it. Claimed once there is room
+        // for it, so that a claim made is kept.
+        if (it && !it->claim(session_)) {
+            entries_.pop_back();
+            refused = true;
+            return;
+        }
+        ++changes_;
         if (it) {
-            it->session_ = session_;
             auto at = by_name_.find(it->name_view());
             if (at == by_name_.end()) at = by_name_.emplace(it->name(), std::vector<std::size_t>{}).first;
             at->second.push_back(entries_.size() - 1);
         }
     });
+    return refused ? E_INVALIDARG : hr;
 }
 
 std::vector<item*> item_table::items() const {
@@ -132,11 +148,22 @@ HRESULT error_reporter::ReportError(BSTR* Message) {
     if (auto hr = call("IDDErrorReporter.ReportError", Message); failed(hr)) return hr;
     if (!Message) return E_POINTER;
     ++received_;
-    if (depth() > 0) return S_OK;
     return guarded([&] {
+        std::u16string_view message = bstr_view(*Message);
+        auto known = std::find_if(heard_.begin(), heard_.end(), [&](const heard& h) { return h.message == message; });
+        if (known != heard_.end()) known->last = received_;
+        else heard_.push_back({std::u16string(message), received_});
+        if (depth() > 0) return;
         ++changes_;
-        messages_.emplace_back(bstr_view(*Message));
+        messages_.emplace_back(message);
     });
+}
+
+std::vector<std::u16string> error_reporter::received_since(std::uint64_t since) const {
+    std::vector<std::u16string> r;
+    for (const heard& h : heard_)
+        if (h.last > since) r.push_back(h.message);
+    return r;
 }
 
 void error_reporter::write_json(json_writer& w) const {

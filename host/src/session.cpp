@@ -16,8 +16,10 @@ namespace {
 template <class I>
 com_ptr<I> create_from(module* m, const std::string& path, const CLSID& clsid, const char* class_name) {
     auto refused = [&](const char* call, HRESULT hr) {
-        return load_error(hr, path, std::string(call) + " for " + class_name + " answered " + hresult_text(hr));
+        return load_error(hr, path, std::string(call) + " for " + class_name + " answered " +
+                                        failure_text(failure_answered(hr)));
     };
+    SetErrorText({});
     com_ptr<IClassFactory> factory;
     if (HRESULT hr = ModuleGetClassObject(m, clsid, IClassFactory::iid, factory.put_void()); failed(hr))
         throw refused("DllGetClassObject", hr);
@@ -139,6 +141,7 @@ HRESULT session::register_all() {
         {&IDDDataModel::InitEditDisplays, "InitEditDisplays"}, {&IDDDataModel::InitMethods, "InitMethods"},
         {&IDDDataModel::InitRelations, "InitRelations"},       {&IDDDataModel::InitArrays, "InitArrays"}};
     failed_registration_ = "";
+    SetErrorText({});
     for (auto [op, name] : order)
         if (HRESULT hr = (model_.get()->*op)(component_model_.get(), command_list_.get(), relation_list_.get());
             failed(hr)) {
@@ -160,6 +163,7 @@ HRESULT session::compute(std::string_view name) {
 }
 
 HRESULT session::compute(item& it) {
+    SetErrorText({});
     in_request_ = true;
     computed_ = {&it};
     std::uint64_t reports = reporter_->received();
@@ -167,7 +171,7 @@ HRESULT session::compute(item& it) {
     asked_in_last_request_ = std::move(computed_);
     computed_.clear();
     in_request_ = false;
-    if (failed(hr)) failures_[&it] = hr;
+    if (failed(hr)) failures_.insert_or_assign(&it, failure_answered(hr));
     else failures_.erase(&it);
     if (succeeded(hr)) computed_cleanly(it, reports);
     return hr;
@@ -246,7 +250,7 @@ void session::ensure_computed(item& it) noexcept {
         if (detail::tracing()) note("compute " + std::string(k ? k : "?") + ' ' + to_utf8(it.name_view()));
         std::uint64_t reports = reporter_->received();
         HRESULT hr = ask(it);
-        if (failed(hr) && detail::tracing()) note("compute failed: " + hresult_text(hr));
+        if (failed(hr) && detail::tracing()) note("compute failed: " + failure_text(failure_answered(hr)));
         else computed_cleanly(it, reports);
         if (!in_request_) computed_.erase(&it);
     } catch (...) {
@@ -269,8 +273,10 @@ void session::clear_value(std::string_view name) {
     value_changed_.insert_or_assign(std::move(key), ++values_generation_);
 }
 
-variant session::value(std::string_view name) const {
-    auto it = values_.find(to_utf16(name));
+variant session::value(std::string_view name) const { return held(to_utf16(name)); }
+
+variant session::held(std::u16string_view variable) const {
+    auto it = values_.find(variable);
     return it == values_.end() ? variant() : it->second;
 }
 
@@ -289,6 +295,11 @@ void session::current_value(const item& variable, VARIANT* result) noexcept {
     }
 }
 
+failure session::failure_of(const item& it) const {
+    auto f = failures_.find(&it);
+    return f == failures_.end() ? failure{} : f->second;
+}
+
 std::vector<std::string> session::reports() const {
     std::vector<std::string> r;
     for (auto& m : reporter_->messages()) r.push_back(to_utf8(m));
@@ -300,7 +311,7 @@ void session::write_identity(json_writer& w) const {
     auto error = [&](HRESULT hr) {
         w.begin_object();
         w.key("error");
-        w.string(hresult_text(hr));
+        w.string(failure_text({hr}));
         w.end_object();
     };
     auto text = [&](const char* key, auto get) {
@@ -370,7 +381,7 @@ void session::write_dump(json_writer& w, const std::function<void(json_writer&)>
         it->write_members(w);
         if (auto f = failures_.find(it); f != failures_.end()) {
             w.key("error");
-            w.string(hresult_text(f->second));
+            w.string(failure_text(f->second));
         }
         w.end_object();
     }
@@ -385,11 +396,12 @@ void session::write_dump(json_writer& w, const std::function<void(json_writer&)>
 
 HRESULT session::run_method(std::string_view name, method_operator& user, bool in_abort) {
     item* it = items_->find(to_utf16(name), value_of(ItemKind::METHOD));
-    if (!it) return E_INVALIDARG;
     com_ptr<IDDItem> obj;
-    if (HRESULT hr = it->identity()->QueryInterface(IDDItem::iid, obj.put_void()); failed(hr)) return hr;
+    run_failure_ = {it ? it->identity()->QueryInterface(IDDItem::iid, obj.put_void()) : E_INVALIDARG};
+    if (failed(run_failure_.code)) return run_failure_.code;
     runs_.clear();
     user_ = &user;
+    SetErrorText({});
     HRESULT hr = guarded([&] {
         bstr method_name(it->name());
         BSTR raw_name = method_name.get();
@@ -398,6 +410,7 @@ HRESULT session::run_method(std::string_view name, method_operator& user, bool i
         check(model_->ExecuteMethodBody(kernel_.get(), component_model_.get(), &raw_name, &raw_obj, &flag));
     });
     user_ = nullptr;
+    if (failed(hr)) run_failure_ = failure_answered(hr);
     return hr;
 }
 
@@ -407,10 +420,7 @@ method_operator& session::user() {
     return *user_;
 }
 
-variant session::value(std::u16string_view variable) {
-    auto it = values_.find(variable);
-    return it == values_.end() ? variant() : it->second;
-}
+variant session::value(std::u16string_view variable) { return held(variable); }
 
 void session::assign(std::u16string_view variable, const VARIANT& v) { set_value(to_utf8(variable), v); }
 
@@ -445,7 +455,8 @@ BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transact
     if (attributes) {
         nested own_work;
         note("compute COMMAND " + to_utf8(attributes->name()) + " for the device");
-        compute(*attributes);
+        // What a failed computation left is no command to send: the send fails as the computation did.
+        check(compute(*attributes));
     }
     // The device reads and writes the session's current values.
     struct current_values final : simulated_device::values {

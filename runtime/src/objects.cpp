@@ -1,13 +1,25 @@
 #include <atomic>
 #include <cstdio>
 
+#include "comrt/error.h"
 #include "comrt/implements.h"
 
 namespace comrt {
 
 namespace {
 std::atomic<long> g_live{0};
+thread_local std::string error_text;
+}  // namespace
+
+void SetErrorText(std::string_view text) noexcept {
+    try {
+        error_text.assign(text);
+    } catch (...) {
+        error_text.clear();  // no room for the words: none rather than another failure's
+    }
 }
+
+std::string GetErrorText() { return error_text; }
 
 long live_objects() noexcept { return g_live.load(); }
 

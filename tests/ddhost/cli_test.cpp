@@ -406,8 +406,8 @@ TEST_F(Cli, AnInterruptEndsADelayAtOnce) {
 }
 
 // A Ctrl-C while a prompt waits for the person aborts there, as an abort word would: the abort method gives the
-// loop back (its delay shows) and asks its own confirmation; the input has not ended, so ddhost says nothing of
-// it and exits as a run the user aborted.
+// loop back (its delay shows) and asks its own confirmation; the input has not ended, so ddhost says that Ctrl-C
+// aborted the run, not that the input ended, and exits as a run the user aborted.
 // A line half typed when Ctrl-C comes is thrown away with the prompt, as a terminal does: it neither keeps the
 // prompt waiting for its end nor becomes the start of the abort method's answer.
 TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
@@ -417,7 +417,7 @@ TEST_F(Cli, AnInterruptAtAPromptAbortsWithoutEndingTheInput) {
         EXPECT_TRUE(r.saw_marker) << r.o.out;
         EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
         EXPECT_EQ(r.o.code, 4) << r.o.err;
-        EXPECT_EQ(r.o.err, "");
+        EXPECT_EQ(r.o.err, "ddhost: transmitter_loop_test: aborted by Ctrl-C\n");
         // The person is told that the abort steps now run and what a second Ctrl-C would leave: the loop fixed.
         const std::string notice = interrupt_notice(r.o.out);
         EXPECT_NE(notice.find("abort steps run first"), std::string::npos) << notice;
@@ -923,17 +923,35 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
 
 // A method that fails (here the description's own division by zero: a scaled trim whose low and high ends are
 // equal) keeps its exit status, says why in words with the code, and still shows the device it left unchanged.
+// What the library reported in the run follows, each report once: here the references a primary variable code
+// that no device variable bears leaves without their element.
 TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
-    outcome o = run({"run", "analog_output_calibration_method", "--device-after", "loopCurrent", "--answers",
-                     file("equal_ends.answers", "1\nok\n1\n5\n5\n0\n")});
-    EXPECT_EQ(o.code, 2);
-    EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n"))
-        << o.out;
-    EXPECT_EQ(o.err, "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n");
+    const std::string answers = file("equal_ends.answers", "1\nok\n1\n5\n5\n0\n");
+    const std::string failed = "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n";
+    const std::regex report("ddhost: analog_output_calibration_method: the library reported: [^\n]+: reference "
+                            "evaluates to Nothing");
+    for (const char* code : {"0", "9"}) {
+        SCOPED_TRACE(std::string("primary_variable_code ") + code);
+        outcome o = run({"run", "analog_output_calibration_method", "--device-after", "loopCurrent", "--answers",
+                         answers, "--device", std::string("primary_variable_code=") + code});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_TRUE(o.out.ends_with("\n== analog_output_calibration_method failed ==\ndevice loopCurrent: 6.72\n"))
+            << o.out;
+        ASSERT_TRUE(o.err.starts_with(failed)) << o.err;
+        std::vector<std::string> reports;
+        std::istringstream rest(o.err.substr(failed.size()));
+        for (std::string line; std::getline(rest, line);) {
+            EXPECT_TRUE(std::regex_match(line, report)) << line;
+            EXPECT_EQ(std::count(reports.begin(), reports.end(), line), 0) << "twice: " << line;
+            reports.push_back(line);
+        }
+        EXPECT_EQ(reports.empty(), std::string(code) == "0") << o.err;
+    }
 }
 
 // The exit status tells a script how a run ended: its work done (through the method's own abort steps too), a
-// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed.
+// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed; and
+// every status but 0 comes with its reason in a "ddhost: " line, the user's abort naming the prompt.
 TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
     struct row {
         const char* what;
@@ -941,28 +959,36 @@ TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
         std::string typed;  // standard input
         int status;
         std::string ends;  // the line that ends the run's output ("": none)
+        std::string says;  // standard error
     };
     int files = 0;
     const auto answers = [&](const std::string& lines) {
         return file("status" + std::to_string(++files) + ".answers", lines);
     };
+    const std::string returned = "at the prompt \"Note - Loop may be returned to automatic control.\"";
     const row rows[] = {
-        {"the method ends", {"return_to_auto", "--answers", answers("ok\n")}, "", 0, "== return_to_auto ended =="},
+        {"the method ends", {"return_to_auto", "--answers", answers("ok\n")}, "", 0, "== return_to_auto ended ==", ""},
         {"the method ends through its own abort steps",
          {"transmitter_loop_test", "--answers", answers("ok\n0\nok\n4\nok\n")}, "", 0,
-         "== transmitter_loop_test aborted, ended =="},
+         "== transmitter_loop_test aborted, ended ==", ""},
         {"an abort word in an answers file", {"return_to_auto", "--answers", answers("a\n")}, "", 4,
-         "== return_to_auto aborted, ended =="},
+         "== return_to_auto aborted, ended ==", "ddhost: return_to_auto: aborted " + returned + "\n"},
         {"an abort word typed", {"transmitter_loop_test"}, "ok\nQuit\nok\n", 4,
-         "== transmitter_loop_test aborted, ended =="},
+         "== transmitter_loop_test aborted, ended ==",
+         "ddhost: transmitter_loop_test: aborted at the prompt \"Select analog output level:\"\n"},
         {"the escape at a text prompt", {"configure_scaled_variable_method", "--answers", answers("ok\n\\a\nok\n")},
-         "", 4, "== configure_scaled_variable_method aborted, ended =="},
+         "", 4, "== configure_scaled_variable_method aborted, ended ==",
+         "ddhost: configure_scaled_variable_method: aborted at the prompt \"Enter scaled variable units:\"\n"},
         {"the answers run out", {"return_to_auto", "--answers", answers("# none\n")}, "", 3,
-         "== return_to_auto aborted, ended =="},
-        {"the input ends", {"return_to_auto"}, "", 3, "== return_to_auto aborted, ended =="},
+         "== return_to_auto aborted, ended ==",
+         "ddhost: return_to_auto: the answers ran out " + returned + "; the method was aborted\n"},
+        {"the input ends", {"return_to_auto"}, "", 3, "== return_to_auto aborted, ended ==",
+         "ddhost: return_to_auto: the input ended " + returned + "; the method was aborted\n"},
         {"the method fails", {"analog_output_calibration_method", "--answers", answers("1\nok\n1\n5\n5\n0\n")}, "",
-         2, "== analog_output_calibration_method failed =="},
-        {"no such method", {"nosuch"}, "", 1, ""},
+         2, "== analog_output_calibration_method failed ==",
+         "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n"},
+        {"no such method", {"nosuch"}, "", 1, "",
+         "ddhost: no method is named \"nosuch\" (ddhost run --list names them)\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -974,6 +1000,7 @@ TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
         if (!r.ends.empty()) {
             EXPECT_TRUE(o.out.ends_with("\n" + r.ends + "\n")) << o.out;
         }
+        EXPECT_EQ(o.err, r.says);
     }
 }
 

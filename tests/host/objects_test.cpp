@@ -13,6 +13,7 @@ namespace {
 using Lists = HostTest;
 using Properties = HostTest;
 using Items = HostTest;
+using Reports = HostTest;
 
 template <class List, class Element>
 HRESULT add_at(IUnknown* list, IUnknown* element, LONG before, LONG after) {
@@ -365,6 +366,31 @@ TEST_F(Items, TheGenericItemIsTheSameObjectAndAnswersOnlyItsOwnView) {
         EXPECT_EQ(json_of(g.get())["name"], "some_item") << c.name;
         EXPECT_EQ(json_of(g.get())["kind"], host::names::item_kind(value_of(c.kind))) << c.name;
     }
+}
+
+// What a run made the library report, for a run that fails: every message received after the mark, the host's
+// own work included, each once, though a message came before the mark too; the requests' own reports leave out
+// what came during the host's own work.
+TEST_F(Reports, ThoseReceivedSinceAMarkIncludeTheHostsOwnWorkEachOnce) {
+    auto reporter = make_object<host::error_reporter>();
+    auto report = [&](const char16_t* message) {
+        bstr m(message);
+        BSTR raw = m.get();
+        ASSERT_EQ(reporter->ReportError(&raw), S_OK);
+    };
+    report(u"before");
+    report(u"before and after");
+    const std::uint64_t mark = reporter->received();
+    report(u"after");
+    {
+        host::nested own_work;
+        report(u"before and after");
+        report(u"during the host's own work");
+        report(u"after");
+    }
+    EXPECT_EQ(reporter->received_since(mark),
+              (std::vector<std::u16string>{u"before and after", u"after", u"during the host's own work"}));
+    EXPECT_EQ(reporter->messages(), (std::vector<std::u16string>{u"before", u"before and after", u"after"}));
 }
 
 }  // namespace

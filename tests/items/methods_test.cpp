@@ -1,8 +1,11 @@
 // The ending and cancel methods through a host session on the built library: their attributes, the exact
 // calls of each run, what the user sees, aborts during their message, a failure injected into every host
 // call of each; and the session's side of a run (the builtins' commands against the simulated device).
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,6 +159,61 @@ TEST_F(EndingMethods, ANameThatIsNoMethodRunsNothing) {
     }
 }
 
+// ---- failures and their words ----------------------------------------------------------------------------------
+
+class FailureWords : public ItemTest {};
+
+// A run ends with the failure of the host call that failed, as a person reads it: an unexpected one (no result
+// code, an exception of the host's own; here the user's) with the words it left, a failure code alone, and none
+// of the words an earlier unexpected failure left on the thread.
+TEST_F(FailureWords, ARunsFailureKeepsTheWordsOfAnUnexpectedOne) {
+    struct row {
+        const char* what;
+        std::function<void()> fails;
+        const char* shown;
+    };
+    const row rows[] = {
+        {"an exception with words", [] { throw std::runtime_error("the answers are gone"); },
+         "unexpected failure (0x8000FFFF): the answers are gone"},
+        {"an exception without words", [] { throw 42; }, "unexpected failure (0x8000FFFF)"},
+        {"the code of an unexpected failure", [] { throw comrt::hresult_error(comrt::E_UNEXPECTED); },
+         "unexpected failure (0x8000FFFF)"},
+        {"a code without words here", [] { throw comrt::hresult_error(comrt::E_ACCESSDENIED); }, "0x80070005"},
+    };
+    struct failing_user final : host::method_operator {
+        std::function<void()> fails;
+        host::answer ask(const host::prompt&) override {
+            fails();
+            return {};
+        }
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        comrt::SetErrorText("an earlier failure's words");
+        failing_user user;
+        user.fails = r.fails;
+        EXPECT_TRUE(comrt::failed(session().run_method("return_to_auto", user)));
+        EXPECT_EQ(host::failure_text(session().run_failure()), r.shown);
+    }
+    comrt::SetErrorText({});
+}
+
+// The same for a request: its failure, in the dump too, carries none of the words an earlier unexpected failure
+// left on the thread.
+TEST_F(FailureWords, ARequestsFailureCarriesNoEarlierWords) {
+    host::item* it = session().find("pressure_units");
+    comrt::SetErrorText("an earlier failure's words");
+    host::fail_call(1, comrt::E_UNEXPECTED);
+    ASSERT_EQ(session().compute(*it), comrt::E_UNEXPECTED);
+    comrt::SetErrorText({});
+    EXPECT_EQ(host::failure_text(session().failure_of(*it)), "unexpected failure (0x8000FFFF)");
+    const json dump = session().dump();
+    auto in_dump = std::find_if(dump["items"].begin(), dump["items"].end(),
+                                [](const json& x) { return x["name"] == "pressure_units"; });
+    ASSERT_NE(in_dump, dump["items"].end());
+    EXPECT_EQ((*in_dump)["error"], "unexpected failure (0x8000FFFF)");
+}
+
 // ---- the session's builtins: commands go to the simulated device -----------------------------------------------
 
 class SessionBuiltins : public ItemTest {
@@ -257,6 +315,30 @@ TEST_F(SessionBuiltins, MaskedItemsOfTheCommandsRoundTripThroughTheDevice) {
     send(9);
     send(0);
     for (const row& r : held) EXPECT_EQ(host::number_in(session().value(r.variable)), r.value) << r.variable;
+}
+
+// A command the library cannot describe at the moment of its send is not sent: the send fails as the command's
+// computation did, and the device performs nothing. (Its reference has come to name a kind of item the host has
+// no objects of, so that its request fails.)
+TEST_F(SessionBuiltins, ACommandWhoseComputationFailsIsNotSent) {
+    auto b = builtins();
+    ASSERT_TRUE(session().has_command(38));
+    com_ptr<IDDCommand> command;
+    comrt::check(session().find("reset_configuration_change_flag")->identity()->QueryInterface(
+        IDDCommand::iid, command.put_void()));
+    auto ref = comrt::create<IDDItemRef>(CLSID_DDItemRef);
+    bstr name(u"reset_configuration_change_flag");
+    BSTR raw_name = name.get();
+    comrt::LONG kind = value_of(ItemKind::EDIT_DISPLAY);
+    comrt::check(ref->Init(&raw_name, &kind));
+    IDDItemRef* raw_ref = ref.get();
+    comrt::check(command->putref_ItemRef(&raw_ref));
+
+    auto status = status_buffer();
+    IDDByteArray* raw = status.get();
+    comrt::LONG result = -1;
+    EXPECT_EQ(b->send(38, &raw, &result), comrt::E_NOTIMPL);
+    EXPECT_TRUE(session().device().performed().empty());
 }
 
 TEST_F(SessionBuiltins, VariablesAreReadAndWrittenInTheSessionsCurrentValues) {

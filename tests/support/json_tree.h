@@ -164,13 +164,13 @@ inline json identity(const host::session& s) {
     auto text = [&](const char* key, auto get) {
         bstr t;
         HRESULT hr = get(t.put());
-        j[key] = failed(hr) ? json{{"error", host::hresult_text(hr)}} : json(t.utf8());
+        j[key] = failed(hr) ? json{{"error", host::failure_text({hr})}} : json(t.utf8());
     };
     auto picture = [&](const char* key, HRESULT (hostapi::IKernelInformation::*get)(IPictureDisp**)) {
         com_ptr<IPictureDisp> p;
         HRESULT hr = (info->*get)(p.put());
         if (failed(hr) || !p) {
-            j[key] = {{"error", host::hresult_text(failed(hr) ? hr : E_POINTER)}};
+            j[key] = {{"error", host::failure_text({failed(hr) ? hr : E_POINTER})}};
             return;
         }
         LONG count = 0;
@@ -194,7 +194,7 @@ inline json identity(const host::session& s) {
     for (LONG id = 1; id <= 12; ++id) {
         bstr t;
         HRESULT hr = info->get_StdMenuEntry(id, t.put());
-        menus[std::to_string(id)] = failed(hr) ? json{{"error", host::hresult_text(hr)}} : json(t.utf8());
+        menus[std::to_string(id)] = failed(hr) ? json{{"error", host::failure_text({hr})}} : json(t.utf8());
     }
     j["StdMenuEntry"] = menus;
     text("ExtMenuEntry", [&](BSTR* r) { return info->get_ExtMenuEntry(0, r); });
@@ -210,7 +210,7 @@ json dump(const host::session& s, Failure failure) {
     json items = json::array();
     for (host::item* it : s.items().items()) {
         json x = of_object(*it, s);
-        if (comrt::HRESULT hr = failure(*it); comrt::failed(hr)) x["error"] = host::hresult_text(hr);
+        if (comrt::HRESULT hr = failure(*it); comrt::failed(hr)) x["error"] = host::failure_text({hr});
         items.push_back(std::move(x));
     }
     return {{"identity", identity(s)}, {"items", std::move(items)}, {"reports", s.reports()}};

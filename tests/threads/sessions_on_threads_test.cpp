@@ -2,9 +2,13 @@
 // exactly what one session does alone, its calls counted, failed and recorded for itself, its reports its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <latch>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "host/method_operators.h"
 #include "host/session.h"
 #include "host/simulated_device.h"
+#include "hostapi/hostapi.h"
 
 namespace {
 
@@ -169,6 +174,126 @@ TEST(SessionsOnThreads, OneThreadsOwnWorkAndArmedFailureLeaveTheOtherAlone) {
     }
     EXPECT_EQ(counted_by_the_armed, 0u);
     EXPECT_EQ(struck, testing_support::injected_failure);
+}
+
+// An item of a session that ends, and two sessions that live, each holding a value of its own for it. Rounds of
+// a race: adder 0 adds the item to its table while, on another thread, adder 1 does the same or its owner ends.
+struct item_of_an_ending_session {
+    static constexpr const char* name = "loopCurrent";
+    // Enough rounds for the race to show (two adders both took the item in most rounds), few enough to stay fast.
+    static constexpr int rounds = 20;
+    enum class rival { adder, owners_end };
+
+    item_of_an_ending_session() {
+        for (int t = 0; t < 2; ++t) {
+            adders[t] = std::make_unique<host::session>(DD_LIBRARY_PATH);
+            adders[t]->set_value(name, comrt::variant(float(t + 1)));
+        }
+    }
+
+    // A variable as the library makes one (by class identifier, holding its own reference), in a new session's
+    // table.
+    comrt::com_ptr<hostapi::IDDItem> owned_item() {
+        owner = std::make_unique<host::session>(DD_LIBRARY_PATH);
+        auto v = comrt::create<hostapi::IDDVariable>(hostapi::CLSID_DDVariable);
+        auto ref = comrt::create<hostapi::IDDItemRef>(hostapi::CLSID_DDItemRef);
+        comrt::bstr n(comrt::to_utf16(name));
+        comrt::BSTR raw_name = n.get();
+        comrt::LONG kind = hostapi::value_of(hostapi::ItemKind::VARIABLE);
+        comrt::check(ref->Init(&raw_name, &kind));
+        hostapi::IDDItemRef* raw_ref = ref.get();
+        comrt::check(v->putref_ItemRef(&raw_ref));
+        comrt::com_ptr<hostapi::IDDItem> it;
+        comrt::check(v->get_GenericItem(it.put()));
+        hostapi::IDDItem* raw = it.get();
+        comrt::check(owner->items().Add(&raw));
+        return it;
+    }
+
+    bool holds(int adder, hostapi::IDDItem* it) const {
+        const auto& entries = adders[adder]->items().entries();
+        return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.get() == it; });
+    }
+
+    // The value the item answers as a variable: its session's, none when no session that lives holds it.
+    static std::optional<float> answered(hostapi::IDDItem* it) {
+        comrt::com_ptr<hostapi::IDDVariable> v;
+        comrt::check(it->QueryInterface(hostapi::IDDVariable::iid, v.put_void()));
+        comrt::variant value;
+        comrt::check(v->get_Value(&value));
+        if (value.vt == comrt::VT_EMPTY) return std::nullopt;
+        EXPECT_EQ(value.vt, comrt::VT_R4);
+        return value.fltVal;
+    }
+
+    // Round after round, with a new item, until one fails: what each adder's Add answered is handed to `check`
+    // (adder 1's E_FAIL when it did not add).
+    template <class Check>
+    void race(rival against, Check check) {
+        for (int round = 0; round < rounds && !::testing::Test::HasFailure(); ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            comrt::com_ptr<hostapi::IDDItem> it = owned_item();
+            if (against == rival::adder) owner.reset();
+            hostapi::IDDItem* raw = it.get();
+            comrt::HRESULT added[2] = {comrt::E_FAIL, comrt::E_FAIL};
+            {
+                std::latch start(2);
+                std::jthread first([&] {
+                    start.arrive_and_wait();
+                    added[0] = adders[0]->items().Add(&raw);
+                });
+                std::jthread second([&] {
+                    start.arrive_and_wait();
+                    if (against == rival::adder) added[1] = adders[1]->items().Add(&raw);
+                    else owner.reset();
+                });
+            }
+            check(raw, added[0], added[1]);
+        }
+    }
+
+    std::unique_ptr<host::session> adders[2];
+    std::unique_ptr<host::session> owner;
+};
+
+// Two sessions add the item of a session that ended, at once: one takes it, the other is refused, and the item
+// answers the value of the one that took it.
+TEST(SessionsOnThreads, OneOfTwoSessionsAddingAnItemAtOnceTakesIt) {
+    const long live = comrt::live_objects();
+    {
+        item_of_an_ending_session world;
+        world.race(item_of_an_ending_session::rival::adder, [&](hostapi::IDDItem* it, comrt::HRESULT first,
+                                                                 comrt::HRESULT second) {
+            ASSERT_EQ((first == comrt::S_OK) + (second == comrt::S_OK), 1) << "both or neither took it";
+            const int taker = first == comrt::S_OK ? 0 : 1;
+            EXPECT_EQ(taker == 0 ? second : first, comrt::E_INVALIDARG);
+            EXPECT_TRUE(world.holds(taker, it));
+            EXPECT_FALSE(world.holds(1 - taker, it));
+            EXPECT_EQ(item_of_an_ending_session::answered(it), float(taker + 1));
+        });
+    }
+    EXPECT_EQ(comrt::live_objects(), live);
+}
+
+// A session adds an item while, on another thread, the item's own session ends: before the end it is refused,
+// after it the item is its own; either way whole.
+TEST(SessionsOnThreads, AnItemAddedWhileItsSessionEndsIsRefusedOrTakenWhole) {
+    const long live = comrt::live_objects();
+    {
+        item_of_an_ending_session world;
+        world.race(item_of_an_ending_session::rival::owners_end,
+                   [&](hostapi::IDDItem* it, comrt::HRESULT added, comrt::HRESULT) {
+                       if (added == comrt::S_OK) {
+                           EXPECT_TRUE(world.holds(0, it));
+                           EXPECT_EQ(item_of_an_ending_session::answered(it), 1.0f);
+                       } else {
+                           EXPECT_EQ(added, comrt::E_INVALIDARG);
+                           EXPECT_FALSE(world.holds(0, it));
+                           EXPECT_EQ(item_of_an_ending_session::answered(it), std::nullopt);
+                       }
+                   });
+    }
+    EXPECT_EQ(comrt::live_objects(), live);
 }
 
 }  // namespace

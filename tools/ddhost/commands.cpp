@@ -92,7 +92,7 @@ void write_shown(host::json_writer& w, host::session& s, host::item& it, comrt::
     it.write_members(w);
     if (comrt::failed(hr)) {
         w.key("error");
-        w.string(host::hresult_text(hr));
+        w.string(host::failure_text(s.failure_of(it)));
     } else if (!has_attributes(it)) {
         w.key("note");
         w.string(std::string_view("not described"));

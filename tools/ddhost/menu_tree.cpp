@@ -32,7 +32,7 @@ public:
         comrt::HRESULT hr = s_.compute(*m);
         if (const std::u16string* label = m->props().text("Label")) out_ += host::in_language(*label, language_) + " ";
         out_ += "[" + n + "]";
-        if (comrt::failed(hr)) out_ += " (request failed " + host::hresult_text(hr) + ")";
+        if (comrt::failed(hr)) out_ += " (request failed: " + host::failure_text(s_.failure_of(*m)) + ")";
         auto* list = host::object_as<host::list_base>(m->props().object("Items"));
         if (!list) {
             out_ += comrt::failed(hr) ? "\n" : " (not described)\n";

@@ -111,6 +111,7 @@ int run(const session_options& session, const output_options& output, const run_
     interruptible user_or_interrupt(*user.op, at_terminal, out, [&s] { return outlook_of(s); });
     out << "== " << name << " ==\n";
     call_trace trace(output.trace);
+    const std::uint64_t reports_before = s.reporter().received();
     comrt::HRESULT hr = s.run_method(name, user_or_interrupt);
     trace.write_to(out);
     if (comrt::failed(hr)) {
@@ -118,7 +119,10 @@ int run(const session_options& session, const output_options& output, const run_
         out << "== " << name << " failed ==\n";
         print_device_values(s, opt.device_after, out);
         out.flush();
-        err << "ddhost: " << name << " failed: " << host::failure_text(hr) << '\n';
+        // Why, as far as it is known: the failure, and what the library reported in the run.
+        err << "ddhost: " << name << " failed: " << host::failure_text(s.run_failure()) << '\n';
+        for (const std::u16string& report : s.reporter().received_since(reports_before))
+            err << "ddhost: " << name << ": the library reported: " << comrt::to_utf8(report) << '\n';
         return 2;
     }
     bool aborted = !s.method_runs().empty() && s.method_runs().front()->aborted();
@@ -137,7 +141,10 @@ int run(const session_options& session, const output_options& output, const run_
         return 3;
     }
     // A run the user aborted did not do its work, as one that ended through the method's own abort steps did.
-    return user_or_interrupt.aborted() ? 4 : 0;
+    if (!user_or_interrupt.aborted()) return 0;
+    out.flush();
+    err << "ddhost: " << name << ": aborted " << user_or_interrupt.how_aborted() << '\n';
+    return 4;
 }
 
 }  // namespace ddhost

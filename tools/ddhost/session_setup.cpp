@@ -52,7 +52,8 @@ void load_device_file(host::session& s, const std::string& path) {
 std::unique_ptr<host::session> open(const session_options& opt) {
     auto s = std::make_unique<host::session>(opt.library);
     if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
-        throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " + host::hresult_text(hr));
+        throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " +
+                                                    host::failure_text(host::failure_answered(hr)));
     // Before any value is read: labels are taken in the language chosen.
     s->language(chosen_language(*s, opt.language));
     set_values(*s, opt.values);

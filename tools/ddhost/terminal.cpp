@@ -203,7 +203,7 @@ std::string interrupt_notice(const abort_outlook& o) {
 
 bool interruptible::interrupted() {
     if (!terminal_.interrupted()) return false;
-    aborted_ = true;
+    if (aborted_.empty()) aborted_ = "by Ctrl-C";
     out_ << interrupt_notice(outlook_()) << std::flush;
     return true;
 }
@@ -212,7 +212,7 @@ host::answer interruptible::ask(const host::prompt& p) {
     if (interrupted()) return {.abort = true};
     host::answer a = user_.ask(p);
     if (interrupted()) return {.abort = true};
-    aborted_ = aborted_ || a.abort;
+    if (a.abort && aborted_.empty()) aborted_ = "at the " + host::what_is_asked(p);
     return a;
 }
 

@@ -67,14 +67,16 @@ public:
     // The first Ctrl-C, once: the abort begins, and the person is told what it does now and what a second one does.
     bool interrupted() override;
     // Whether the user aborted the run: an abort answered at a prompt, or a Ctrl-C taken.
-    bool aborted() const { return aborted_; }
+    bool aborted() const { return !aborted_.empty(); }
+    // How the user first aborted it: "at the prompt \"...\"" or "by Ctrl-C"; "" while not aborted.
+    const std::string& how_aborted() const { return aborted_; }
 
 private:
     host::method_operator& user_;
     terminal& terminal_;
     std::ostream& out_;
     std::function<abort_outlook()> outlook_;
-    bool aborted_ = false;
+    std::string aborted_;
 };
 
 }  // namespace ddhost

@@ -27,9 +27,13 @@ public:
     const std::vector<std::u16string>& messages() const { return messages_; }
     // Every report received, the host's own work included.
     std::uint64_t received() const { return received_; }
+    // The messages received after received() answered `since`, the host's own work included: each once, in the
+    // order first received. What a run made the library report, wherever in it.
+    std::vector<std::u16string> received_since(std::uint64_t since) const;
     void clear() {
         ++changes_;
         messages_.clear();
+        heard_.clear();
     }
     void write_json(json_writer& w) const override;
 
@@ -38,6 +42,12 @@ private:
     std::vector<std::u16string> messages_;
     std::uint64_t changes_ = 0;
     std::uint64_t received_ = 0;
+    // Each message received, once, with the count of reports received when it last came.
+    struct heard {
+        std::u16string message;
+        std::uint64_t last;
+    };
+    std::vector<heard> heard_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -61,7 +62,13 @@ private:
     // "name" and "kind" as the reference writes them; without a reference, null and the item's "class".
     void write_identity(json_writer& w) const;
 
-    friend class item_table;
+    // Makes the item the session's (null: none's) unless another session that lives holds it; false then. At
+    // once: of sessions on several threads claiming it, one takes it, and one that ends meanwhile holds it still
+    // or no longer.
+    bool claim(const std::shared_ptr<const session_link>& session) noexcept;
+
+    friend class item_table;  // claims its items
+    mutable std::mutex claiming_;  // guards session_: sessions on other threads claim the item
     std::shared_ptr<const session_link> session_;
 };
 

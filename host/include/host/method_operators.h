@@ -45,6 +45,9 @@ struct answer {
 // is the text ok). An empty line or "ok" keeps a value (confirms an acknowledge) at every prompt.
 answer answer_from(const prompt& p, const std::string& line);
 
+// A prompt as a person names it, by its text as shown: prompt "Enter Polling Address".
+std::string what_is_asked(const prompt& p);
+
 // The user at the host. Every prompt of a run reaches ask(), status texts and delays included (their answer
 // counts only when it aborts). An operator that cannot answer throws comrt::hresult_error; the builtin then
 // fails with that code.

@@ -86,6 +86,8 @@ public:
     // given; `user` answers the prompts of the run and of its abort methods. E_INVALIDARG for a name that no
     // method bears; otherwise the result of ExecuteMethodBody.
     comrt::HRESULT run_method(std::string_view name, method_operator& user, bool in_abort = false);
+    // Why the last run_method failed, with the words an unexpected failure left (code S_OK when it did not).
+    const failure& run_failure() const { return run_failure_; }
     // Who answers the prompts of builtins that a caller drives itself, outside run_method; null: nobody (a
     // prompt then fails). run_method answers with its own user and leaves none behind.
     void answer_with(method_operator* user) { user_ = user; }
@@ -109,7 +111,7 @@ public:
     // The answers of KernelInformation.
     void write_identity(json_writer& w) const;
     // {"identity": {...}, "items": [every item in registration order], "reports": [...]}; an item whose last
-    // request failed carries "error": "0x80004005".
+    // request failed carries "error": "unspecified failure (0x80004005)" (failure_text).
     // `more`, when given, writes further members of the document after "reports".
     void write_dump(json_writer& w, const std::function<void(json_writer&)>& more = nullptr) const;
     // The same as trees (include <nlohmann/json.hpp> to use them).
@@ -118,6 +120,8 @@ public:
 
     // The registered item of that name (the latest registered); null when none.
     item* find(std::string_view name) const;
+    // Why the item's last request failed, with the words an unexpected failure left (code S_OK when it did not).
+    failure failure_of(const item& it) const;
     // The value type of the variable of that name as the library describes it now (the variable and the array an
     // INDEX indexes computed afresh, as the host's own work), labels in the session's language: what every value
     // a person reads or types goes by. No unit. Nothing known for a name that no variable bears.
@@ -147,6 +151,7 @@ private:
     void ensure_computed(item& it) noexcept override;
     comrt::HRESULT ask(item& it);
     void release() noexcept;
+    comrt::variant held(std::u16string_view variable) const;  // a variable's current value; VT_EMPTY when none
 
     // method_host
     method_operator& user() override;
@@ -209,7 +214,8 @@ private:
     std::optional<std::vector<item*>> unit_relation_items_;  // in registration order, once learnt
     bool is_fresh(const item& it) const;
     void computed_cleanly(const item& it, std::uint64_t reports_before);
-    std::map<const item*, comrt::HRESULT> failures_;
+    std::map<const item*, failure> failures_;
+    failure run_failure_;
     method_operator* user_ = nullptr;
     simulated_device device_;
     std::vector<comrt::com_ptr<builtins>> runs_;

@@ -1,6 +1,8 @@
 // What the host objects ask of the session that drives them, and the link that ties them to it.
 #pragma once
 
+#include <atomic>
+
 #include "comrt/comrt.h"
 
 namespace host {
@@ -18,15 +20,16 @@ protected:
     ~session_hooks() = default;
 };
 // Ties host objects to their session: shared by the session and its objects, and cut when the session ends,
-// so that an object outliving its session answers as one of none.
+// so that an object outliving its session answers as one of none. Another session's thread may ask whether the
+// link still holds while the session ends on its own.
 class session_link {
 public:
     explicit session_link(session_hooks* hooks) : hooks_(hooks) {}
-    session_hooks* hooks() const noexcept { return hooks_; }
-    void cut() noexcept { hooks_ = nullptr; }
+    session_hooks* hooks() const noexcept { return hooks_.load(std::memory_order_acquire); }
+    void cut() noexcept { hooks_.store(nullptr, std::memory_order_release); }
 
 private:
-    session_hooks* hooks_;
+    std::atomic<session_hooks*> hooks_;
 };
 
 }  // namespace host

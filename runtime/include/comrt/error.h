@@ -4,6 +4,8 @@
 
 #include <exception>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "comrt/base.h"
 
@@ -32,6 +34,14 @@ inline T* check_pointer(T* p) {
     return p;
 }
 
+// The words of the calling thread's last unexpected failure: to_hresult leaves here the text of an exception that
+// is not an hresult_error (what() of a std::exception, none of anything else) as it turns it into E_UNEXPECTED,
+// which alone says nothing of it. One place per thread, shared by every module of the process, so that whoever
+// shows the failure can say what it was; each unexpected failure replaces the words of the one before, and an
+// operation that wants only its own clears them ("") as it starts.
+COMRT_API void SetErrorText(std::string_view text) noexcept;
+COMRT_API std::string GetErrorText();
+
 // The HRESULT of the exception in flight; call from a catch (...) block only.
 inline HRESULT to_hresult() noexcept {
     try {
@@ -40,7 +50,11 @@ inline HRESULT to_hresult() noexcept {
         return e.code();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    } catch (const std::exception& e) {
+        SetErrorText(e.what());
+        return E_UNEXPECTED;
     } catch (...) {
+        SetErrorText({});
         return E_UNEXPECTED;
     }
 }
