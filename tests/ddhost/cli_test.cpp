@@ -850,11 +850,12 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
         std::string ends;  // the output from the run's end on
     };
     const row rows[] = {
-        {"applied_rerange sets the 4 mA point at the 2.5 the device reads; the loop then reads 4 mA",
+        {"applied_rerange sets the 4 mA point at the 2.5 the device reads, keeping the span of 250; the loop then "
+         "reads 4 mA",
          {"applied_rerange", "--device-after", "lowerRange_value", "--device-after", "upperRange_value",
           "--device-after", "loopCurrent"},
          "device pressure_value 2.5\nok\n0\nok\n0\n1\nok\n2\nok\n",
-         "== applied_rerange ended ==\ndevice lowerRange_value: 2.5\ndevice upperRange_value: 250\n"
+         "== applied_rerange ended ==\ndevice lowerRange_value: 2.5\ndevice upperRange_value: 252.5\n"
          "device loopCurrent: 4\n"},
         {"the loop test's release gives back the current of 42.5 on 0 to 250",
          {"transmitter_loop_test", "--device-after", "loopCurrent"}, "ok\n0\nok\n4\nok\n",
@@ -978,11 +979,12 @@ TEST_F(Cli, LabelsAreTakenInTheLanguageReadOrInEnglishAndBitsShowByTheirLabels) 
         {capitals(piece(alarm.at(1), "")), 1},         // English, the user reading French
         {capitals(piece(alarm.at(251), "|fr|")), 251},  // French, an accented capital
     };
-    const std::string bits_shown = piece(bits.at(1), "|fr|") + ", " + piece(bits.at(2), "|fr|") + " (3)\n";
+    // Bits the device leaves as they are given (it works out 0x01, 0x04 and 0x08 itself).
+    const std::string bits_shown = piece(bits.at(2), "|fr|") + ", " + piece(bits.at(16), "|fr|") + " (18)\n";
     for (const row& r : rows) {
         SCOPED_TRACE(r.typed);
         outcome o = run({"run", "return_to_auto", "--language", "fr", "--device", "alarm_selection_code=" + r.typed,
-                         "--device", "device_status=3", "--device-after", "alarm_selection_code", "--device-after",
+                         "--device", "device_status=18", "--device-after", "alarm_selection_code", "--device-after",
                          "device_status", "--answers", file("ok.answers", "ok\n")});
         EXPECT_EQ(o.code, 0) << o.err;
         EXPECT_TRUE(o.out.ends_with("device alarm_selection_code: " + piece(alarm.at(r.value), "|fr|") + " (" +

@@ -21,10 +21,13 @@ const object* described_code(const item* command, std::int32_t code);
 // library describes them at that moment:
 //   - the request carries the host's current values of its reference items (a masked item only its bits, a
 //     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
-//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current and the current
-//     the process makes, range from the process, reset, configuration-changed flag, simulation, trims and the
-//     factory's trim recalled, unit texts, polling address and loop current mode, the loop parked in multidrop)
-//     act on the request, and may have the reply echo a value the device does not keep;
+//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current, range from the
+//     process, reset, configuration-changed flag, write protection, simulation, trims and the factory's trim
+//     recalled, unit texts, polling address and loop current mode, the loop parked in multidrop) answer their
+//     own codes and act on the request, and may have the reply echo a value the device does not keep;
+//   - before and after the command the device derives what follows from what it holds: the percent of range and
+//     the loop current the process makes, the loop fixed as the status shows, the status bits of a saturated
+//     loop and of a primary variable beyond its sensor limits;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.
@@ -62,6 +65,9 @@ public:
     protected:
         ~values() = default;
     };
+    // What the device derives from the values it was given (see above), as at its start once its values are
+    // given; every command does it itself.
+    void settle(values& host);
     // One transaction of the command (`transaction` by its number; the first when none is given; none at all
     // when the command holds no such transaction). Returns the response code.
     comrt::BYTE perform(std::int32_t command, const item* attributes, std::optional<std::int32_t> transaction,
