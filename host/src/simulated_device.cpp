@@ -26,11 +26,11 @@ constexpr float parked_current = 4.0f;
 
 // The codes the rules answer, each by the meaning the commands that list it give it.
 constexpr BYTE in_write_protect_mode = 7;
-constexpr BYTE applied_process_too_high = 9;   // 36, 37
-constexpr BYTE applied_process_too_low = 10;   // 36, 37
-constexpr BYTE in_multidrop_mode = 11;         // 40, 45, 46: the loop is parked
-constexpr BYTE range_warning = 14;             // 36: the span is too small; 37: the upper value pushed over the limit
-constexpr BYTE invalid_span = 29;              // 36, 37
+constexpr BYTE applied_process_too_high = 9;  // 36, 37
+constexpr BYTE applied_process_too_low = 10;  // 36, 37
+constexpr BYTE in_multidrop_mode = 11;        // 40, 45, 46: the loop is parked
+constexpr BYTE range_warning = 14;            // 36: the span is too small; 37: the upper value pushed over the limit
+constexpr BYTE invalid_span = 29;             // 36, 37
 
 // One list of a transaction as the wire carries it.
 struct wire_item {
@@ -163,8 +163,7 @@ struct simulated_device::exchange {
         return attributes && attributes->props().integer("Operation") == value_of(CommandOperation::WRITE);
     }
     // Loop current signalling disabled (loop_current_mode 0): the device is in multidrop, its loop parked.
-    bool multidrop() const { return signalling_disabled(value(u"loop_current_mode")); }
-    static bool signalling_disabled(const VARIANT& mode) { return integer_in(mode) == 0; }
+    bool multidrop() const { return integer_in(value(u"loop_current_mode")) == 0; }
 };
 
 namespace {

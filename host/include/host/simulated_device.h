@@ -32,7 +32,8 @@ const object* described_code(const item* command, std::int32_t code);
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.
 // A command answered with an error code (a code the command types as an error, or any code it does not
-// describe but the warnings of the protocol) is not performed: no rule acts, nothing is kept, no reply data.
+// describe but the warnings of the protocol) is not performed: no rule of the command acts, nothing is kept, no
+// reply data (what the device derives before it still stands).
 // Response codes are 0 unless scripted: a sequence per command (or per command and transaction) answers the
 // sends one after another, and its last code stands from then on.
 class simulated_device {
