@@ -446,8 +446,8 @@ void configured(exchange& x) { x.status(configuration_changed_bit, 0); }
 // takes the request and may answer a code of its own: an error refuses the command, a warning lets it go on.
 // `apply` runs after the device took the request and before the reply goes back, in the order of the table.
 constexpr std::int32_t every_configuration_change = -1;  // each write, and each command of `configuring`
-// What the device derives from what it holds: after every command, before it too (for the values given since
-// the last), and at the device's start (simulated_device::settle).
+// What the device derives from what it holds (derive): at its start (simulated_device::settle), before each
+// command for the values given since the last, and after each command performed.
 constexpr std::int32_t every_exchange = -2;
 struct rule {
     std::int32_t command;  // or every_configuration_change, every_exchange
@@ -470,15 +470,18 @@ constexpr rule rules[] = {
 };
 
 bool acts_on(const rule& r, const exchange& x) {
-    if (r.command == every_exchange) return true;
+    if (r.command == every_exchange) return false;  // derive runs them
     if (r.command != every_configuration_change) return r.command == x.command;
     return x.writes() || std::ranges::find(configuring, x.command) != std::ranges::end(configuring);
 }
 
-// The device's own derivations alone.
+// The device's own derivations, where a value changed since they last ran: they read nothing but the device's
+// values (and the description's device variables), and once run, running them again changes nothing.
 void derive(exchange& x) {
+    if (!x.device.changed) return;
     for (const rule& r : rules)
         if (r.command == every_exchange) r.apply(x);
+    x.device.changed = false;
 }
 
 }  // namespace
@@ -488,12 +491,16 @@ void derive(exchange& x) {
 void simulated_device::state::set(std::u16string_view variable, const VARIANT& v) {
     variant copy;
     check(VariantCopyInd(&copy, &v));
+    auto it = values.find(variable);
+    if (it == values.end() || it->second.vt != copy.vt || VarCmp(&it->second, &copy) != VARCMP_EQ) changed = true;
     values.insert_or_assign(std::u16string(variable), std::move(copy));
 }
 
 void simulated_device::state::forget(std::u16string_view variable) {
     auto it = values.find(variable);
-    if (it != values.end()) values.erase(it);
+    if (it == values.end()) return;
+    values.erase(it);
+    changed = true;
 }
 
 variant simulated_device::state::value(std::u16string_view variable) const {
@@ -571,6 +578,7 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
         if (r.apply && acts_on(r, x)) r.apply(x);
 
     state_.set(u"response_code", variant(code));
+    derive(x);
     if (chosen)
         for (const wire_item& w : wire(*chosen, "Reply")) {
             if (w.variable.empty() || w.info) continue;

@@ -110,6 +110,7 @@ private:
         comrt::variant value(std::u16string_view variable) const;
 
         std::map<std::u16string, comrt::variant, std::less<>> values;
+        bool changed = true;  // a value changed since the device last derived what follows from them
         std::map<std::pair<std::int32_t, std::int32_t>, script> codes;  // transaction -1: any
         std::vector<std::int32_t> performed;
         std::vector<trim> trims;
