@@ -430,9 +430,9 @@ void unit_text(exchange& x) {
 // The commands beside the writes that change what the device keeps: its range, its trims.
 constexpr std::int32_t configuring[] = {36, 37, 43, 45, 46, 82, 83, 138};
 
-// A write-protected device (write_protect 1, "Write protected") refuses each command that would change what it
-// keeps with "In write protect mode" (7), where the command lists that code; the command that sets the
-// protection lists none and is served.
+// A write-protected device (write_protect 1, "Yes") refuses each command that would change what it keeps with
+// "In write protect mode" (7), where the command lists that code; the command that sets the protection lists
+// none and is served.
 std::optional<BYTE> write_protection(exchange& x) {
     if (integer_in(x.value(u"write_protect")) == 1 && described_code(x.attributes, in_write_protect_mode))
         return in_write_protect_mode;
