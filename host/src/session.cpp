@@ -280,7 +280,29 @@ variant session::held(std::u16string_view variable) const {
     return it == values_.end() ? variant() : it->second;
 }
 
+// The device reads and writes the session's current values.
+struct session::device_view final : simulated_device::values {
+    explicit device_view(session& s) : s(s) {}
+    variant get(std::u16string_view v) override { return s.value(v); }
+    void put(std::u16string_view v, const VARIANT& x) override { s.assign(v, x); }
+    std::u16string member_of(std::u16string_view array, const VARIANT& index, std::u16string_view name) override {
+        nested own_work;
+        item* a = s.items_->find(array, value_of(ItemKind::REFERENCE_ARRAY));
+        if (!a) return {};
+        s.compute(*a);
+        item* c = s.kernel_->element(*a, index);
+        if (!c) return {};
+        s.compute(*c);
+        item* m = s.kernel_->member(*c, name);
+        return m ? m->name() : std::u16string();
+    }
+    session& s;
+};
+
 void session::connect() {
+    // The device as its values make it: what it derives from them comes first.
+    device_view host(*this);
+    device_.settle(host);
     for (const auto& [name, v] : device_.held())
         if (items_->find(name, value_of(ItemKind::VARIABLE))) set_value(to_utf8(name), v);
 }
@@ -458,24 +480,7 @@ BYTE session::perform(std::int32_t command, std::optional<std::int32_t> transact
         // What a failed computation left is no command to send: the send fails as the computation did.
         check(compute(*attributes));
     }
-    // The device reads and writes the session's current values.
-    struct current_values final : simulated_device::values {
-        explicit current_values(session& s) : s(s) {}
-        variant get(std::u16string_view v) override { return s.value(v); }
-        void put(std::u16string_view v, const VARIANT& x) override { s.assign(v, x); }
-        std::u16string member_of(std::u16string_view array, const VARIANT& index, std::u16string_view name) override {
-            nested own_work;
-            item* a = s.items_->find(array, value_of(ItemKind::REFERENCE_ARRAY));
-            if (!a) return {};
-            s.compute(*a);
-            item* c = s.kernel_->element(*a, index);
-            if (!c) return {};
-            s.compute(*c);
-            item* m = s.kernel_->member(*c, name);
-            return m ? m->name() : std::u16string();
-        }
-        session& s;
-    } host(*this);
+    device_view host(*this);
     return device_.perform(command, attributes, transaction, host);
 }
 

@@ -2,6 +2,7 @@
 // rules of the commands whose meaning goes beyond the echo.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "host/simulated_device.h"
 #include "host/values.h"
@@ -14,14 +15,22 @@ using namespace hostapi;
 namespace {
 
 // Bits of the device status byte that the rules keep.
+constexpr std::int32_t primary_variable_out_of_limits_bit = 0x01;
+constexpr std::int32_t current_saturated_bit = 0x04;
 constexpr std::int32_t current_fixed_bit = 0x08;
 constexpr std::int32_t cold_start_bit = 0x20;
 constexpr std::int32_t configuration_changed_bit = 0x40;
 
 // The loop current of a device whose loop current signalling is disabled (multidrop): parked at its minimum.
 constexpr float parked_current = 4.0f;
-// "In multidrop mode": what a command that would move the loop answers while it is parked.
-constexpr BYTE in_multidrop_mode = 11;
+
+// The codes the rules answer, each by the meaning the commands that list it give it.
+constexpr BYTE in_write_protect_mode = 7;
+constexpr BYTE applied_process_too_high = 9;  // 36, 37
+constexpr BYTE applied_process_too_low = 10;  // 36, 37
+constexpr BYTE in_multidrop_mode = 11;        // 40, 45, 46: the loop is parked
+constexpr BYTE range_warning = 14;            // 36: the span is too small; 37: the upper value pushed over the limit
+constexpr BYTE invalid_span = 29;             // 36, 37
 
 // One list of a transaction as the wire carries it.
 struct wire_item {
@@ -110,6 +119,7 @@ struct simulated_device::exchange {
     std::map<std::u16string, variant, std::less<>> before;  // what the device held before the request's echo
     // What the reply carries in place of the device's own value (a value the device echoes but does not keep).
     std::map<std::u16string, variant, std::less<>> answered;
+    std::map<std::pair<std::int64_t, std::u16string>, std::u16string> primary_members;
 
     variant value(std::u16string_view v) const { return device.value(v); }
     void set(std::u16string_view v, const VARIANT& x) { device.set(v, x); }
@@ -135,12 +145,25 @@ struct simulated_device::exchange {
     std::u16string device_variable(std::int64_t code, std::u16string_view member) {
         return host.member_of(u"deviceVariables", variant(static_cast<SHORT>(code)), member);
     }
+    // The variable of member `member` of the device variable that the primary variable is mapped to (the device's
+    // primary_variable_code); "" when the device holds no mapping. Looked up once an exchange for each mapping.
+    std::u16string primary(std::u16string_view member) {
+        auto code = integer_in(value(u"primary_variable_code"));
+        if (!code) return {};
+        auto key = std::pair{*code, std::u16string(member)};
+        auto found = primary_members.find(key);
+        if (found == primary_members.end()) found = primary_members.emplace(key, device_variable(*code, member)).first;
+        return found->second;
+    }
+    // The number the device holds of that variable; none for "" or a variable the device has no number of.
+    std::optional<double> number_of(std::u16string_view v) const {
+        return v.empty() ? std::nullopt : number_in(value(v));
+    }
     bool writes() const {
         return attributes && attributes->props().integer("Operation") == value_of(CommandOperation::WRITE);
     }
     // Loop current signalling disabled (loop_current_mode 0): the device is in multidrop, its loop parked.
-    bool multidrop() const { return signalling_disabled(value(u"loop_current_mode")); }
-    static bool signalling_disabled(const VARIANT& mode) { return integer_in(mode) == 0; }
+    bool multidrop() const { return integer_in(value(u"loop_current_mode")) == 0; }
 };
 
 namespace {
@@ -170,51 +193,109 @@ std::optional<BYTE> loop_in_use(exchange& x) {
 // 38: clears the configuration-changed bit.
 void configuration_changed(exchange& x) { x.status(0, configuration_changed_bit); }
 
-// The device variable that the primary variable is mapped to (the device's primary_variable_code), its member
-// `member`; "" when the device holds no mapping.
-std::u16string primary(exchange& x, std::u16string_view member) {
-    auto code = integer_in(x.value(u"primary_variable_code"));
-    return code ? x.device_variable(*code, member) : std::u16string();
+// What the primary variable reads and how it is ranged, each none where the device lacks it: the value of the
+// device variable that primary_variable_code maps, its sensor limits and minimum span, and the range. All are in
+// the primary variable's units (the range's unit relation says so): they are taken as they stand.
+struct process {
+    std::optional<double> value, upper_limit, lower_limit, minimum_span, upper, lower;
+};
+
+process process_of(exchange& x) {
+    return {x.number_of(x.primary(u"DIGITAL_VALUE")),      x.number_of(x.primary(u"UPPER_SENSOR_LIMIT")),
+            x.number_of(x.primary(u"LOWER_SENSOR_LIMIT")), x.number_of(x.primary(u"MINIMUM_SPAN")),
+            x.number_of(u"upperRange_value"),              x.number_of(u"lowerRange_value")};
 }
 
-// The output follows the process: the percent of range that the primary variable's value makes, and the loop
-// current of that percent (4 + 16 x percent / 100 mA, held within the saturation levels the device holds) unless
-// the current is fixed, or parked at 4 mA in multidrop whatever the process. Nothing else changes while the device
-// lacks the value or a range.
+// transfer_function 1, "Square Root"; 0, "Linear", and a device without one, output the percent as it is.
+bool square_root(const exchange& x) { return integer_in(x.value(u"transfer_function")) == 1; }
+
+// The output follows the process: the percent of range that the primary variable's value makes, through the
+// transfer function (the square root of its fraction, where none is below 0 %), and the loop current of that
+// percent (4 + 16 x percent / 100 mA) unless the current is fixed, or parked at 4 mA in multidrop whatever the
+// process. The current is held within the saturation levels the device holds; at a level the status shows the
+// loop saturated, and a fixed or parked loop is never. Nothing else changes while the device lacks the value or a
+// range with a span.
 void follow_process(exchange& x) {
-    const bool parked = !x.device.fixed.current && x.multidrop();
+    const bool fixed = x.device.fixed.current, parked = !fixed && x.multidrop();
     if (parked) x.set(u"loopCurrent", variant(parked_current));
-    std::u16string pv = primary(x, u"DIGITAL_VALUE");
-    auto value = pv.empty() ? std::nullopt : number_in(x.value(pv));
-    auto upper = number_in(x.value(u"upperRange_value"));
-    auto lower = number_in(x.value(u"lowerRange_value"));
-    if (!value || !upper || !lower || *upper == *lower) return;
-    const double percent = (*value - *lower) / (*upper - *lower) * 100;
+    if (fixed || parked) x.status(0, current_saturated_bit);
+    const process p = process_of(x);
+    if (!p.value || !p.upper || !p.lower || *p.upper == *p.lower) return;
+    double percent = (*p.value - *p.lower) / (*p.upper - *p.lower) * 100;
+    if (square_root(x)) percent = 100 * std::sqrt(std::max(percent, 0.0) / 100);
     x.set(u"percentRange", variant(static_cast<float>(percent)));
-    if (x.device.fixed.current || parked) return;
+    if (fixed || parked) return;
     double current = 4 + 16 * percent / 100;
-    if (auto low = number_in(x.value(u"low_saturation_level"))) current = std::max(current, *low);
-    if (auto high = number_in(x.value(u"high_saturation_level"))) current = std::min(current, *high);
+    bool saturated = false;
+    for (auto [level, beyond] : {std::pair{x.number_of(u"low_saturation_level"), -1},
+                                 std::pair{x.number_of(u"high_saturation_level"), 1}})
+        if (level && (current - *level) * beyond >= 0) current = *level, saturated = true;
     x.set(u"loopCurrent", variant(static_cast<float>(current)));
+    x.status(saturated ? current_saturated_bit : 0, saturated ? 0 : current_saturated_bit);
 }
 
-// 36, 37: the upper (36) or lower (37) range value becomes the value the primary variable reads now. The range is
-// in the primary variable's units (its unit relation says so), the same as the value: it is taken as it stands.
-void range_from_process(exchange& x) {
-    std::u16string pv = primary(x, u"DIGITAL_VALUE");
-    variant value = pv.empty() ? variant() : x.value(pv);
-    if (value.vt == VT_EMPTY) return;
-    x.set(x.command == 36 ? u"upperRange_value" : u"lowerRange_value", value);
-    follow_process(x);
+// The status shows the primary variable out of limits (0x01) while its value lies outside its sensor limits;
+// nothing changes while the device lacks the value or either limit.
+void primary_variable_limits(exchange& x) {
+    const process p = process_of(x);
+    if (!p.value || !p.upper_limit || !p.lower_limit) return;
+    const bool outside = *p.value > *p.upper_limit || *p.value < *p.lower_limit;
+    x.status(outside ? primary_variable_out_of_limits_bit : 0, outside ? 0 : primary_variable_out_of_limits_bit);
 }
 
-// The loop current given back to the process (a release by 40, a reset): the current the fix replaced, or the one
-// held before the request where none was fixed, until the process makes one.
+// 36, 37: the range the command makes, none where the device lacks the primary variable's value. The value the
+// primary variable reads becomes the upper (36) or the lower (37) range value; 37 moves the upper value with it,
+// keeping the span, where the device holds both.
+struct range {
+    std::optional<double> upper, lower;
+};
+std::optional<range> range_from_process(exchange& x, const process& p) {
+    if (!p.value) return std::nullopt;
+    if (x.command == 36) return range{p.value, p.lower};
+    return range{p.upper && p.lower ? std::optional(*p.value + (*p.upper - *p.lower)) : p.upper, p.value};
+}
+
+// 36, 37: a process beyond the sensor limits is refused (9 above, 10 below), and so is a range whose upper value
+// would not lie above its lower one (29). The range is taken with a warning (14) where 36 leaves a span below the
+// minimum span, or 37 pushes the upper value over the upper sensor limit.
+std::optional<BYTE> range_check(exchange& x) {
+    const process p = process_of(x);
+    auto r = range_from_process(x, p);
+    if (!r) return std::nullopt;
+    if (p.upper_limit && *p.value > *p.upper_limit) return applied_process_too_high;
+    if (p.lower_limit && *p.value < *p.lower_limit) return applied_process_too_low;
+    if (r->upper && r->lower && !(*r->upper > *r->lower)) return invalid_span;
+    if (x.command == 36 && r->lower && p.minimum_span && *r->upper - *r->lower < *p.minimum_span) return range_warning;
+    if (x.command == 37 && r->upper && p.upper_limit && *r->upper > *p.upper_limit) return range_warning;
+    return std::nullopt;
+}
+
+// 36, 37: the device takes the range.
+void rerange(exchange& x) {
+    auto r = range_from_process(x, process_of(x));
+    if (!r) return;
+    for (auto [v, name] : {std::pair{r->upper, u"upperRange_value"}, std::pair{r->lower, u"lowerRange_value"}})
+        if (v) x.set(name, variant(static_cast<float>(*v)));
+}
+
+// The loop current given back to the process (a release by 40, a reset, the status's bit cleared): the current
+// the fix replaced, or the one held before the request where none was fixed, until the process makes one.
 void give_current_back(exchange& x) {
     auto& held = x.device.fixed;
     x.restore(u"loopCurrent", held.current ? held.current_before : x.value_before(u"loopCurrent"));
     held.current = false;
-    follow_process(x);
+}
+
+// The loop is fixed while the status shows it (0x08): a device given that bit holds the loop current it was
+// given, as if command 40 had fixed it there, and one given the bit cleared gives the loop back to the process.
+// Commands keep the two together; a device line or the device's file may give either.
+void fixed_as_status_shows(exchange& x) {
+    auto& held = x.device.fixed;
+    const bool shown = (x.status() & current_fixed_bit) != 0;
+    if (shown == held.current) return;
+    if (!shown) return give_current_back(x);
+    held.current = true;
+    held.current_before = x.value(u"loopCurrent");
 }
 
 // 40: a level other than 0 fixes the loop current there; 0 gives it back to the process, which makes the current.
@@ -235,12 +316,9 @@ void fixed_current(exchange& x) {
 // 6: the loop current mode. Disabling the signalling (multidrop) parks the loop at 4 mA, ending a fixed current
 // that the loop can no longer carry; enabling it again gives the loop back to the process.
 void loop_current_mode(exchange& x) {
-    const bool was_multidrop = exchange::signalling_disabled(x.value_before(u"loop_current_mode"));
-    if (x.multidrop()) {
-        x.device.fixed.current = false;
-        x.status(0, current_fixed_bit);
-    }
-    if (x.multidrop() || was_multidrop) follow_process(x);
+    if (!x.multidrop()) return;
+    x.device.fixed.current = false;
+    x.status(0, current_fixed_bit);
 }
 
 // 42: a reset ends every simulation and fixed current, whose loop goes back to the process as after a release by
@@ -352,32 +430,58 @@ void unit_text(exchange& x) {
 // The commands beside the writes that change what the device keeps: its range, its trims.
 constexpr std::int32_t configuring[] = {36, 37, 43, 45, 46, 82, 83, 138};
 
+// A write-protected device (write_protect 1, "Yes") refuses each command that would change what it keeps with
+// "In write protect mode" (7), where the command lists that code; the command that sets the protection lists
+// none and is served.
+std::optional<BYTE> write_protection(exchange& x) {
+    if (integer_in(x.value(u"write_protect")) == 1 && described_code(x.attributes, in_write_protect_mode))
+        return in_write_protect_mode;
+    return std::nullopt;
+}
+
 // Every command the description calls a write, and each of those: the configuration has changed.
 void configured(exchange& x) { x.status(configuration_changed_bit, 0); }
 
-// The device rules: what a command does beyond the echo of its request and reply. `refuse` runs before the
-// device takes the request and may answer an error code instead; `apply` runs after it took the request and
-// before the reply goes back, in the order of the table.
-constexpr std::int32_t every_configuration_change = -1;
+// The device rules: what a command does beyond the echo of its request and reply. `answer` runs before the device
+// takes the request and may answer a code of its own: an error refuses the command, a warning lets it go on.
+// `apply` runs after the device took the request and before the reply goes back, in the order of the table.
+constexpr std::int32_t every_configuration_change = -1;  // each write, and each command of `configuring`
+// What the device derives from what it holds (derive): at its start (simulated_device::settle), before each
+// command for the values given since the last, and after each command performed.
+constexpr std::int32_t every_exchange = -2;
 struct rule {
-    std::int32_t command;  // every_configuration_change: each write, and each command of `configuring`
-    std::optional<BYTE> (*refuse)(exchange&);
+    std::int32_t command;  // or every_configuration_change, every_exchange
+    std::optional<BYTE> (*answer)(exchange&);
     void (*apply)(exchange&);
 };
 // Commands 103 to 109 (burst messages) keep each message's settings by the echo alone: their items reach the
 // message's own variables through the message number.
 constexpr rule rules[] = {
-    {6, polling_address, loop_current_mode}, {36, nullptr, range_from_process}, {37, nullptr, range_from_process},
-    {38, nullptr, configuration_changed}, {40, loop_in_use, fixed_current},  {42, nullptr, reset},
-    {43, nullptr, output_trim},      {45, loop_in_use, output_trim},    {46, loop_in_use, output_trim},
-    {71, nullptr, lock},             {76, nullptr, lock_state},         {79, nullptr, simulate},
-    {82, nullptr, trim_point},       {83, nullptr, reset_trim},         {138, nullptr, factory_trim_recall},
-    {180, nullptr, unit_text},       {every_configuration_change, nullptr, configured},
+    {every_configuration_change, write_protection, configured},
+    {6, polling_address, loop_current_mode}, {36, range_check, rerange},          {37, range_check, rerange},
+    {38, nullptr, configuration_changed},    {40, loop_in_use, fixed_current},    {42, nullptr, reset},
+    {43, nullptr, output_trim},              {45, loop_in_use, output_trim},      {46, loop_in_use, output_trim},
+    {71, nullptr, lock},                     {76, nullptr, lock_state},           {79, nullptr, simulate},
+    {82, nullptr, trim_point},               {83, nullptr, reset_trim},           {138, nullptr, factory_trim_recall},
+    {180, nullptr, unit_text},
+    {every_exchange, nullptr, fixed_as_status_shows},
+    {every_exchange, nullptr, follow_process},
+    {every_exchange, nullptr, primary_variable_limits},
 };
 
 bool acts_on(const rule& r, const exchange& x) {
+    if (r.command == every_exchange) return false;  // derive runs them
     if (r.command != every_configuration_change) return r.command == x.command;
     return x.writes() || std::ranges::find(configuring, x.command) != std::ranges::end(configuring);
+}
+
+// The device's own derivations, where a value changed since they last ran: they read nothing but the device's
+// values (and the description's device variables), and once run, running them again changes nothing.
+void derive(exchange& x) {
+    if (!x.device.changed) return;
+    for (const rule& r : rules)
+        if (r.command == every_exchange) r.apply(x);
+    x.device.changed = false;
 }
 
 }  // namespace
@@ -387,12 +491,16 @@ bool acts_on(const rule& r, const exchange& x) {
 void simulated_device::state::set(std::u16string_view variable, const VARIANT& v) {
     variant copy;
     check(VariantCopyInd(&copy, &v));
+    auto it = values.find(variable);
+    if (it == values.end() || it->second.vt != copy.vt || VarCmp(&it->second, &copy) != VARCMP_EQ) changed = true;
     values.insert_or_assign(std::u16string(variable), std::move(copy));
 }
 
 void simulated_device::state::forget(std::u16string_view variable) {
     auto it = values.find(variable);
-    if (it != values.end()) values.erase(it);
+    if (it == values.end()) return;
+    values.erase(it);
+    changed = true;
 }
 
 variant simulated_device::state::value(std::u16string_view variable) const {
@@ -428,6 +536,11 @@ BYTE simulated_device::next_code(std::int32_t command, std::optional<std::int32_
     return code;
 }
 
+void simulated_device::settle(values& host) {
+    exchange x{-1, nullptr, {}, state_, host, {}};  // no command
+    derive(x);
+}
+
 BYTE simulated_device::perform(std::int32_t command, const item* attributes, std::optional<std::int32_t> transaction,
                                values& host) {
     state_.performed.push_back(command);
@@ -442,16 +555,18 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
     BYTE code = next_code(command, number);
 
     exchange x{command, attributes, {}, state_, host, {}};
+    derive(x);
     if (chosen)
         for (const wire_item& w : wire(*chosen, "Request")) {
             // The rules read the variables of the request in order; constants mean nothing to them.
             if (w.variable.empty()) continue;
             x.request.push_back({w.variable, through_byte(host.get(w.variable), w.mask), w.info});
         }
-    // A device that cannot perform the command answers its refusal, whatever success or warning was scripted.
+    // A device that cannot perform the command answers its refusal, and one that performs it with a warning its
+    // warning, whatever success or warning was scripted.
     for (const rule& r : rules)
-        if (r.refuse && performs(attributes, code) && acts_on(r, x))
-            if (auto refused = r.refuse(x)) code = *refused;
+        if (r.answer && performs(attributes, code) && acts_on(r, x))
+            if (auto own = r.answer(x)) code = *own;
     if (!performs(attributes, code)) return code;
 
     for (const auto& s : x.request) {
@@ -463,6 +578,7 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
         if (r.apply && acts_on(r, x)) r.apply(x);
 
     state_.set(u"response_code", variant(code));
+    derive(x);
     if (chosen)
         for (const wire_item& w : wire(*chosen, "Reply")) {
             if (w.variable.empty() || w.info) continue;

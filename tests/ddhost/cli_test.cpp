@@ -869,6 +869,13 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
     // The status bits of a reset, 0x20, and of a configuration changed, 0x40, by the description's labels.
     const auto status_bits = descriptions("device_status", "BitEnumValues");
     const std::string reset_status = piece(status_bits.at(0x20), "") + ", " + piece(status_bits.at(0x40), "") + " (96)";
+    // The bits of the process: 0x01 primary variable out of limits, 0x04 loop current saturated, 0x08 fixed.
+    const std::string saturated = piece(status_bits.at(0x04), "");
+    const std::string out_of_limits = piece(status_bits.at(0x01), "");
+    const std::string fixed_and_changed =
+        piece(status_bits.at(0x08), "") + ", " + piece(status_bits.at(0x40), "") + " (72)";
+    // applied_rerange: the 4 mA point set at the process, the 20 mA point left as found.
+    const std::string rerange_4ma = "ok\n0\nok\n0\n1\nok\n2\nok\n";
     struct row {
         const char* what;
         std::vector<std::string> args;
@@ -876,12 +883,40 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
         std::string ends;  // the output from the run's end on
     };
     const row rows[] = {
-        {"applied_rerange sets the 4 mA point at the 2.5 the device reads; the loop then reads 4 mA",
+        {"applied_rerange sets the 4 mA point at the 2.5 the device reads, keeping the span of 250; the loop then "
+         "reads 4 mA",
          {"applied_rerange", "--device-after", "lowerRange_value", "--device-after", "upperRange_value",
           "--device-after", "loopCurrent"},
-         "device pressure_value 2.5\nok\n0\nok\n0\n1\nok\n2\nok\n",
-         "== applied_rerange ended ==\ndevice lowerRange_value: 2.5\ndevice upperRange_value: 250\n"
+         "device pressure_value 2.5\n" + rerange_4ma,
+         "== applied_rerange ended ==\ndevice lowerRange_value: 2.5\ndevice upperRange_value: 252.5\n"
          "device loopCurrent: 4\n"},
+        {"applied_rerange at 240 keeps the span of 250",
+         {"applied_rerange", "--device-after", "lowerRange_value", "--device-after", "upperRange_value"},
+         "device pressure_value 240\n" + rerange_4ma,
+         "== applied_rerange ended ==\ndevice lowerRange_value: 240\ndevice upperRange_value: 490\n"},
+        {"applied_rerange beyond the upper sensor limit of 2000 is refused: the range stands",
+         {"applied_rerange", "--device-after", "lowerRange_value", "--device-after", "upperRange_value"},
+         "device pressure_value 2500\n" + rerange_4ma,
+         "== applied_rerange ended ==\ndevice lowerRange_value: 0\ndevice upperRange_value: 250\n"},
+        {"a device started with its loop fixed at 12 mA holds it through applied_rerange",
+         {"applied_rerange", "--device", "device_status=8", "--device", "loopCurrent=12", "--device-after",
+          "lowerRange_value", "--device-after", "upperRange_value", "--device-after", "loopCurrent",
+          "--device-after", "device_status"},
+         rerange_4ma,
+         "== applied_rerange ended ==\ndevice lowerRange_value: 42.5\ndevice upperRange_value: 292.5\n"
+         "device loopCurrent: 12\ndevice device_status: " + fixed_and_changed + "\n"},
+        {"a reset at half the range with a square-root output: 4 + 16 x sqrt(0.5) mA",
+         {"device_master_reset", "--device", "pressure_value=125", "--device", "transfer_function=1",
+          "--device-after", "loopCurrent"},
+         "ok\nok\nok\n", "== device_master_reset ended ==\ndevice loopCurrent: 15.313708\n"},
+        {"2500 lies beyond the sensor limit of 2000 and holds the loop at the high saturation level",
+         {"refresh_alerts", "--device", "pressure_value=2500", "--device-after", "loopCurrent", "--device-after",
+          "device_status"},
+         "", "== refresh_alerts ended ==\ndevice loopCurrent: 20.8\ndevice device_status: " + out_of_limits + ", " +
+                 saturated + " (5)\n"},
+        {"a write-protected device takes none of the writes of return_alert",
+         {"return_alert", "--device", "write_protect=1", "--device-after", "device_status"}, "",
+         "== return_alert ended ==\ndevice device_status: 0\n"},
         {"the loop test's release gives back the current of 42.5 on 0 to 250",
          {"transmitter_loop_test", "--device-after", "loopCurrent"}, "ok\n0\nok\n4\nok\n",
          "== transmitter_loop_test aborted, ended ==\ndevice loopCurrent: 6.72\n"},
@@ -1031,11 +1066,12 @@ TEST_F(Cli, LabelsAreTakenInTheLanguageReadOrInEnglishAndBitsShowByTheirLabels) 
         {capitals(piece(alarm.at(1), "")), 1},         // English, the user reading French
         {capitals(piece(alarm.at(251), "|fr|")), 251},  // French, an accented capital
     };
-    const std::string bits_shown = piece(bits.at(1), "|fr|") + ", " + piece(bits.at(2), "|fr|") + " (3)\n";
+    // Bits the device leaves as they are given (it works out 0x01, 0x04 and 0x08 itself).
+    const std::string bits_shown = piece(bits.at(2), "|fr|") + ", " + piece(bits.at(16), "|fr|") + " (18)\n";
     for (const row& r : rows) {
         SCOPED_TRACE(r.typed);
         outcome o = run({"run", "return_to_auto", "--language", "fr", "--device", "alarm_selection_code=" + r.typed,
-                         "--device", "device_status=3", "--device-after", "alarm_selection_code", "--device-after",
+                         "--device", "device_status=18", "--device-after", "alarm_selection_code", "--device-after",
                          "device_status", "--answers", file("ok.answers", "ok\n")});
         EXPECT_EQ(o.code, 0) << o.err;
         EXPECT_TRUE(o.out.ends_with("device alarm_selection_code: " + piece(alarm.at(r.value), "|fr|") + " (" +

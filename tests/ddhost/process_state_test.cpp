@@ -1,5 +1,5 @@
-// What ddhost holds once for the process: the session a command leaves to the exit, and the terminal's Ctrl-C;
-// and how the terminal bounds a line of standard input.
+// What ddhost holds once for the process: the session a command leaves to the exit, the terminal's Ctrl-C, and
+// the simulated device the session starts and connects to; and how the terminal bounds a line of standard input.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -17,6 +17,7 @@
 #include "comrt/comrt.h"
 #include "host/device_script.h"
 #include "host/session.h"
+#include "host/values.h"
 #include "session_setup.h"
 #include "terminal.h"
 
@@ -89,6 +90,38 @@ TEST(Terminal, ALineLongerThanAScriptHoldsEndsTheInputNamingIt) {
     }
     std::remove(lines.c_str());
     std::remove(endless.c_str());
+}
+
+// The host connects to the device that its values make: the file's values with the --device ones over them,
+// and what the device derives from those (the output of the process, the loop fixed as the status shows, the
+// status bits of the process) before the host reads it. The file's T88 reads 42.5 kPa on 0 to 250 kPa (17 %,
+// 6.72 mA), within sensor limits of -100 to 2000 kPa, and saturates at 3.9 and 20.8 mA.
+TEST(StartedDevice, TheHostReadsTheDeviceItsValuesMake) {
+    struct row {
+        std::vector<std::string> given;  // --device
+        float percent, loop;
+        int status;
+    };
+    const row rows[] = {
+        {{"pressure_value=125"}, 50, 12, 0},
+        {{"loop_current_mode=0"}, 17, 4, 0},
+        {{"device_status=8", "loopCurrent=12"}, 17, 12, 0x08},
+        {{"loopCurrent=12"}, 17, 6.72f, 0},
+        {{"pressure_value=300"}, 120, 20.8f, 0x04},
+        {{"pressure_value=2500"}, 1000, 20.8f, 0x05},
+        {{"transfer_function=1", "pressure_value=125"}, 70.7106781f, 15.3137085f, 0},
+    };
+    host::session s(DD_LIBRARY_PATH);
+    ASSERT_EQ(s.register_all(), comrt::S_OK);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.given.back());
+        s.device().clear();
+        ddhost::start_device(s, {DD_DEVICE_FILE, false, r.given, {}});
+        ddhost::connect(s, {});
+        EXPECT_EQ(host::number_in(s.value("percentRange")), double{r.percent});
+        EXPECT_EQ(host::number_in(s.value("loopCurrent")), double{r.loop});
+        EXPECT_EQ(host::integer_in(s.value("device_status")), r.status);
+    }
 }
 
 }  // namespace

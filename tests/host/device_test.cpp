@@ -39,7 +39,9 @@ public:
         if (array != u"deviceVariables" || VarCmp(&index, &zero) != VARCMP_EQ) return {};
         static const std::map<std::u16string_view, std::u16string> members = {
             {u"DIGITAL_VALUE", u"pressure_value"}, {u"DATA_QUALITY", u"pressure_data_quality"},
-            {u"LOWER_TRIM_POINT", u"pressure_lower_trim_point"}, {u"UPPER_TRIM_POINT", u"pressure_upper_trim_point"}};
+            {u"LOWER_TRIM_POINT", u"pressure_lower_trim_point"}, {u"UPPER_TRIM_POINT", u"pressure_upper_trim_point"},
+            {u"UPPER_SENSOR_LIMIT", u"pressure_usl"}, {u"LOWER_SENSOR_LIMIT", u"pressure_lsl"},
+            {u"MINIMUM_SPAN", u"pressure_minSpan"}};
         auto it = members.find(member);
         return it == members.end() ? std::u16string() : it->second;
     }
@@ -409,6 +411,13 @@ values without(values v, const char16_t* name) {
     v.erase(name);
     return v;
 }
+// The same transmitter with the sensor limits (-100 to 2000) and minimum span (20) of its pressure, and the
+// saturation levels of its loop (3.9 and 20.8 mA).
+const values limited = with(process, {{u"pressure_usl", r4(2000)}, {u"pressure_lsl", r4(-100)},
+                                      {u"pressure_minSpan", r4(20)}, {u"low_saturation_level", r4(3.9f)},
+                                      {u"high_saturation_level", r4(20.8f)}});
+// The device reading that pressure.
+values reading(float pressure, const values& v = limited) { return with(v, {{u"pressure_value", r4(pressure)}}); }
 
 // Each row: one command sent with the host's and the device's values as given; the code, and what the host and
 // the device hold afterwards (EMPTY: no value).
@@ -459,12 +468,34 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
          {{u"pressure_value", variant(3.0f)}, {u"pressure_data_quality", u1(3)}}, 0,
          {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(2)}},
          {{u"pressure_value", variant(7.5f)}, {u"pressure_data_quality", u1(2)}}, false, 1},
-        {"37 takes the lower range value from the pressure read; the output follows", 37, {}, {}, {}, process, 0, {},
-         {{u"lowerRange_value", r4(42.5f)}, {u"upperRange_value", r4(250)}, {u"percentRange", r4(0)},
+        {"37 takes the lower range value from the pressure read, keeping the span; the output follows", 37, {}, {},
+         {}, process, 0, {},
+         {{u"lowerRange_value", r4(42.5f)}, {u"upperRange_value", r4(292.5f)}, {u"percentRange", r4(0)},
           {u"loopCurrent", r4(4)}}},
         {"36 takes the upper range value from the pressure read", 36, {}, {}, {}, process, 0, {},
          {{u"upperRange_value", r4(42.5f)}, {u"lowerRange_value", r4(0)}, {u"percentRange", r4(100)},
           {u"loopCurrent", r4(20)}}},
+        {"37 at 240 keeps the span of 250: no span below the minimum", 37, {}, {}, {}, reading(240), 0, {},
+         {{u"lowerRange_value", r4(240)}, {u"upperRange_value", r4(490)}, {u"device_status", u1(0x40)}}},
+        {"37 pushing the upper value over the upper sensor limit warns and takes the range", 37, {}, {}, {},
+         reading(1800), 14, {},
+         {{u"lowerRange_value", r4(1800)}, {u"upperRange_value", r4(2050)}, {u"device_status", u1(0x40)}}},
+        {"37 below the lower sensor limit is refused; the status shows the process out of limits", 37, {}, {}, {},
+         reading(-150), 10, {},
+         {{u"lowerRange_value", r4(0)}, {u"upperRange_value", r4(250)}, {u"device_status", u1(0x05)}}},
+        {"36 above the upper sensor limit is refused", 36, {}, {}, {}, reading(2500), 9, {},
+         {{u"lowerRange_value", r4(0)}, {u"upperRange_value", r4(250)}, {u"device_status", u1(0x05)}}},
+        {"36 leaving a span below the minimum span warns and takes the range", 36, {}, {}, {}, reading(10), 14, {},
+         {{u"lowerRange_value", r4(0)}, {u"upperRange_value", r4(10)}, {u"device_status", u1(0x40)}}},
+        {"36 at the lower range value is refused: no span", 36, {}, {}, {},
+         with(reading(42.5f), {{u"lowerRange_value", r4(42.5f)}}), 29, {},
+         {{u"lowerRange_value", r4(42.5f)}, {u"upperRange_value", r4(250)}, {u"device_status", u1(0)}}},
+        {"37 of a device without sensor limits takes any process, keeping the span", 37, {}, {}, {},
+         reading(1800, process), 0, {},
+         {{u"lowerRange_value", r4(1800)}, {u"upperRange_value", r4(2050)}, {u"device_status", u1(0x40)}}},
+        {"37 of a device without an upper range value sets the lower alone", 37, {}, {}, {},
+         without(process, u"upperRange_value"), 0, {},
+         {{u"lowerRange_value", r4(42.5f)}, {u"upperRange_value", variant()}}},
         {"36 of a device that maps no primary variable changes nothing", 36, {}, {}, {},
          {{u"pressure_value", r4(42.5f)}, {u"upperRange_value", r4(250)}}, 0, {},
          {{u"upperRange_value", r4(250)}, {u"percentRange", variant()}}},
@@ -621,11 +652,16 @@ TEST_F(Device, AResetEndsAFixedCurrentAsAReleaseDoes) {
 
 // The loop current and the status byte after each command that moves the loop or changes what the device keeps,
 // with loop current signalling enabled (the loop follows the process: 6.72 mA) and disabled (multidrop: the loop
-// parked at 4 mA). Status bits: 0x08 current fixed, 0x20 cold start, 0x40 configuration changed.
+// parked at 4 mA), and after a read, which only shows what the device derives from the process. Status bits: 0x01
+// primary variable out of limits, 0x04 loop current saturated, 0x08 current fixed, 0x20 cold start, 0x40
+// configuration changed.
 TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
     const values signalling = with(process, {{u"loop_current_mode", u1(1)}, {u"loopCurrent", r4(6.72f)}});
     const values multidrop = with(process, {{u"loop_current_mode", u1(0)}, {u"loopCurrent", r4(4)}});
     auto status = [](const values& v, int bits) { return with(v, {{u"device_status", u1(bits)}}); };
+    // The limited transmitter, signalling, reading `pressure`.
+    auto limited_at = [&](float pressure) { return reading(pressure, with(limited, signalling)); };
+    const values fixed_at_12 = with(status(signalling, 0x08), {{u"loopCurrent", r4(12)}});
     struct row {
         const char* what;
         values device;
@@ -657,7 +693,8 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
         {"37 ranges the loop", signalling, false, 37, {}, 0, 4, 0x40},
         {"36 in multidrop", multidrop, false, 36, {}, 0, 4, 0x40},
         {"37 in multidrop", multidrop, false, 37, {}, 0, 4, 0x40},
-        {"38 clears the changed configuration", status(signalling, 0x48), false, 38, {}, 0, 6.72f, 0x08},
+        {"38 clears the changed configuration; the loop stays fixed as the status shows", status(signalling, 0x48),
+         false, 38, {}, 0, 6.72f, 0x08, true},
         {"43 trims the zero", signalling, false, 43, {}, 0, 6.72f, 0x40, false, 1},
         {"83 gives back the factory's trim", signalling, false, 83, {{u"device_variable_trim_code", i2(0)}}, 0,
          6.72f, 0x40, false, 1},
@@ -666,6 +703,22 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
         {"6 enables signalling: the loop follows the process", multidrop, false, 6,
          {{u"polling_address", i2(0)}, {u"loop_current_mode", u1(1)}}, 0, 6.72f, 0x40},
         {"6 refused", multidrop, false, 6, {{u"polling_address", i2(64)}, {u"loop_current_mode", u1(1)}}, 2, 4, 0},
+        {"42 at half the range, square root: 4 + 16 x sqrt(0.5)",
+         with(reading(125, signalling), {{u"transfer_function", u1(1)}}), false, 42, {}, 0, 15.3137085f, 0x20},
+        {"2 at 300 on 0 to 250: held at the high saturation level", limited_at(300), false, 2, {}, 0, 20.8f, 0x04},
+        {"2 at -10: held at the low saturation level", limited_at(-10), false, 2, {}, 0, 3.9f, 0x04},
+        {"2 within the range: no longer saturated", status(limited_at(42.5f), 0x04), false, 2, {}, 0, 6.72f, 0},
+        {"2 at 2500, beyond the upper sensor limit", limited_at(2500), false, 2, {}, 0, 20.8f, 0x05},
+        {"2 at -150, beyond the lower sensor limit", limited_at(-150), false, 2, {}, 0, 3.9f, 0x05},
+        {"2 at the upper sensor limit: within its limits", limited_at(2000), false, 2, {}, 0, 20.8f, 0x04},
+        {"2 within the limits: no longer out of them", status(limited_at(42.5f), 0x01), false, 2, {}, 0, 6.72f, 0},
+        {"40 fixing the loop beyond the range: fixed, not saturated", limited_at(300), false, 40, level, 0, 12, 0x08,
+         true},
+        {"2 parked in multidrop beyond the range: not saturated",
+         with(limited_at(300), {{u"loop_current_mode", u1(0)}}), false, 2, {}, 0, 4, 0},
+        {"37 on a device given 0x08 and 12 mA: the loop stays fixed at 12", fixed_at_12, false, 37, {}, 0, 12, 0x48,
+         true},
+        {"40 releases a device given 0x08 to the process", fixed_at_12, false, 40, release, 0, 6.72f, 0},
     };
     // Each command's request as the description has it; 6 is a write.
     auto command_numbered = [&](SHORT number) {
@@ -693,6 +746,57 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
         EXPECT_EQ(host::integer_in(device.value(u"device_status")).value_or(0), r.status);
         EXPECT_EQ(device.current_fixed(), r.fixed);
         EXPECT_EQ(device.trims().size(), r.trims);
+    }
+}
+
+// The device as its values make it, before any command: at its start once its values are given, and as device
+// lines given during a run leave it (the next command's exchange settles it the same way). A loop current given
+// stands only where the status shows the loop fixed; one fixed by 40 goes back to the process when a line clears
+// the bit.
+TEST_F(Device, TheDeviceStartsAsTheValuesItWasGivenMakeIt) {
+    const values signalling = with(process, {{u"loop_current_mode", u1(1)}, {u"loopCurrent", r4(6.72f)}});
+    struct row {
+        const char* what;
+        bool fixed_by_40;  // 40 fixes 12 mA before the values are given
+        values given;
+        variant percent;  // percentRange after (EMPTY: none)
+        float loop;
+        int status;
+        bool fixed = false;
+    };
+    const row rows[] = {
+        {"125 on 0 to 250: half the range, whatever loop current was given", false, reading(125, signalling), r4(50),
+         12, 0},
+        {"multidrop parks the loop given", false, with(signalling, {{u"loop_current_mode", u1(0)}}), r4(17), 4, 0},
+        {"0x08 given with 12 mA: fixed there", false,
+         with(signalling, {{u"device_status", u1(0x08)}, {u"loopCurrent", r4(12)}}), r4(17), 12, 0x08, true},
+        {"square root at 125: 100 x sqrt(0.5) %", false,
+         with(reading(125, signalling), {{u"transfer_function", u1(1)}}), r4(70.7106781f), 15.3137085f, 0},
+        {"square root below the range: no less than 0 %", false,
+         with(reading(-10, signalling), {{u"transfer_function", u1(1)}}), r4(0), 4, 0},
+        {"2500 beyond the sensor limit and the range", false, reading(2500, with(limited, signalling)), r4(1000),
+         20.8f, 0x05},
+        {"no range: the loop given stands", false, without(signalling, u"upperRange_value"), variant(), 6.72f, 0},
+        {"a fix by 40 whose bit a line clears goes back to the process", true, {{u"device_status", u1(0)}}, r4(17),
+         6.72f, 0},
+    };
+    auto* fix = command(40, {{0, {u"loopCurrent"}, {}}});
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        if (r.fixed_by_40) {
+            for (auto& [name, v] : signalling) device.set(name, v);
+            host_values.map = {{u"loopCurrent", r4(12)}};
+            ASSERT_EQ(device.perform(40, fix, std::nullopt, host_values), 0);
+        }
+        for (auto& [name, v] : r.given) device.set(name, v);
+        device.settle(host_values);
+        variant percent = device.value(u"percentRange");
+        if (r.percent.vt == VT_EMPTY) EXPECT_EQ(percent.vt, VT_EMPTY);
+        else EXPECT_EQ(VarCmp(&percent, &r.percent), VARCMP_EQ) << percent.fltVal;
+        EXPECT_EQ(host::number_in(device.value(u"loopCurrent")), double{r.loop});
+        EXPECT_EQ(host::integer_in(device.value(u"device_status")).value_or(0), r.status);
+        EXPECT_EQ(device.current_fixed(), r.fixed);
     }
 }
 

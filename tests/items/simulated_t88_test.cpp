@@ -12,6 +12,8 @@
 
 #include "fixture.h"
 #include "host/device_script.h"
+#include "host/simulated_device.h"
+#include "host/values.h"
 
 namespace {
 
@@ -176,6 +178,49 @@ TEST_F(SimulatedT88, ResponseCodesAreScriptedOnlyForCommandsAndTransactionsTheDe
         const std::string reason = from_option.substr(prefix.size());
         EXPECT_EQ(from_line, "line 1 \"" + line + "\": " + reason);
         for (const std::string& n : r.named) EXPECT_NE(reason.find(n), std::string::npos) << reason;
+    }
+}
+
+// A write-protected device answers "In write protect mode" (7) to each command that would change what it keeps
+// and whose own table lists that code, and changes nothing; the others are served as on a device unprotected:
+// the command that sets the protection (165, which lists no 7), those that list 7 but keep nothing (38 clears a
+// status bit, 40 fixes the loop for the while), those that list no 7 (42) and reads. Each command as the
+// description has it; the host's values of its request are the write protection lifted and a loop current.
+TEST_F(SimulatedT88, AWriteProtectedDeviceRefusesWhatWouldChangeWhatItKeeps) {
+    struct host_values final : host::simulated_device::values {
+        comrt::variant get(std::u16string_view v) override {
+            if (v == u"write_protect") return comrt::variant(comrt::BYTE{0});
+            return v == u"loopCurrent" ? comrt::variant(12.0f) : comrt::variant();
+        }
+        void put(std::u16string_view, const comrt::VARIANT&) override {}
+    } host;
+    struct row {
+        const char* command;
+        int number;
+        bool refused;  // when write-protected
+        int status;    // the status byte after, served
+    };
+    const row rows[] = {
+        {"write_transmitter_alert_levels", 146, true, 0x40}, {"write_transmitter_alert_mode", 147, true, 0x40},
+        {"write_device_variable", 79, true, 0x40},           {"set_pv_upper_range_value", 36, true, 0x40},
+        {"set_pv_lower_range_value", 37, true, 0x40},        {"trim_pv_current_dac_zero", 45, true, 0x40},
+        {"write_polling_address", 6, true, 0x40},            {"perform_factory_trim_recall", 138, true, 0x40},
+        {"write_software_write_protect", 165, false, 0x40},  {"reset_configuration_change_flag", 38, false, 0},
+        {"enter_exit_fixed_pv_current_mode", 40, false, 0x08}, {"perform_device_reset", 42, false, 0x20},
+        {"read_pv", 1, false, 0},
+    };
+    host::simulated_device device;
+    for (const row& r : rows) {
+        ASSERT_EQ(session().compute(r.command), comrt::S_OK) << r.command;
+        for (bool write_protected : {false, true}) {
+            SCOPED_TRACE(r.command + std::string(write_protected ? " write-protected" : ""));
+            device.clear();
+            device.set(u"write_protect", comrt::variant(comrt::BYTE{write_protected}));
+            const bool refused = write_protected && r.refused;
+            EXPECT_EQ(device.perform(r.number, session().find(r.command), std::nullopt, host), refused ? 7 : 0);
+            EXPECT_EQ(host::integer_in(device.value(u"device_status")).value_or(0), refused ? 0 : r.status);
+            EXPECT_EQ(host::integer_in(device.value(u"write_protect")), r.number == 165 ? 0 : int{write_protected});
+        }
     }
 }
 

@@ -100,7 +100,8 @@ public:
     // command's attributes asked for as the device asks for them).
     bool has_command(std::int32_t number, std::optional<std::int32_t> transaction = std::nullopt);
     // The host reads the device, as a host does when it connects: each value the device holds of a variable of
-    // the description becomes the variable's current value.
+    // the description becomes the variable's current value, once the device has derived what follows from the
+    // values it was given (simulated_device::settle).
     void connect();
     // The language in which prompts show labels ("" or "en": English; else the two letters of a language piece).
     void language(std::string code) { language_ = std::move(code); }
@@ -218,6 +219,7 @@ private:
     failure run_failure_;
     method_operator* user_ = nullptr;
     simulated_device device_;
+    struct device_view;  // the session's values and description as the device reads them
     std::vector<comrt::com_ptr<builtins>> runs_;
     std::map<std::int32_t, item*> commands_;  // by number, once learnt
     bool commands_known_ = false;

@@ -21,15 +21,19 @@ const object* described_code(const item* command, std::int32_t code);
 // library describes them at that moment:
 //   - the request carries the host's current values of its reference items (a masked item only its bits, a
 //     constant its value); the device keeps them (INFO items go to the device but are not kept as values);
-//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current and the current
-//     the process makes, range from the process, reset, configuration-changed flag, simulation, trims and the
-//     factory's trim recalled, unit texts, polling address and loop current mode, the loop parked in multidrop)
-//     act on the request, and may have the reply echo a value the device does not keep;
+//   - the device rules of the command (the table in simulated_device.cpp: lock, fixed current, range from the
+//     process, reset, configuration-changed flag, write protection, simulation, trims and the factory's trim
+//     recalled, unit texts, polling address and loop current mode, the loop parked in multidrop) answer their
+//     own codes and act on the request, and may have the reply echo a value the device does not keep;
+//   - before and after the command the device derives what follows from what it holds: the percent of range and
+//     the loop current the process makes, the loop fixed as the status shows, the status bits of a saturated
+//     loop and of a primary variable beyond its sensor limits;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
 //     `response_code` of a reply carries the code answered.
 // A command answered with an error code (a code the command types as an error, or any code it does not
-// describe but the warnings of the protocol) is not performed: no rule acts, nothing is kept, no reply data.
+// describe but the warnings of the protocol) is not performed: no rule of the command acts, nothing is kept, no
+// reply data (what the device derives before it still stands).
 // Response codes are 0 unless scripted: a sequence per command (or per command and transaction) answers the
 // sends one after another, and its last code stands from then on.
 class simulated_device {
@@ -62,6 +66,9 @@ public:
     protected:
         ~values() = default;
     };
+    // What the device derives from the values it was given (see above), as at its start once its values are
+    // given; every command does it itself.
+    void settle(values& host);
     // One transaction of the command (`transaction` by its number; the first when none is given; none at all
     // when the command holds no such transaction). Returns the response code.
     comrt::BYTE perform(std::int32_t command, const item* attributes, std::optional<std::int32_t> transaction,
@@ -103,6 +110,7 @@ private:
         comrt::variant value(std::u16string_view variable) const;
 
         std::map<std::u16string, comrt::variant, std::less<>> values;
+        bool changed = true;  // a value changed since the device last derived what follows from them
         std::map<std::pair<std::int32_t, std::int32_t>, script> codes;  // transaction -1: any
         std::vector<std::int32_t> performed;
         std::vector<trim> trims;
