@@ -1,4 +1,4 @@
-// Item references, and what every item has in common.
+// Item references, and what every item has in common: its reference, its JSON and the session that claimed it.
 #include "classes.h"
 
 namespace host {
@@ -112,6 +112,20 @@ void item::write_json(json_writer& w) const {
 std::string item::trace_text() const {
     const item_ref* r = ref();
     return r ? r->trace_text() : std::string(class_name());
+}
+
+// ---- the session of an item -------------------------------------------------------------------------------
+
+session_hooks* item::session() const noexcept {
+    std::lock_guard held(claiming_);
+    return session_ ? session_->hooks() : nullptr;
+}
+
+bool item::claim(const std::shared_ptr<const session_link>& session) noexcept {
+    std::lock_guard held(claiming_);
+    if (session_ && session_ != session && session_->hooks()) return false;
+    session_ = session;
+    return true;
 }
 
 // ---- class table ------------------------------------------------------------------------------------------

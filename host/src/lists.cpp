@@ -9,6 +9,7 @@
 namespace host {
 
 using namespace comrt;
+using namespace hostapi;
 
 object* list_base::element(std::size_t i) const {
     const variant& v = elements_.at(i);
@@ -64,6 +65,11 @@ HRESULT list_base::enumerate(VARIANT* result) const {
     result->vt = VT_UNKNOWN;
     result->punkVal = e;
     return S_OK;
+}
+
+HRESULT item_ref_list::Add(IDDItemRef** Ref, LONG* Before, LONG* After) {
+    if (auto hr = call("IDDItemRefList.Add", Ref, Before, After); failed(hr)) return hr;
+    return Ref ? insert(*Ref, Before, After) : E_POINTER;
 }
 
 }  // namespace host
