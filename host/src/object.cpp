@@ -53,6 +53,7 @@ HRESULT object::answer(std::string_view name, BSTR* result) const {
     const std::u16string* t = props().text(name);
     return guarded([&] { *result = bstr(t ? std::u16string_view(*t) : std::u16string_view()).detach(); });
 }
+
 std::string trace_text_of(IUnknown* p) {
     const object* o = object_of(p);
     return o ? o->trace_text() : "object";

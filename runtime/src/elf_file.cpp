@@ -177,9 +177,11 @@ std::string_view library_file::section_name(const ElfW(Shdr) & s) const {
         const std::uint64_t index = header_.e_shstrndx;
         if (index < sections().size() && sections()[index].sh_type == SHT_STRTAB) {
             const ElfW(Shdr)& names = sections()[index];
-            std::vector<char> bytes(std::min(names.sh_size, size_));
-            if (read(bytes.data(), names.sh_size, names.sh_offset) && !bytes.empty() && bytes.back() == '\0')
-                section_names_ = std::move(bytes);
+            if (inside(names.sh_offset, names.sh_size, size_)) {
+                std::vector<char> bytes(names.sh_size);
+                read(bytes.data(), names.sh_size, names.sh_offset);
+                if (!bytes.empty() && bytes.back() == '\0') section_names_ = std::move(bytes);
+            }
         }
     }
     return s.sh_name < section_names_->size() ? std::string_view(section_names_->data() + s.sh_name)

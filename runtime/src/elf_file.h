@@ -245,7 +245,7 @@ public:
     std::optional<std::vector<T>> read_image(std::uint64_t address, std::uint64_t count) const {
         if (count > size_ / sizeof(T)) return std::nullopt;
         const std::optional<std::uint64_t> at = image().file_offset(address, count * sizeof(T));
-        if (!at) return std::nullopt;
+        if (!at || !inside(*at, count * sizeof(T), size_)) return std::nullopt;
         std::vector<T> values(count);
         read(values.data(), count * sizeof(T), *at);
         return values;

@@ -8,6 +8,7 @@
 // names; the rows of lld's own layouts are skipped where lld is not installed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -623,3 +624,25 @@ TEST(LoadingRulesTable, EveryRuleHasItsRow) {
 }
 
 }  // namespace
+
+// The reader of the image gives nothing for a part whose bytes the file lacks, as a file cut short lacks the end of
+// its last loadable segment: no part read as zeroes it never held.
+TEST(LibraryFile, APartOfTheImagePastTheFilesEndIsNotRead) {
+    std::ifstream in(library_path(), std::ios::binary);
+    const std::string product{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(product.empty());
+    const ElfW(Phdr) last = last_load(product);
+    const std::uint64_t cut = last.p_offset + last.p_filesz - 2;
+    const fs::path file = fs::temp_directory_path() / ("t88-cut-" + std::to_string(::getpid()) + ".so");
+    std::ofstream(file, std::ios::binary) << product.substr(0, cut);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        const comrt::elf::library_file f(fd, cut);
+        const std::uint64_t end = last.p_vaddr + last.p_filesz;
+        EXPECT_TRUE(f.read_image<std::uint32_t>(end - 8, 1)) << "a part the file holds";
+        EXPECT_FALSE(f.read_image<std::uint32_t>(end - 4, 1)) << "a part cut off";
+    }
+    ::close(fd);
+    fs::remove(file);
+}

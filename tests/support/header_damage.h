@@ -1,6 +1,6 @@
-// Random damage of one field of a library's headers (or of the tables behind them): a program header's field, a dynamic entry's tag or value, or a
-// section header's field, set to a value drawn as damage comes: zero, a step off the value, another value of the
-// headers, an address inside the image, a known tag or type, or any value at all.
+// Random damage of one field of a library's headers (or of the tables behind them): a program header's field, a
+// dynamic entry's tag or value, or a section header's field, set to a value drawn as damage comes: zero, a step off
+// the value, another value of the headers, an address inside the image, a known tag or type, or any value at all.
 #pragma once
 
 #include <elf.h>
