@@ -144,14 +144,32 @@ const dynamic_values& library_file::values() const {
     return *values_;
 }
 
+const library_file::section_table& library_file::section_headers() const {
+    if (!section_table_) {
+        const ElfW(Ehdr)& h = header_;
+        section_table t{h.e_shoff != 0 || h.e_shnum != 0, h.e_shoff, h.e_shnum, h.e_shstrndx};
+        // A file with more sections than e_shnum counts, or a names' index past what e_shstrndx holds, gives the
+        // number in its first section header's size and the index in its link.
+        ElfW(Shdr) first{};
+        if (t.present && (h.e_shnum == 0 || h.e_shstrndx == SHN_XINDEX) && h.e_shoff != 0 &&
+            h.e_shentsize == sizeof first && read(&first, sizeof first, h.e_shoff)) {
+            if (h.e_shnum == 0) t.count = first.sh_size;
+            if (h.e_shstrndx == SHN_XINDEX) t.names = first.sh_link;
+        }
+        section_table_ = t;
+    }
+    return *section_table_;
+}
+
 const std::vector<ElfW(Shdr)>& library_file::sections() const {
     if (!sections_) {
         sections_.emplace();
-        const ElfW(Ehdr)& h = header_;
-        const std::uint64_t bytes = std::uint64_t{h.e_shnum} * sizeof(ElfW(Shdr));
-        if (h.e_shoff != 0 && h.e_shentsize == sizeof(ElfW(Shdr)) && inside(h.e_shoff, bytes, size_)) {
-            sections_->resize(h.e_shnum);
-            read(sections_->data(), bytes, h.e_shoff);
+        const section_table& t = section_headers();
+        const std::uint64_t bytes = t.count * sizeof(ElfW(Shdr));
+        if (t.present && t.offset != 0 && header_.e_shentsize == sizeof(ElfW(Shdr)) && t.count <= size_ &&
+            inside(t.offset, bytes, size_)) {
+            sections_->resize(t.count);
+            read(sections_->data(), bytes, t.offset);
         }
         for (const ElfW(Shdr) & s : *sections_)
             if (s.sh_flags & SHF_ALLOC) by_address_.push_back(&s);
@@ -171,10 +189,10 @@ const ElfW(Shdr) * library_file::section_at(std::uint64_t address, std::span<con
     return nullptr;
 }
 
-std::string_view library_file::section_name(const ElfW(Shdr) & s) const {
+bool library_file::section_names_readable() const {
     if (!section_names_) {
         section_names_.emplace();
-        const std::uint64_t index = header_.e_shstrndx;
+        const std::uint64_t index = section_headers().names;
         if (index < sections().size() && sections()[index].sh_type == SHT_STRTAB) {
             const ElfW(Shdr)& names = sections()[index];
             if (inside(names.sh_offset, names.sh_size, size_)) {
@@ -184,6 +202,11 @@ std::string_view library_file::section_name(const ElfW(Shdr) & s) const {
             }
         }
     }
+    return !section_names_->empty();
+}
+
+std::string_view library_file::section_name(const ElfW(Shdr) & s) const {
+    section_names_readable();
     return s.sh_name < section_names_->size() ? std::string_view(section_names_->data() + s.sh_name)
                                               : std::string_view();
 }
@@ -205,26 +228,30 @@ namespace {
 
 // The GNU hash table's layout, as far as the file gives its words.
 void read_gnu_hash(const library_file& file, hash_table& hash) {
+    hash.fault = hash_fault::unusable;
     const auto header = file.read_image<std::uint32_t>(hash.address, 4);
     if (!header) return;
     const std::uint64_t bloom = (*header)[2], buckets_at = hash.address + 4 * (4 + bloom * (sizeof(ElfW(Addr)) / 4));
-    // The loader asserts a power of two of bloom words, and takes none for all of them.
-    if (bloom == 0 || (bloom & (bloom - 1)) != 0) return;
+    // The loader asserts a power of two of bloom words, takes none for all of them, and divides by the number of
+    // buckets.
+    if (bloom == 0 || (bloom & (bloom - 1)) != 0 || (*header)[0] == 0) return;
     const auto buckets = file.read_image<std::uint32_t>(buckets_at, (*header)[0]);
     if (!buckets) return;
-    hash.usable = true;
     hash.first = (*header)[1];
     const std::uint64_t chains = (buckets_at - hash.address) / 4 + buckets->size();
     std::uint64_t latest = 0;
+    bool below_first = false;
     for (std::uint32_t b : *buckets) {
-        hash.below_first = hash.below_first || (b != 0 && b < hash.first);
+        below_first = below_first || (b != 0 && b < hash.first);
         latest = std::max<std::uint64_t>(latest, b);
     }
     if (latest < hash.first) {  // no bucket leads to a chain
+        hash.fault = below_first ? hash_fault::beyond_symbols : hash_fault::none;
         hash.words = chains, hash.symbols = hash.first;
         return;
     }
-    // The latest bucket's chain, read in growing parts as far as the file gives it.
+    // The latest bucket's chain, read in growing parts as far as the file gives it: a chain that runs on past that
+    // is one the loader cannot use (it reads it to count the symbols).
     std::uint64_t symbol = latest;
     for (std::uint64_t part = 16;; part *= 2) {
         const std::uint64_t at = hash.address + 4 * (chains + (symbol - hash.first));
@@ -233,6 +260,7 @@ void read_gnu_hash(const library_file& file, hash_table& hash) {
         if (!words || words->empty()) return;
         for (std::uint32_t w : *words) {
             if (w & 1) {  // the chain's last
+                hash.fault = below_first ? hash_fault::beyond_symbols : hash_fault::none;
                 hash.symbols = symbol + 1;
                 hash.words = chains + (symbol + 1 - hash.first);
                 return;
@@ -240,6 +268,33 @@ void read_gnu_hash(const library_file& file, hash_table& hash) {
             ++symbol;
         }
     }
+}
+
+// The SysV hash table: its buckets and chains in the file, each entry below the number of chains (which is the
+// number of symbols), and no chain running back into itself. The loader walks a bucket's chain until it reaches 0.
+void read_sysv_hash(const library_file& file, hash_table& hash) {
+    hash.fault = hash_fault::unusable;
+    const auto header = file.read_image<std::uint32_t>(hash.address, 2);
+    if (!header || (*header)[0] == 0) return;  // the loader divides by the number of buckets
+    const std::uint64_t buckets = (*header)[0], symbols = (*header)[1];
+    const auto entries = file.read_image<std::uint32_t>(hash.address + 8, buckets + symbols);
+    if (!entries) return;
+    hash.words = 2 + buckets + symbols, hash.symbols = symbols;
+    hash.fault = hash_fault::beyond_symbols;
+    if (std::ranges::any_of(*entries, [&](std::uint32_t e) { return e >= symbols; })) return;
+    // Each symbol marked by the bucket whose chain reached it first: a chain that reaches a symbol of its own
+    // bucket again loops, one that reaches another bucket's goes on as that one did. Every symbol is walked once.
+    hash.fault = hash_fault::loops;
+    const std::span<const std::uint32_t> chain(entries->data() + buckets, symbols);
+    std::vector<std::uint32_t> reached_by(symbols);
+    for (std::uint32_t b = 0; b < buckets; ++b) {
+        for (std::uint32_t y = (*entries)[b]; y != 0; y = chain[y]) {
+            if (reached_by[y] == b + 1) return;
+            if (reached_by[y] != 0) break;
+            reached_by[y] = b + 1;
+        }
+    }
+    hash.fault = hash_fault::none;
 }
 
 }  // namespace
@@ -252,9 +307,7 @@ hash_table read_hash_table(const library_file& file, ElfW(Sxword) tag) {
     if (hash.given && hash.gnu) {
         read_gnu_hash(file, hash);
     } else if (hash.given) {
-        const auto header = file.read_image<std::uint32_t>(hash.address, 2);
-        hash.usable = header && file.read_image<std::uint32_t>(hash.address + 8, (*header)[0]);
-        if (hash.usable) hash.words = 2 + std::uint64_t{(*header)[0]} + (*header)[1], hash.symbols = (*header)[1];
+        read_sysv_hash(file, hash);
     }
     return hash;
 }

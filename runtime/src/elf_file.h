@@ -161,17 +161,24 @@ struct string_table {
     std::optional<std::string_view> at(std::uint64_t offset) const;
 };
 
+// What is wrong with the symbol hash table, the first thing found reading it as the loader does.
+enum class hash_fault {
+    none,
+    unusable,        // the loader cannot use its header, or the file lacks a word it indexes
+    beyond_symbols,  // a bucket or chain leads to a symbol the table does not count, or does not hash
+    loops,           // a chain leads back into itself
+};
+
 // The symbol hash table as the loader reads it: the GNU one where the file gives both, as the loader takes it.
 // The GNU table's header gives the number of its buckets, the first symbol it hashes and the words of its bloom
 // filter; its chains of symbols follow the buckets, each running from its bucket's symbol to the next that ends
 // one, so the bucket that starts latest leads furthest. The SysV table's header gives the number of its buckets and
-// of its chains, one for each symbol.
+// of its chains, one for each symbol; each bucket and chain entry is the index of a symbol, 0 ending the chain.
 struct hash_table {
     bool given = false, gnu = false;
     std::uint64_t address = 0;
-    bool usable = false;                   // the loader can use its header, and the file gives every word that indexes
+    hash_fault fault = hash_fault::none;
     std::uint64_t first = 0;               // GNU: the first symbol it hashes
-    bool below_first = false;              // GNU: a bucket leads to a symbol it does not hash
     std::optional<std::uint64_t> words;    // its 4-byte words to the end of its last chain; none: not in the file
     std::optional<std::uint64_t> symbols;  // the dynamic symbols it counts; none: not in the file
 };
@@ -220,15 +227,24 @@ public:
     bool dynamic_table_ends() const;
     const dynamic_values& values() const;
 
-    // The section headers; none when the file has none it can be read by. The loader never reads them, so a file
-    // cut before them (or without them) is checked without them.
+    // Where the ELF header places the section headers, and how many: the loader never reads them, and a file has
+    // none only where e_shoff and e_shnum are both 0 (as one stripped of them has none).
+    struct section_table {
+        bool present;
+        std::uint64_t offset, count, names;
+    };
+    const section_table& section_headers() const;
+    // The section headers; none when the file has none, or when they do not lie in the file (which the rules
+    // refuse before their first use).
     const std::vector<ElfW(Shdr)>& sections() const;
     // The allocated sections that start at `address`.
     std::span<const ElfW(Shdr) * const> starting_at(std::uint64_t address) const;
     // The allocated section that starts at `address` with one of `types`, or null.
     const ElfW(Shdr) * section_at(std::uint64_t address, std::span<const ElfW(Word)> types) const;
-    // A section's name; empty where the file gives none.
+    // A section's name; empty where the file gives none. The names' table, when it is one: a string table in the
+    // file that ends in a null byte.
     std::string_view section_name(const ElfW(Shdr) & s) const;
+    bool section_names_readable() const;
 
     // The dynamic string table; null when the file maps no bytes where it lies.
     const string_table* strings() const;
@@ -236,6 +252,11 @@ public:
     const hash_table& hash() const;
     version_fault versions() const;
 
+    // The file gives the bytes of [address, address + size) of the image, by one load.
+    bool gives(std::uint64_t address, std::uint64_t size) const {
+        const std::optional<std::uint64_t> at = image().file_offset(address, size);
+        return at && inside(*at, size, size_);
+    }
     // `count` bytes at `offset` of the file; false when they lie outside it.
     bool read(void* buffer, std::uint64_t count, std::uint64_t offset) const;
     // `count` values of T at `address` of the image, read from the bytes of the file mapped there; none when the
@@ -243,11 +264,9 @@ public:
     // gives costs no more than the file's own size.
     template <class T>
     std::optional<std::vector<T>> read_image(std::uint64_t address, std::uint64_t count) const {
-        if (count > size_ / sizeof(T)) return std::nullopt;
-        const std::optional<std::uint64_t> at = image().file_offset(address, count * sizeof(T));
-        if (!at || !inside(*at, count * sizeof(T), size_)) return std::nullopt;
+        if (count > size_ / sizeof(T) || !gives(address, count * sizeof(T))) return std::nullopt;
         std::vector<T> values(count);
-        read(values.data(), count * sizeof(T), *at);
+        read(values.data(), count * sizeof(T), *image().file_offset(address, count * sizeof(T)));
         return values;
     }
 
@@ -259,6 +278,7 @@ private:
     mutable std::optional<image_layout> image_;
     mutable std::optional<std::vector<ElfW(Dyn)>> dynamic_table_;  // with its end, when it has one
     mutable std::optional<dynamic_values> values_;
+    mutable std::optional<section_table> section_table_;
     mutable std::optional<std::vector<ElfW(Shdr)>> sections_;
     mutable std::vector<const ElfW(Shdr)*> by_address_;  // the allocated sections, in order of address
     mutable std::optional<std::vector<char>> section_names_;

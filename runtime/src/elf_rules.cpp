@@ -31,6 +31,11 @@ bool table_agrees(const library_file& file) {
     return table_agrees_with_sections(file, table_of(Tag));
 }
 
+template <hash_fault Fault>
+bool hash_without(const library_file& file) {
+    return file.hash().fault != Fault;
+}
+
 template <version_fault Fault>
 bool versions_without(const library_file& file) {
     return file.versions() != Fault;
@@ -144,6 +149,24 @@ constexpr rule rules[] = {
      }},
     {"has no dynamic segment", [](const library_file& f) { return f.segment(PT_DYNAMIC) != nullptr; }},
 
+    // The section headers' table: where the ELF header says there is one, it is read whole, for the rules of the
+    // section headers below and for the tables' places; a table that cannot be read is no file without one.
+    {"is damaged: its ELF header counts section headers it places nowhere",
+     [](const library_file& f) { return f.header().e_shoff != 0 || f.header().e_shnum == 0; }},
+    {"is damaged: its section headers are not of a section header's size",
+     [](const library_file& f) {
+         return !f.section_headers().present || f.header().e_shentsize == sizeof(ElfW(Shdr));
+     }},
+    {"is truncated or damaged: its section headers lie outside the file",
+     [](const library_file& f) {
+         const auto& t = f.section_headers();
+         return !t.present || inside(t.offset, std::max<std::uint64_t>(t.count, 1) * sizeof(ElfW(Shdr)), f.size());
+     }},
+    {"is damaged: its ELF header places section headers it counts none of",
+     [](const library_file& f) { return !f.section_headers().present || f.section_headers().count != 0; }},
+    {"is damaged: its section headers' names are not in a table of names",
+     [](const library_file& f) { return !f.section_headers().present || f.section_names_readable(); }},
+
     // The dynamic table by itself.
     {"is damaged: its dynamic table has no end", [](const library_file& f) { return f.dynamic_table_ends(); }},
     {"is damaged: its dynamic table points outside the image", addresses_in_image},
@@ -161,8 +184,19 @@ constexpr rule rules[] = {
     {"is damaged: its dynamic table counts more relative relocations than its table holds",
      relative_counts_within_tables},
     {"is damaged: its dynamic table counts relocations as relative that are not", relative_counts_count_relative},
-    {"is damaged: its symbol hash table's header is one the loader cannot use",
-     [](const library_file& f) { return !f.hash().given || f.hash().usable; }},
+    // The symbol hash table, whose count of symbols the rules after it read (the versions of those symbols): it is
+    // judged whole first, against the dynamic symbols' section too.
+    {"is damaged: its symbol hash table's header is one the loader cannot use", hash_without<hash_fault::unusable>},
+    {"is damaged: its symbol hash table leads to a symbol it does not count",
+     hash_without<hash_fault::beyond_symbols>},
+    {"is damaged: a chain of its symbol hash table loops", hash_without<hash_fault::loops>},
+    {"is damaged: its symbol hash table counts symbols the file does not hold",
+     [](const library_file& f) {
+         return !f.hash().given ||
+                f.gives(f.values().value(DT_SYMTAB), *f.hash().symbols * std::uint64_t{sizeof(ElfW(Sym))});
+     }},
+    {"is damaged: its symbol hash table and its dynamic symbols' section disagree on their number",
+     hash_counts_dynamic_symbols},
     {"is damaged: its string table lies where the file gives no bytes",
      [](const library_file& f) { return f.strings() != nullptr; }},
     {"is damaged: a link of its version tables leads to no entry of its own", versions_without<version_fault::unlinked>},
@@ -178,6 +212,7 @@ constexpr rule rules[] = {
     {"is damaged: its dynamic table filters a library it does not name", filters_named},
 
     // The section headers, where the file has them.
+    {"is damaged: its section headers hold more than one symbol table of a kind", one_symbol_table_of_a_kind},
     {"is damaged: its section headers and its loadable segments disagree on where a section lies", sections_placed},
     {"is damaged: a section lies in a segment that does not grant the writing or execution it asks",
      sections_permitted},

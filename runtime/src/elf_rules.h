@@ -54,6 +54,8 @@ bool unwinding_segment_is_its_section(const library_file& file);
 bool table_agrees_with_sections(const library_file& file, const dynamic_table& table);
 bool functions_in_code(const library_file& file);
 bool functions_start_functions(const library_file& file);
+bool one_symbol_table_of_a_kind(const library_file& file);
+bool hash_counts_dynamic_symbols(const library_file& file);
 bool sections_named(const library_file& file);
 bool thread_local_sections_described(const library_file& file);
 bool thread_local_segment_agrees(const library_file& file);

@@ -3,6 +3,7 @@
 // dynamic table moved to another place inside the image, which no rule of one value can tell, no longer agrees
 // with them. A file without section headers keeps every rule here.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -36,11 +37,10 @@ bool held_exactly(const library_file& file, const dynamic_table& t, std::uint64_
     return true;
 }
 
-// The number of dynamic symbols, by the section that holds them.
-std::uint64_t dynamic_symbols(const library_file& file) {
+// The section of the dynamic symbols, where the dynamic table names them; null where there is none.
+const ElfW(Shdr) * dynamic_symbols(const library_file& file) {
     const ElfW(Word) types[] = {SHT_DYNSYM};
-    const ElfW(Shdr)* s = file.section_at(file.values().value(DT_SYMTAB), types);
-    return s ? s->sh_size / sizeof(ElfW(Sym)) : 0;
+    return file.section_at(file.values().value(DT_SYMTAB), types);
 }
 
 // Whether the section `s` holds what the loader reads of the table `t` that the dynamic table names without a size,
@@ -51,12 +51,13 @@ bool holds_what_is_read(const library_file& file, const dynamic_table& t, const 
         // The loader reads the GNU table where there are both, but the other was written from the same symbols.
         const bool loaders = t.tag == (file.hash().gnu ? DT_GNU_HASH : DT_HASH);
         const hash_table hash = loaders ? file.hash() : read_hash_table(file, t.tag);
-        return hash.words && *hash.words * 4 <= s.sh_size &&
-               (!hash.gnu || (!hash.below_first && hash.symbols && *hash.symbols <= dynamic_symbols(file)));
+        return hash.words && *hash.words * 4 <= s.sh_size;
     }
     case table_kind::versions:
         if (t.count != DT_NULL) return s.sh_info == file.values().value(t.count);
-        return dynamic_symbols(file) * sizeof(ElfW(Half)) <= s.sh_size;
+        if (const ElfW(Shdr)* symbols = dynamic_symbols(file))
+            return symbols->sh_size / sizeof(ElfW(Sym)) * sizeof(ElfW(Half)) <= s.sh_size;
+        return false;
     default: return true;
     }
 }
@@ -71,44 +72,38 @@ bool in_linkage_table(const library_file& file, std::uint64_t address) {
     });
 }
 
-// The unwinding table's index lists a function starting at `address`. It is read in the form every linker
-// writes it: version 1, a 4-byte count, and pairs of 4-byte offsets from the index, the first of each where a
-// function starts.
-bool unwinding_index_lists(const library_file& file, std::uint64_t address) {
+// The addresses of `wanted` that the unwinding table's index lists a function starting at, taken out of it. The
+// index is read in the form every linker writes it: version 1, a 4-byte count, and pairs of 4-byte offsets from
+// the index, the first of each where a function starts.
+void listed_by_unwinding_index(const library_file& file, std::vector<std::uint64_t>& wanted) {
     constexpr unsigned char udata4 = 0x03, datarel_sdata4 = 0x3b, sdata4 = 0x0b;
     const ElfW(Phdr)* p = file.segment(PT_GNU_EH_FRAME);
-    if (!p || p->p_filesz < 12) return false;
+    if (!p || p->p_filesz < 12) return;
     const auto header = file.read_image<unsigned char>(p->p_vaddr, 12);
     if (!header || (*header)[0] != 1 || ((*header)[1] & 0x0f) != sdata4 || (*header)[2] != udata4 ||
         (*header)[3] != datarel_sdata4)
-        return false;
+        return;
     std::uint32_t count;
     std::memcpy(&count, header->data() + 8, sizeof count);
     const auto pairs = file.read_image<std::int32_t>(p->p_vaddr + 12, std::uint64_t{count} * 2);
-    if (!pairs) return false;
+    if (!pairs) return;
     for (std::size_t i = 0; i < pairs->size(); i += 2)
-        if (p->p_vaddr + static_cast<std::uint64_t>(static_cast<std::int64_t>((*pairs)[i])) == address) return true;
-    return false;
+        std::erase(wanted, p->p_vaddr + static_cast<std::uint64_t>(static_cast<std::int64_t>((*pairs)[i])));
 }
 
-// A function starts at `address`: an executable section does (as linkers place the initialisation and
-// finalisation functions), a function the symbol tables define does, or the unwinding table lists one there
-// (a library may name a function of its own, its symbols stripped); none in the linkage table.
-bool starts_function(const library_file& file, std::uint64_t address) {
-    if (in_linkage_table(file, address)) return false;
+// The addresses of `wanted` where a function that a symbol table defines starts, taken out of it. Each symbol
+// table is read once, for all of them.
+void defined_as_functions(const library_file& file, std::vector<std::uint64_t>& wanted) {
     for (const ElfW(Shdr) & s : file.sections()) {
-        if (allocated(s) && (s.sh_flags & SHF_EXECINSTR) && s.sh_addr == address) return true;
+        if (wanted.empty()) return;
         if ((s.sh_type != SHT_SYMTAB && s.sh_type != SHT_DYNSYM) || s.sh_entsize != sizeof(ElfW(Sym)) ||
             !inside(s.sh_offset, s.sh_size, file.size()))
             continue;
         std::vector<ElfW(Sym)> symbols(s.sh_size / sizeof(ElfW(Sym)));
         file.read(symbols.data(), symbols.size() * sizeof(ElfW(Sym)), s.sh_offset);
-        if (std::ranges::any_of(symbols, [&](const ElfW(Sym) & y) {
-                return y.st_value == address && y.st_shndx != SHN_UNDEF && ELF64_ST_TYPE(y.st_info) == STT_FUNC;
-            }))
-            return true;
+        for (const ElfW(Sym) & y : symbols)
+            if (y.st_shndx != SHN_UNDEF && ELF64_ST_TYPE(y.st_info) == STT_FUNC) std::erase(wanted, y.st_value);
     }
-    return unwinding_index_lists(file, address);
 }
 
 // The functions the dynamic table names for the loader to call, each keeping `rule`.
@@ -193,8 +188,41 @@ bool functions_in_code(const library_file& file) {
     });
 }
 
+// A function starts at each: an executable section does (as linkers place the initialisation and finalisation
+// functions), a function the symbol tables define does, or the unwinding table lists one there (a library may name
+// a function of its own, its symbols stripped); none in the linkage table.
 bool functions_start_functions(const library_file& file) {
-    return every_called_function(file, [&](std::uint64_t address) { return starts_function(file, address); });
+    std::vector<std::uint64_t> wanted;
+    const bool outside_linkage_table = every_called_function(file, [&](std::uint64_t address) {
+        if (in_linkage_table(file, address)) return false;
+        if (std::ranges::none_of(file.starting_at(address), [](const ElfW(Shdr) * s) {
+                return allocated(*s) && (s->sh_flags & SHF_EXECINSTR);
+            }))
+            wanted.push_back(address);
+        return true;
+    });
+    if (!outside_linkage_table) return false;
+    defined_as_functions(file, wanted);
+    listed_by_unwinding_index(file, wanted);
+    return wanted.empty();
+}
+
+// The format allows one symbol table and one table of dynamic symbols, which the rules read whole: a file cannot
+// make them read its bytes more often than that.
+bool one_symbol_table_of_a_kind(const library_file& file) {
+    return std::ranges::all_of(std::array<ElfW(Word), 2>{SHT_SYMTAB, SHT_DYNSYM}, [&](ElfW(Word) type) {
+        return std::ranges::count(file.sections(), type, &ElfW(Shdr)::sh_type) <= 1;
+    });
+}
+
+// Where the dynamic symbols' section lies where the dynamic table names them (elsewhere, the rule of the dynamic
+// symbols below refuses the file), the hash table counts them: the SysV table one chain a symbol, as every linker
+// writes it; the GNU one hashes no symbol past them.
+bool hash_counts_dynamic_symbols(const library_file& file) {
+    const ElfW(Shdr)* s = dynamic_symbols(file);
+    if (!s || !file.hash().given) return true;
+    const std::uint64_t symbols = s->sh_size / sizeof(ElfW(Sym));
+    return file.hash().gnu ? *file.hash().symbols <= symbols : *file.hash().symbols == symbols;
 }
 
 // Every section of a type only the dynamic table's tables have lies in the table of its type it names.

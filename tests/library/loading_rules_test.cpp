@@ -103,9 +103,9 @@ std::function<void(ElfW(Shdr)&)> moved(std::int64_t by) {
 damage all_of(std::vector<damage> damages) {
     return [=](std::string& image) { return std::ranges::all_of(damages, [&](auto& d) { return d(image); }); };
 }
-// Without the section headers, which would tell some damage by another rule.
+// The damage, then the section headers stripped, which would tell it by another rule.
 damage without_sections(damage d) {
-    return [=](std::string& image) { return image.resize(segments_end(image)), d(image); };
+    return [=](std::string& image) { return d(image) && (image = without_section_headers(image), true); };
 }
 
 // The last loadable segment, and the end of the last page its memory reaches.
@@ -174,14 +174,38 @@ damage entry_of(ElfW(Word) type, std::size_t at, std::function<void(T&)> how) {
         return change_section(image, type, 0, [&](auto& s) { as<T>(how)(image, s.sh_offset + at); });
     };
 }
-// Words of the GNU hash table's header changed: each its index (0: the buckets, 2: the bloom filter's words) and
-// its new value.
-damage gnu_hash_header(std::vector<std::pair<int, std::uint32_t>> words) {
+// Words of a hash table of section type `type` changed, each with what it is set to from the table's words as they
+// stand: for the GNU table's header, 0 is the number of buckets, 1 the first symbol hashed, 2 the bloom filter's
+// words; for the SysV table's, 0 the number of buckets, 1 that of chains, then the buckets and the chains.
+damage hash_words(ElfW(Word) type,
+                  std::function<void(std::vector<std::uint32_t>& words, std::vector<std::uint32_t>& changed)> how) {
     return [=](std::string& image) {
-        return change_section(image, SHT_GNU_HASH, 0, [&](auto& s) {
-            for (auto [index, v] : words) write_at(image, s.sh_offset + 4 * index, v);
+        return change_section(image, type, 0, [&](auto& s) {
+            std::vector<std::uint32_t> words(s.sh_size / 4);
+            std::memcpy(words.data(), image.data() + s.sh_offset, words.size() * 4);
+            std::vector<std::uint32_t> changed = words;
+            how(words, changed);
+            std::memcpy(image.data() + s.sh_offset, changed.data(), changed.size() * 4);
         });
     };
+}
+// Words of the GNU hash table's header set: each its index and its new value.
+damage gnu_hash_header(std::vector<std::pair<int, std::uint32_t>> words) {
+    return hash_words(SHT_GNU_HASH, [=](auto&, auto& changed) {
+        for (auto [index, v] : words) changed[index] = v;
+    });
+}
+// The SysV table's `nth` word after its header (its buckets, then its chains), as `how` sets it from the table.
+damage sysv_hash_entry(std::function<std::size_t(const std::vector<std::uint32_t>&)> nth,
+                       std::function<std::uint32_t(const std::vector<std::uint32_t>&)> how) {
+    return hash_words(SHT_HASH, [=](auto& words, auto& changed) { changed[2 + nth(words)] = how(words); });
+}
+
+// The SysV hash table's first bucket that leads to a symbol, by its words: that symbol.
+std::uint32_t first_hashed(const std::vector<std::uint32_t>& words) {
+    for (std::size_t b = 0; b < words[0]; ++b)
+        if (words[2 + b] != 0) return words[2 + b];
+    return 0;
 }
 
 // ---- the libraries --------------------------------------------------------------------------------------------
@@ -252,6 +276,9 @@ std::vector<damaged> LoadingRules::damages() {
     const char* without_table = "is damaged: its dynamic table gives a table's size or count without the table";
     const char* overcounted = "is damaged: its dynamic table counts more relative relocations than its table holds";
     const char* hash_header = "is damaged: its symbol hash table's header is one the loader cannot use";
+    const char* beyond_symbols = "is damaged: its symbol hash table leads to a symbol it does not count";
+    const char* section_headers_outside = "is truncated or damaged: its section headers lie outside the file";
+    const char* unnamed_sections = "is damaged: its section headers' names are not in a table of names";
     const char* unlinked = "is damaged: a link of its version tables leads to no entry of its own";
     const char* miscounted = "is damaged: its version tables count entries their chains do not hold";
     const char* defined_twice = "is damaged: its version tables define one index twice";
@@ -383,6 +410,23 @@ std::vector<damaged> LoadingRules::damages() {
             {"no-dynamic", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_type = PT_NULL; }),
              "has no dynamic segment"},
 
+            // The section headers' table, which no damage makes a file without one.
+            {"section-headers-placed-nowhere", product_, header([](auto& h) { h.e_shoff = 0; }),
+             "is damaged: its ELF header counts section headers it places nowhere"},
+            {"section-header-size-halved", product_, header([](auto& h) { h.e_shentsize /= 2; }),
+             "is damaged: its section headers are not of a section header's size"},
+            {"section-headers-counted-past-the-end", product_, header([](auto& h) { h.e_shnum += 0x800; }),
+             section_headers_outside},
+            {"section-headers-placed-past-the-end", product_,
+             header([&](auto& h) { h.e_shoff = product_.size() + 0x100; }), section_headers_outside},
+            {"cut-after-the-last-segment", product_, keep(segments_end), section_headers_outside},
+            // Read as one of more sections than e_shnum counts, whose number its first entry gives.
+            {"section-headers-counted-in-their-first", product_, header([](auto& h) { h.e_shnum = 0; }),
+             "is damaged: its ELF header places section headers it counts none of"},
+            {"section-names-in-code", product_, header([](auto& h) { h.e_shstrndx = 1; }), unnamed_sections},
+            {"section-names-past-the-headers", product_, header([](auto& h) { h.e_shstrndx = h.e_shnum; }),
+             unnamed_sections},
+
             // The dynamic table by itself.
             {"dynamic-table-unended", product_, segment(PT_DYNAMIC, [](auto& p) { p.p_filesz = p.p_memsz = 16; }),
              "is damaged: its dynamic table has no end"},
@@ -442,6 +486,45 @@ std::vector<damaged> LoadingRules::damages() {
             {"relative-count", plain_, dynamic(DT_RELACOUNT, [](auto& d) { ++d.d_un.d_val; }),
              "is damaged: its dynamic table counts relocations as relative that are not"},
             {"symbol-hash-bloom-of-3", product_, gnu_hash_header({{2, 3}}), hash_header},
+            // The loader divides by the number of buckets.
+            {"symbol-hash-of-no-buckets", product_, gnu_hash_header({{0, 0}}), hash_header},
+            {"sysv-hash-of-no-buckets", sysv_, hash_words(SHT_HASH, [](auto&, auto& changed) { changed[0] = 0; }),
+             hash_header},
+            // One bucket more: the first word of the chains read as the latest bucket, whose chain runs on past the
+            // file. Without the section headers, it killed the process in dladdr.
+            {"symbol-hash-bucket-more-without-section-headers", product_,
+             without_sections(hash_words(SHT_GNU_HASH, [](auto&, auto& changed) { ++changed[0]; })),
+             hash_header},
+            {"symbol-hash-bucket-below-the-first-hashed", product_,
+             without_sections(hash_words(SHT_GNU_HASH, [](auto& words, auto& changed) {
+                 const std::size_t buckets = 4 + 2 * words[2];
+                 changed[buckets] = words[1] - 1;
+             })),
+             beyond_symbols},
+            {"sysv-hash-bucket-past-the-symbols", sysv_,
+             without_sections(sysv_hash_entry([](auto&) { return 0; }, [](auto& words) { return words[1]; })),
+             beyond_symbols},
+            {"sysv-hash-chain-past-the-symbols", sysv_,
+             without_sections(sysv_hash_entry([](auto& words) { return words[0] + 1; },
+                                              [](auto& words) { return words[1] + 7; })),
+             beyond_symbols},
+            // A bucket's first symbol made to follow itself: a lookup through it never ended, holding the loader's
+            // lock.
+            {"sysv-hash-chain-onto-itself", sysv_,
+             without_sections(sysv_hash_entry([](auto& words) { return words[0] + first_hashed(words); },
+                                               [](auto& words) { return first_hashed(words); })),
+             "is damaged: a chain of its symbol hash table loops"},
+            // The symbols moved to the end of what the file gives: the symbols the table counts run on past it.
+            {"symbols-past-the-file", product_,
+             [](std::string& image) {
+                 const ElfW(Phdr) data = last_load(image);
+                 return change_dynamic_entry(image, DT_SYMTAB, [&](auto& d) {
+                     d.d_un.d_ptr = data.p_vaddr + data.p_filesz - sizeof(ElfW(Sym));
+                 });
+             },
+             "is damaged: its symbol hash table counts symbols the file does not hold"},
+            {"sysv-hash-a-chain-more", sysv_, hash_words(SHT_HASH, [](auto&, auto& changed) { ++changed[1]; }),
+             "is damaged: its symbol hash table and its dynamic symbols' section disagree on their number"},
             // Sizes of 4 GB, which a check that allocated before it looked asked of memory.
             {"symbol-hash-of-a-billion-words", product_, gnu_hash_header({{0, 0x1FFFFFF0}, {2, 0x10000000}}),
              hash_header},
@@ -501,9 +584,14 @@ std::vector<damaged> LoadingRules::damages() {
                         needed_entry(0, [&](auto& v) { v.vn_file = static_cast<ElfW(Word)>(name - at); })(image);
              },
              "is damaged: its needed versions name a library it does not need"},
-            // The SysV hash table's count of symbols, which the symbols' versions then do not hold.
-            {"symbol-versions-outside-the-image", sysv_,
-             entry_of<std::uint32_t>(SHT_HASH, 4, [](auto& chains) { chains = 0x10000000; }),
+            // The symbols' versions moved to the end of what the file gives, where it holds no more than one.
+            {"symbol-versions-outside-the-image", product_,
+             [](std::string& image) {
+                 const ElfW(Phdr) data = last_load(image);
+                 return change_dynamic_entry(image, DT_VERSYM, [&](auto& d) {
+                     d.d_un.d_ptr = data.p_vaddr + data.p_filesz - sizeof(ElfW(Half));
+                 });
+             },
              "is damaged: its symbols' versions lie outside the image"},
             {"thread-local-segment-removed", plain_, tls([](auto& p) { p.p_type = PT_NULL; }),
              thread_local_unrelocatable},
@@ -532,7 +620,8 @@ std::vector<damaged> LoadingRules::damages() {
             {"dynamic-names-moved", product_, named(".dynstr", moved(8)), disagree_on("the dynamic symbols' names")},
             {"sysv-hash-moved", sysv_, section(SHT_HASH, 0, moved(8)), disagree_on("the SysV symbol hash table")},
             {"gnu-hash-moved", product_, section(SHT_GNU_HASH, 0, moved(8)), disagree_on("the GNU symbol hash table")},
-            {"symbol-hash-bloom-of-2", product_, gnu_hash_header({{2, 2}}), disagree_on("the GNU symbol hash table")},
+            // Its buckets read two words on, the first of them from the chains: a chain running on past the file.
+            {"symbol-hash-bloom-of-2", product_, gnu_hash_header({{2, 2}}), hash_header},
             {"relocations-moved", product_, named(".rela.dyn", moved(sizeof(ElfW(Rela)))),
              disagree_on("the relocations with addends")},
             {"packed-relocations-moved", packed_, section(SHT_RELR, 0, moved(-8)),
@@ -568,6 +657,9 @@ std::vector<damaged> LoadingRules::damages() {
                  return linkage && change_dynamic_entry(image, DT_INIT, [&](auto& d) { d.d_un.d_val = linkage; });
              },
              no_function},
+            {"a-second-table-of-dynamic-symbols", product_,
+             named(".comment", [](auto& s) { s.sh_type = SHT_DYNSYM; }),
+             "is damaged: its section headers hold more than one symbol table of a kind"},
             {"unwinding-table-as-a-hash-table", product_, named(".eh_frame", [](auto& s) { s.sh_type = SHT_HASH; }),
              unnamed_table},
             // GNU ld writes the string table's size before the relocations.

@@ -33,6 +33,7 @@
 
 using namespace comrt;
 using testing_support::segments_end;
+using testing_support::without_section_headers;
 namespace fs = std::filesystem;
 
 extern char** environ;
@@ -130,7 +131,7 @@ protected:
 
     // The library's loadable part with one program header changed.
     std::string with_segment(ElfW(Word) type, int nth, const std::function<void(ElfW(Phdr)&)>& change) const {
-        std::string image = library_.substr(0, segments_end_);
+        std::string image = without_section_headers(library_);
         change_segment(image, type, nth, change);
         return image;
     }
@@ -166,7 +167,7 @@ TEST_F(Loading, LayoutsOtherLinkersWriteLoad) {
     const int nth = load_holding(relro.p_vaddr);
     const ElfW(Phdr) writable = segment(PT_LOAD, nth);
     const std::uint64_t relro_end = relro.p_vaddr + relro.p_memsz;
-    std::string relro_past_its_segment = library_.substr(0, segments_end_);
+    std::string relro_past_its_segment = without_section_headers(library_);
     if (relro_end <= writable.p_vaddr + writable.p_memsz) {
         // Linked by ld or gold: the segment is cut 16 bytes short of that part's end, and one more loadable
         // segment (in place of the note, which follows it) goes on from there.
@@ -215,7 +216,7 @@ protected:
     static std::string build(const fs::path& library, const std::vector<std::string>& options) {
         std::string image =
             testing_support::build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, library, options);
-        return image.substr(0, segments_end(image));
+        return without_section_headers(image);
     }
 
     // The small library with its thread-local data's program header changed.
@@ -268,7 +269,7 @@ TEST_F(Loading, ALoadCreatesNoProcess) {
 TEST_F(Loading, LoadsBesideAThreadReadingResourcesFinish) {
     std::vector<std::string> copies;
     for (int i = 0; i < 20; ++i)
-        copies.push_back(file("copy-" + std::to_string(i) + ".so", library_.substr(0, segments_end_)));
+        copies.push_back(file("copy-" + std::to_string(i) + ".so", without_section_headers(library_)));
     testing_support::loaded_library library;
     const void* address = ModuleAddress(library.module);
     outcome o = in_child([&] {
@@ -304,7 +305,7 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
         }
     }
     // One copy, changed in place and put back after each case.
-    const std::string path = file("flipped.so", library_.substr(0, segments_end_));
+    const std::string path = file("flipped.so", without_section_headers(library_));
     std::fstream copy(path, std::ios::in | std::ios::out | std::ios::binary);
     auto put = [&](std::size_t at, char byte) { copy.seekp(static_cast<std::streamoff>(at)).put(byte).flush(); };
     std::size_t loaded = 0;
@@ -323,9 +324,9 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
     EXPECT_GT(loaded, 0u) << "bytes the loader does not use (the physical addresses, the section headers' place)";
 }
 
-TEST_F(Loading, ACopyCutAfterItsLastSegmentStillLoads) {
+TEST_F(Loading, ACopyStrippedOfItsSectionHeadersStillLoads) {
     // Section headers and debug data are not mapped: without them the library loads and works.
-    EXPECT_EQ(load(file("segments.so", library_.substr(0, segments_end_))).first, S_OK);
+    EXPECT_EQ(load(file("segments.so", without_section_headers(library_))).first, S_OK);
 }
 
 TEST_F(Loading, FilesThatAreNoLibrary) {

@@ -77,6 +77,16 @@ inline std::size_t segments_end(const std::string& image) {
     return end;
 }
 
+// The image as a library stripped of its section headers is: its loadable part alone, the ELF header saying it
+// has no section headers.
+inline std::string without_section_headers(std::string image) {
+    image.resize(segments_end(image));
+    auto h = read_at<ElfW(Ehdr)>(image, 0);
+    h.e_shoff = 0, h.e_shnum = 0, h.e_shstrndx = SHN_UNDEF;
+    write_at(image, 0, h);
+    return image;
+}
+
 // The `nth` header among `headers` that `is` picks, changed in the image; false when there is none.
 template <class T>
 bool change_header(std::string& image, const std::vector<placed<T>>& headers, const std::function<bool(const T&)>& is,
