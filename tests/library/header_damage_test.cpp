@@ -75,4 +75,22 @@ TEST_F(RandomDamage, NoDamagedVersionTableKillsItsProcess) {
                     version_table_fields(product));
 }
 
+// One word of a symbol hash table, of libraries with and without their section headers: a SysV table's bucket or
+// chain led the loader's lookups past the table or round a loop for ever, and a GNU table's header read without
+// section headers led dladdr past the file.
+TEST_F(RandomDamage, NoDamagedHashTableKillsItsProcess) {
+    std::ifstream in(library_path(), std::ios::binary);
+    const std::string product{std::istreambuf_iterator<char>(in), {}};
+    const std::string sysv = build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir_ / "sysv.so",
+                                                 {"-Wl,--hash-style=sysv"});
+    const int copies = sanitized ? 20 : 60;
+    for (const auto& [name, image] : {std::pair{"product", product}, {"small with a SysV hash table", sysv}}) {
+        const std::vector<header_field> words = hash_table_fields(image);
+        ASSERT_FALSE(words.empty()) << name << " has a hash table";
+        expect_no_death(name, image, copies, use_small_library, words);
+        expect_no_death((std::string(name) + " without section headers").c_str(), without_section_headers(image),
+                        copies, use_small_library, words);
+    }
+}
+
 }  // namespace

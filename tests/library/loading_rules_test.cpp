@@ -702,6 +702,62 @@ TEST_F(LoadingRules, EachRuleRefusesTheDamageThatBreaksIt) {
     }
 }
 
+// A section-header table the ELF header gives but that cannot be read is no file without one: with the section
+// headers taken for none, every rule of theirs was off, and a second damage that those rules tell killed the
+// process (a finalisation array at 0, an initialisation function moved off a function's start, ...). Each pair is
+// refused, for the section headers.
+TEST_F(LoadingRules, ASectionHeaderTableThatCannotBeReadIsRefusedWhateverElseIsDamaged) {
+    const struct {
+        const char* name;
+        std::function<void(ElfW(Ehdr)&)> how;
+        const char* reason;
+    } unreadable[] = {
+        {"counted past the end", [](auto& h) { h.e_shnum += 0x800; },
+         "is truncated or damaged: its section headers lie outside the file"},
+        {"placed past the end", [](auto& h) { h.e_shoff = std::uint64_t{1} << 40; },
+         "is truncated or damaged: its section headers lie outside the file"},
+        {"of half a header's size", [](auto& h) { h.e_shentsize /= 2; },
+         "is damaged: its section headers are not of a section header's size"},
+        {"placed nowhere", [](auto& h) { h.e_shoff = 0; },
+         "is damaged: its ELF header counts section headers it places nowhere"},
+        {"named by no table of names", [](auto& h) { h.e_shstrndx = 1; },
+         "is damaged: its section headers' names are not in a table of names"},
+    };
+    auto moved = [](ElfW(Sxword) tag, std::int64_t by) {
+        return dynamic(tag, [=](auto& d) { d.d_un.d_val += static_cast<std::uint64_t>(by); });
+    };
+    const struct {
+        const char* name;
+        const std::string& library;
+        damage change;
+    } told_by_sections[] = {
+        {"finalisation functions at 0", product_, value(DT_FINI_ARRAY, 0)},
+        {"initialisation functions moved", product_, moved(DT_INIT_ARRAY, 8)},
+        {"relocations halved", product_, dynamic(DT_RELASZ, [](auto& d) {
+             d.d_un.d_val = d.d_un.d_val / 2 / sizeof(ElfW(Rela)) * sizeof(ElfW(Rela));
+         })},
+        {"packed relocations moved", packed_, moved(DT_RELR, 8)},
+        {"initialisation function moved into code", plain_, moved(DT_INIT, 4)},
+        {"finalisation function moved into code", plain_, moved(DT_FINI, 4)},
+        {"initialisation function at the linkage table", plain_,
+         [](std::string& image) {
+             const std::uint64_t linkage = section_address(image, ".plt");
+             return linkage && change_dynamic_entry(image, DT_INIT, [&](auto& d) { d.d_un.d_val = linkage; });
+         }},
+    };
+    for (const auto& u : unreadable) {
+        for (const auto& t : told_by_sections) {
+            std::string copy = t.library;
+            ASSERT_TRUE(t.change(copy) && header(u.how)(copy)) << t.name;
+            const fs::path file = dir() / "pair.so";
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
+            const copy_outcome o = load_and_use(file.string(), use_small_library);
+            EXPECT_EQ(o.end, copy_outcome::refused) << u.name << ", " << t.name << ": " << o.told();
+            EXPECT_EQ(o.reason, u.reason) << u.name << ", " << t.name;
+        }
+    }
+}
+
 // Every rule has a row above: a rule that stops firing fails its row. The rules of relocations without addends
 // cannot fire where the loader applies none. (The rows' reasons alone: no library is built.)
 TEST(LoadingRulesTable, EveryRuleHasItsRow) {

@@ -93,6 +93,18 @@ inline std::vector<header_field> version_table_fields(const std::string& image) 
     return fields;
 }
 
+// Every word of the symbol hash tables, the GNU and the SysV one: their headers, bloom filters, buckets and chains.
+inline std::vector<header_field> hash_table_fields(const std::string& image) {
+    std::vector<header_field> fields;
+    for (auto [at, s] : section_headers(image)) {
+        if (s.sh_type != SHT_HASH && s.sh_type != SHT_GNU_HASH) continue;
+        const std::string name = "section of type " + std::to_string(s.sh_type) + " at byte ";
+        for (std::size_t b = 0; b + 4 <= s.sh_size; b += 4)
+            fields.push_back({s.sh_offset + b, 4, name + std::to_string(b)});
+    }
+    return fields;
+}
+
 // One field set to one value.
 struct header_damage {
     header_field field;
