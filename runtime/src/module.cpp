@@ -5,10 +5,15 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <libintl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <map>
 #include <mutex>
 #include <set>
@@ -226,6 +231,49 @@ std::string loader_name(int fd) {
     return name + std::to_string(fd);
 }
 
+// The loader's words where it could not allocate what it keeps of a library, or could not map or protect the
+// library's pages: memory ran out, or, for a mapping, the file's own file system refused it (one mounted without
+// execution refuses the loader's mapping in the same words).
+constexpr const char* allocation_failures[] = {
+    "cannot create shared object descriptor", "cannot allocate memory for program header",
+    "cannot create cache for search path",    "cannot create RUNPATH/RPATH copy",
+    "cannot create search path array",        "cannot allocate dependency buffer",
+    "cannot allocate dependency list",        "cannot allocate symbol search list",
+    "cannot create scope list",               "cannot extend global scope",
+    "cannot allocate version reference table", "cannot create TLS data structures",
+    "cannot allocate address lookup data",    "cannot allocate name record",
+    "out of memory",
+};
+constexpr const char* mapping_failures[] = {
+    "failed to map segment from shared object",   "cannot map zero-fill pages",
+    "cannot change memory protections",           "cannot make segment writable for relocation",
+    "cannot restore segment prot after reloc",    "cannot apply additional memory protection after relocation",
+};
+
+// The loader's message `told` says `words` (in the language it speaks them in, as a part of the message of its
+// own: after the name, and before its cause where it gives one).
+bool loader_says(std::string_view told, const char* words) {
+    const std::string part = std::string(": ") + ::dgettext("libc", words);
+    const auto at = told.find(part);
+    return at != std::string_view::npos &&
+           (at + part.size() == told.size() || told.substr(at + part.size()).starts_with(": "));
+}
+
+// The loader refused the file open as `fd` for want of memory: what it could not allocate, a cause that is the
+// want of memory, or a mapping that a mapping of the file's first page for reading and execution, which its file
+// system would refuse as well, does not repeat.
+bool wants_memory(std::string_view told, int fd) {
+    if (std::ranges::any_of(allocation_failures, [&](const char* w) { return loader_says(told, w); }) ||
+        told.ends_with(std::string(": ") + std::strerror(ENOMEM)))
+        return true;
+    if (std::ranges::none_of(mapping_failures, [&](const char* w) { return loader_says(told, w); })) return false;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* mapped = ::mmap(nullptr, page, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return errno == ENOMEM;
+    ::munmap(mapped, page);
+    return true;
+}
+
 // `text` with every `name` in it replaced by `file`.
 std::string renamed(std::string text, const std::string& name, const std::string& file) {
     for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + file.size()))
@@ -282,7 +330,7 @@ HRESULT load_module(const char* path, module** result, std::string* reason) {
         const char* why = dlerror();
         const std::string told = why ? renamed(why, loaded_as, file) : "the loader refused it";
         forget_unloaded_names();
-        return refuse(MODULE_E_BADFORMAT, reason, told);
+        return refuse(wants_memory(told, opened.fd) ? E_OUTOFMEMORY : MODULE_E_BADFORMAT, reason, told);
     }
     for (const char* entry_point : component_entry_points) {
         if (!dlsym(h, entry_point)) {

@@ -118,6 +118,24 @@ TEST_F(LinkedLibraries, WithoutMemoryALoadIsRefused) {
     EXPECT_EQ(o.end, copy_outcome::refused) << o.told();
 }
 
+// Short of memory at any step from none to enough, a load is refused for want of memory, where the system loader
+// could not map the library too: never taken for a damaged file. An instrumented process is ended by its
+// allocator there.
+TEST_F(LinkedLibraries, ALoadShortOfMemoryIsRefusedForThatAtEveryStep) {
+    if (sanitized) GTEST_SKIP() << "the instrumented allocator ends the process where memory runs out";
+    const fs::path file = dir() / "product.so";
+    std::ofstream(file, std::ios::binary) << product_;
+    constexpr std::uint64_t step = 16 << 10, most = std::uint64_t{256} << 20;
+    std::uint64_t memory = 0;
+    for (copy_outcome o; (o = load_and_use(file.string(), use_product, memory)).end != copy_outcome::worked;
+         memory += step) {
+        ASSERT_EQ(o.end, copy_outcome::refused) << memory << " bytes: " << o.told();
+        EXPECT_EQ(o.hr, comrt::E_OUTOFMEMORY) << memory << " bytes: " << o.reason;
+        ASSERT_LT(memory, most) << "it never loaded";
+    }
+    std::cout << "loaded with " << memory << " bytes more\n";
+}
+
 // Two defined versions of one name sharing its auxiliary entry, as some linkers write them (the definitions first,
 // then the one name they both point to): the library loads and works.
 TEST_F(LinkedLibraries, DefinedVersionsSharingTheirNameLoad) {

@@ -6,7 +6,12 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -327,6 +333,53 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
 TEST_F(Loading, ACopyStrippedOfItsSectionHeadersStillLoads) {
     // Section headers and debug data are not mapped: without them the library loads and works.
     EXPECT_EQ(load(file("segments.so", without_section_headers(library_))).first, S_OK);
+}
+
+// From now on, this process's mappings of a file for execution are refused (EPERM), as a file system mounted
+// without execution refuses them; false where the system takes no such filter.
+bool refuse_mapping_files_to_run() {
+#if defined(__x86_64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    auto word = [](std::size_t at) -> sock_filter {
+        return BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(at));
+    };
+    sock_filter filter[] = {
+        word(offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        word(offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mmap, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        word(offsetof(seccomp_data, args[2])),  // the protection
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, PROT_EXEC, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        word(offsetof(seccomp_data, args[4])),  // the descriptor: -1 maps no file
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0xFFFFFFFF, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+// The loader refuses a mapping that the file's file system does not allow in the words it uses where memory runs
+// out: the load is refused as one the system will not load, not for want of memory.
+TEST_F(Loading, AFileTheSystemWillNotMapToRunIsNotTakenForWantOfMemory) {
+    const std::string path = file("not-to-run.so", library_);
+    outcome o = in_child([&] {
+        if (!refuse_mapping_files_to_run()) return std::pair<HRESULT, std::string>{S_FALSE, "no filter"};
+        return load(path);
+    });
+    ASSERT_TRUE(o.reported) << "the load died, status " << o.status;
+    if (o.hr == S_FALSE) GTEST_SKIP() << "the system takes no filter of a process's calls";
+    EXPECT_EQ(o.hr, MODULE_E_BADFORMAT) << o.reason;
+    EXPECT_FALSE(o.reason.empty());
 }
 
 TEST_F(Loading, FilesThatAreNoLibrary) {
