@@ -317,6 +317,33 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
     for (const bad_options& c : cases) expect_refused(c.args, c.message);
 }
 
+// An option that names a file refuses an empty name rather than take it for none (an empty --answers would leave
+// the prompts to standard input), and --respond refuses an empty code between its commas rather than drop it. Each
+// is refused before the run, with the status of a refusal, whatever the input holds.
+TEST_F(Cli, EmptyFileNamesAndEmptyCodesAreRefused) {
+    const std::string typed = file("typed.input", "ok\n5\nok\n");  // would answer change_polling_address_method
+    struct row {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"--library", "", "info"}, "--library: [^\n]*no file"},
+        {{"info", "--library", ""}, "--library: [^\n]*no file"},
+        {{"run", "change_polling_address_method", "--answers", ""}, "--answers: [^\n]*no file"},
+        {{"run", "change_polling_address_method", "--respond", "6=1,,2"}, "--respond 6=1,,2: wants codes"},
+        {{"run", "change_polling_address_method", "--respond", "6=,1"}, "--respond 6=,1: wants codes"},
+        {{"run", "change_polling_address_method", "--respond", "6=1,"}, "--respond 6=1,: wants codes"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        outcome o = run(r.args, "", typed);
+        EXPECT_TRUE(o.exited);
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_EQ(o.out, "") << "refused before the run";
+        EXPECT_TRUE(std::regex_search(o.err, std::regex("^ddhost: [^\n]*" + std::string(r.message)))) << o.err;
+    }
+}
+
 // The tool's own options are taken before and after the command; --version shows the version before the output.
 TEST_F(Cli, ToolOptionsAreTakenBeforeAndAfterTheCommand) {
     const std::vector<std::string> cases[] = {

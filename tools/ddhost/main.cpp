@@ -75,8 +75,12 @@ static int run_ddhost(int argc, char** argv, ddhost::kept_session& kept) {
     ddhost::output_options output;
     bool version = false;
     app.add_flag("--version", version, "the tool's version and the library's identity (before the command's output)");
+    // Every option that names a file names one: an empty name would stand for none (for --answers, the terminal).
+    const CLI::Validator names_a_file(
+        [](const std::string& name) { return name.empty() ? std::string("an empty name names no file") : std::string(); },
+        "");
     session.library = found_like_the_library(DD_DEFAULT_LIBRARY, DD_INSTALLED_LIBRARY);
-    app.add_option("--library", session.library, "the library file to load")->capture_default_str();
+    app.add_option("--library", session.library, "the library file to load")->capture_default_str()->check(names_a_file);
 
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");
     // menu and run connect to the simulated device: the host reads its values first. dump and show connect to
@@ -117,7 +121,8 @@ static int run_ddhost(int argc, char** argv, ddhost::kept_session& kept) {
     run->add_option("--answers", r.answers,
                     "a file of answers, one a line: ok, abort, a number, a text or an option's index or text; "
                     "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
-                    "'device NAME VALUE' lines set a device value, both from there on");
+                    "'device NAME VALUE' lines set a device value, both from there on")
+        ->check(names_a_file);
     r.device.file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
     for (CLI::App* c : {menu, run}) {
         c->add_option("--device", r.device.values,
