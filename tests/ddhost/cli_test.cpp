@@ -469,6 +469,19 @@ TEST_F(Cli, AnInterruptDuringTheAbortStepsLetsThemGoOn) {
     EXPECT_TRUE(r.o.out.ends_with("\n== transmitter_loop_test aborted, ended ==\n")) << r.o.out;
 }
 
+// Input that ended aborted the run, not the user: a Ctrl-C in the abort steps that follow lets them go on, as in
+// any abort steps, and the run ends as one whose input ended.
+TEST_F(Cli, AnInterruptAfterTheInputEndedLeavesTheRunToTheEndOfTheInput) {
+    interrupted_run r = interrupt({"run", "transmitter_loop_test"}, "ok\n0\n",
+                                  "Returning the device to its original output.  (1 s)\n");
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 3) << r.o.err;
+    EXPECT_NE(interrupt_notice(r.o.out).find("abort steps are running already"), std::string::npos) << r.o.out;
+    EXPECT_TRUE(r.o.err.starts_with("ddhost: transmitter_loop_test: the input ended at the prompt ")) << r.o.err;
+    EXPECT_EQ(r.o.err.find("aborted by Ctrl-C"), std::string::npos) << r.o.err;
+}
+
 // Each option takes its one value and stands anywhere after the command, the command's name included; a
 // repeatable one is repeated. Each command's help names the tool's own options too.
 TEST_F(Cli, OptionsStandAnywhereAfterTheCommand) {
@@ -1012,8 +1025,9 @@ TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
 }
 
 // The exit status tells a script how a run ended: its work done (through the method's own abort steps too), a
-// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed; and
-// every status but 0 comes with its reason in a "ddhost: " line, the user's abort naming the prompt.
+// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed (even
+// when the answers then run out in the abort steps); and every status but 0 comes with its reason in a "ddhost: "
+// line, the user's abort naming the prompt.
 TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
     struct row {
         const char* what;
@@ -1046,6 +1060,16 @@ TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
          "ddhost: return_to_auto: the answers ran out " + returned + "; the method was aborted\n"},
         {"the input ends", {"return_to_auto"}, "", 3, "== return_to_auto aborted, ended ==",
          "ddhost: return_to_auto: the input ended " + returned + "; the method was aborted\n"},
+        // The user's abort stands when the abort steps then find no answer: it is named first.
+        {"an abort word in an answers file, its abort steps left without answers",
+         {"change_polling_address_method", "--answers", answers("ok\nabort\n")}, "", 4,
+         "== change_polling_address_method aborted, ended ==",
+         "ddhost: change_polling_address_method: aborted at the prompt \"Enter Polling Address\"\n"
+         "ddhost: change_polling_address_method: the answers ran out in the abort steps " + returned + "\n"},
+        {"an abort word typed, the input ending in the abort steps", {"change_polling_address_method"}, "ok\nabort\n",
+         4, "== change_polling_address_method aborted, ended ==",
+         "ddhost: change_polling_address_method: aborted at the prompt \"Enter Polling Address\"\n"
+         "ddhost: change_polling_address_method: the input ended in the abort steps " + returned + "\n"},
         {"the method fails", {"analog_output_calibration_method", "--answers", answers("1\nok\n1\n5\n5\n0\n")}, "",
          2, "== analog_output_calibration_method failed ==",
          "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n"},
