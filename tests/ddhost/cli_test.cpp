@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -356,6 +357,39 @@ TEST_F(Cli, ToolOptionsAreTakenBeforeAndAfterTheCommand) {
         EXPECT_TRUE(std::regex_search(o.out, std::regex("^ddhost [0-9.]+\nlibrary: [^\n]*\n(.*\n)*ManufacturerName: ")))
             << args.front() << " " << args.back() << ":\n" << o.out;
     }
+}
+
+// --version and the command speak of one file: one load serves both, so the library's file is opened as often as
+// for the command alone. The opens are counted as the system notes them, on a copy no other test opens; the system
+// merges a note into the one before it when they are alike, so closes are noted too: each open after a close (a
+// load of its own) is counted.
+TEST_F(Cli, TheVersionAndTheCommandShareOneLoad) {
+    const std::string library = (dir_ / "library.so").string();
+    fs::copy_file(DD_LIBRARY_PATH, library);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    ASSERT_GE(::inotify_add_watch(watch, library.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0) << std::strerror(errno);
+    const auto opens = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--library", library});
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 0) << o.err;
+        int n = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+            for (char* e = events; e < events + got; e += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(e)->len)
+                n += (reinterpret_cast<inotify_event*>(e)->mask & IN_OPEN) != 0;
+        return n;
+    };
+    const std::vector<std::string> commands[] = {{"info"}, {"show", "tag"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front());
+        const int alone = opens(command);
+        std::vector<std::string> with_version = command;
+        with_version.push_back("--version");
+        EXPECT_GT(alone, 0);
+        EXPECT_EQ(opens(with_version), alone);
+    }
+    ::close(watch);
 }
 
 TEST_F(Cli, TextVariablesKeepTextThatLooksLikeANumber) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -169,17 +170,22 @@ static int run_ddhost(int argc, char** argv, ddhost::kept_session& kept) {
             if (!extra.empty())
                 throw std::invalid_argument("unknown command \"" + host::escaped(extra.front()) +
                                             "\" (info, dump, show, menu or run)");
-            if (version) return ddhost::version(session.library, std::cout);
+            if (version) {
+                ddhost::version(session.library, std::cout);
+                return 0;
+            }
             throw std::invalid_argument("a command is required: info, dump, show, menu or run (--help says more)");
         }
         if (!extra.empty())
             throw std::invalid_argument("unexpected \"" + host::escaped(extra.front()) + "\" after the command");
-        if (version) ddhost::version(session.library, std::cout);
-        if (*info) return ddhost::info(session.library, std::cout);
-        if (*dump) return ddhost::dump(session, output, kept, std::cout);
-        if (*show) return ddhost::show(session, output, name, std::cout);
-        if (*menu) return ddhost::menu(session, r.device, name, kept, std::cout);
-        if (*run) return ddhost::run(session, output, r, kept, std::cout, std::cerr);
+        // One load serves --version and the command.
+        std::unique_ptr<host::session> loaded = version ? ddhost::version(session.library, std::cout)
+                                                        : std::make_unique<host::session>(session.library);
+        if (*info) return ddhost::info(*loaded, std::cout);
+        if (*dump) return ddhost::dump(std::move(loaded), session, output, kept, std::cout);
+        if (*show) return ddhost::show(std::move(loaded), session, output, name, std::cout);
+        if (*menu) return ddhost::menu(std::move(loaded), session, r.device, name, kept, std::cout);
+        if (*run) return ddhost::run(std::move(loaded), session, output, r, kept, std::cout, std::cerr);
     } catch (const host::load_error& e) {
         // The whole path: it is what the person looks for.
         std::cerr << "ddhost: cannot load " << host::escaped(e.path(), 4096) << ": " << host::escaped(e.reason(), 1000)

@@ -92,9 +92,9 @@ abort_outlook outlook_of(host::session& s) {
 
 }  // namespace
 
-int run(const session_options& session, const output_options& output, const run_options& opt, kept_session& kept,
-        std::ostream& out, std::ostream& err) {
-    host::session& s = kept.keep(open(session));
+int run(std::unique_ptr<host::session> loaded, const session_options& session, const output_options& output,
+        const run_options& opt, kept_session& kept, std::ostream& out, std::ostream& err) {
+    host::session& s = kept.keep(open(std::move(loaded), session));
     if (opt.list) return list_methods(s, opt.method, out);
     const std::string& name = opt.method;
     if (!described(s, method_named(s, name))) {
