@@ -100,9 +100,15 @@ device_directive device_directive::option(std::string_view option, const std::st
         split_assignment(option, text, responds ? "COMMAND[/TRANSACTION]=CODE[,CODE...]" : "NAME=VALUE");
     try {
         if (!responds) return device_value(left, right, d);
-        for (char& c : right)
-            if (c == ',') c = ' ';
-        return respond(left, words(right), d);
+        // Every piece between commas is a code, blanks around it aside: an empty one is refused as any other that
+        // is no number.
+        std::vector<std::string> codes;
+        for (std::size_t at = 0; !right.empty() && at <= right.size();) {
+            const std::size_t comma = std::min(right.find(',', at), right.size());
+            codes.push_back(trimmed(std::string_view(right).substr(at, comma - at)));
+            at = comma + 1;
+        }
+        return respond(left, codes, d);
     } catch (const std::exception& e) {
         throw std::invalid_argument(std::string(option) + " " + escaped(text) + ": " + e.what());
     }

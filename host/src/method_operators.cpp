@@ -126,7 +126,7 @@ answer scripted_operator::ask(const prompt& p) {
     if (next_ >= lines_.size()) {
         if (ran_out_.empty()) ran_out_ = what_is_asked(p);
         if (echo_) *echo_ << "\n(no answer left: aborted)\n";
-        return {.abort = true};
+        return {.abort = true, .none_left = true};
     }
     std::string text = lines_[next_++].text;
     answer a = answer_from(p, text);
@@ -175,8 +175,9 @@ answer terminal_operator::ask(const prompt& p) {
     line_read r = in_.read_line();
     if (r.what != line_read::kind::line) {
         out_ << '\n';
-        if (r.what == line_read::kind::ended && ended_.empty()) ended_ = what_is_asked(p);
-        return {.abort = true};
+        const bool ended = r.what == line_read::kind::ended;
+        if (ended && ended_.empty()) ended_ = what_is_asked(p);
+        return {.abort = true, .none_left = ended};
     }
     std::string line = trimmed(r.text);
     if (echo_) out_ << echoed(line) << '\n';

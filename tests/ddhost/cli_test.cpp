@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -317,6 +318,33 @@ TEST_F(Cli, OptionsThatAreWrongNameTheirOption) {
     for (const bad_options& c : cases) expect_refused(c.args, c.message);
 }
 
+// An option that names a file refuses an empty name rather than take it for none (an empty --answers would leave
+// the prompts to standard input), and --respond refuses an empty code between its commas rather than drop it. Each
+// is refused before the run, with the status of a refusal, whatever the input holds.
+TEST_F(Cli, EmptyFileNamesAndEmptyCodesAreRefused) {
+    const std::string typed = file("typed.input", "ok\n5\nok\n");  // would answer change_polling_address_method
+    struct row {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"--library", "", "info"}, "--library: [^\n]*no file"},
+        {{"info", "--library", ""}, "--library: [^\n]*no file"},
+        {{"run", "change_polling_address_method", "--answers", ""}, "--answers: [^\n]*no file"},
+        {{"run", "change_polling_address_method", "--respond", "6=1,,2"}, "--respond 6=1,,2: wants codes"},
+        {{"run", "change_polling_address_method", "--respond", "6=,1"}, "--respond 6=,1: wants codes"},
+        {{"run", "change_polling_address_method", "--respond", "6=1,"}, "--respond 6=1,: wants codes"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        outcome o = run(r.args, "", typed);
+        EXPECT_TRUE(o.exited);
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_EQ(o.out, "") << "refused before the run";
+        EXPECT_TRUE(std::regex_search(o.err, std::regex("^ddhost: [^\n]*" + std::string(r.message)))) << o.err;
+    }
+}
+
 // The tool's own options are taken before and after the command; --version shows the version before the output.
 TEST_F(Cli, ToolOptionsAreTakenBeforeAndAfterTheCommand) {
     const std::vector<std::string> cases[] = {
@@ -329,6 +357,39 @@ TEST_F(Cli, ToolOptionsAreTakenBeforeAndAfterTheCommand) {
         EXPECT_TRUE(std::regex_search(o.out, std::regex("^ddhost [0-9.]+\nlibrary: [^\n]*\n(.*\n)*ManufacturerName: ")))
             << args.front() << " " << args.back() << ":\n" << o.out;
     }
+}
+
+// --version and the command speak of one file: one load serves both, so the library's file is opened as often as
+// for the command alone. The opens are counted as the system notes them, on a copy no other test opens; the system
+// merges a note into the one before it when they are alike, so closes are noted too: each open after a close (a
+// load of its own) is counted.
+TEST_F(Cli, TheVersionAndTheCommandShareOneLoad) {
+    const std::string library = (dir_ / "library.so").string();
+    fs::copy_file(DD_LIBRARY_PATH, library);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    ASSERT_GE(::inotify_add_watch(watch, library.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0) << std::strerror(errno);
+    const auto opens = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--library", library});
+        outcome o = run(args);
+        EXPECT_EQ(o.code, 0) << o.err;
+        int n = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+            for (char* e = events; e < events + got; e += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(e)->len)
+                n += (reinterpret_cast<inotify_event*>(e)->mask & IN_OPEN) != 0;
+        return n;
+    };
+    const std::vector<std::string> commands[] = {{"info"}, {"show", "tag"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front());
+        const int alone = opens(command);
+        std::vector<std::string> with_version = command;
+        with_version.push_back("--version");
+        EXPECT_GT(alone, 0);
+        EXPECT_EQ(opens(with_version), alone);
+    }
+    ::close(watch);
 }
 
 TEST_F(Cli, TextVariablesKeepTextThatLooksLikeANumber) {
@@ -440,6 +501,19 @@ TEST_F(Cli, AnInterruptDuringTheAbortStepsLetsThemGoOn) {
     const std::string notice = interrupt_notice(r.o.out);
     EXPECT_NE(notice.find("abort steps are running already and go on"), std::string::npos) << notice;
     EXPECT_TRUE(r.o.out.ends_with("\n== transmitter_loop_test aborted, ended ==\n")) << r.o.out;
+}
+
+// Input that ended aborted the run, not the user: a Ctrl-C in the abort steps that follow lets them go on, as in
+// any abort steps, and the run ends as one whose input ended.
+TEST_F(Cli, AnInterruptAfterTheInputEndedLeavesTheRunToTheEndOfTheInput) {
+    interrupted_run r = interrupt({"run", "transmitter_loop_test"}, "ok\n0\n",
+                                  "Returning the device to its original output.  (1 s)\n");
+    EXPECT_TRUE(r.saw_marker) << r.o.out;
+    EXPECT_TRUE(r.o.exited) << "ended by signal " << -r.o.code;
+    EXPECT_EQ(r.o.code, 3) << r.o.err;
+    EXPECT_NE(interrupt_notice(r.o.out).find("abort steps are running already"), std::string::npos) << r.o.out;
+    EXPECT_TRUE(r.o.err.starts_with("ddhost: transmitter_loop_test: the input ended at the prompt ")) << r.o.err;
+    EXPECT_EQ(r.o.err.find("aborted by Ctrl-C"), std::string::npos) << r.o.err;
 }
 
 // Each option takes its one value and stands anywhere after the command, the command's name included; a
@@ -985,8 +1059,9 @@ TEST_F(Cli, AFailingMethodSaysWhyInWordsAndShowsTheDeviceAfter) {
 }
 
 // The exit status tells a script how a run ended: its work done (through the method's own abort steps too), a
-// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed; and
-// every status but 0 comes with its reason in a "ddhost: " line, the user's abort naming the prompt.
+// refusal, a failure, answers or input that ran out, or the user's abort at any prompt, from a file or typed (even
+// when the answers then run out in the abort steps); and every status but 0 comes with its reason in a "ddhost: "
+// line, the user's abort naming the prompt.
 TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
     struct row {
         const char* what;
@@ -1019,6 +1094,16 @@ TEST_F(Cli, TheExitStatusTellsHowTheRunEnded) {
          "ddhost: return_to_auto: the answers ran out " + returned + "; the method was aborted\n"},
         {"the input ends", {"return_to_auto"}, "", 3, "== return_to_auto aborted, ended ==",
          "ddhost: return_to_auto: the input ended " + returned + "; the method was aborted\n"},
+        // The user's abort stands when the abort steps then find no answer: it is named first.
+        {"an abort word in an answers file, its abort steps left without answers",
+         {"change_polling_address_method", "--answers", answers("ok\nabort\n")}, "", 4,
+         "== change_polling_address_method aborted, ended ==",
+         "ddhost: change_polling_address_method: aborted at the prompt \"Enter Polling Address\"\n"
+         "ddhost: change_polling_address_method: the answers ran out in the abort steps " + returned + "\n"},
+        {"an abort word typed, the input ending in the abort steps", {"change_polling_address_method"}, "ok\nabort\n",
+         4, "== change_polling_address_method aborted, ended ==",
+         "ddhost: change_polling_address_method: aborted at the prompt \"Enter Polling Address\"\n"
+         "ddhost: change_polling_address_method: the input ended in the abort steps " + returned + "\n"},
         {"the method fails", {"analog_output_calibration_method", "--answers", answers("1\nok\n1\n5\n5\n0\n")}, "",
          2, "== analog_output_calibration_method failed ==",
          "ddhost: analog_output_calibration_method failed: division by zero (0x80020012)\n"},

@@ -23,8 +23,7 @@ bool described(host::session& s, host::item& it) {
     return has_attributes(it);
 }
 
-int info(const std::string& library, std::ostream& out) {
-    host::session s(library);
+int info(host::session& s, std::ostream& out) {
     nlohmann::ordered_json j = s.identity();
     // A standard menu entry may name a menu the host builds itself; menu and show know only the description's
     // items, so such a name is marked.
@@ -50,14 +49,14 @@ int info(const std::string& library, std::ostream& out) {
     return 0;
 }
 
-int version(const std::string& library, std::ostream& out) {
-    out << "ddhost " << DD_TOOL_VERSION << '\n';
-    host::session s(library);
-    nlohmann::ordered_json id = s.identity();
+std::unique_ptr<host::session> version(const std::string& library, std::ostream& out) {
+    out << "ddhost " << DD_TOOL_VERSION << '\n';  // before the load: shown when the library cannot be loaded too
+    auto s = std::make_unique<host::session>(library);
+    nlohmann::ordered_json id = s->identity();
     out << "library: " << library << '\n';
     for (const char* key : {"ServerName", "ManufacturerName", "DeviceName", "DeviceDescription", "GetLocalVersion"})
         if (id.contains(key)) out << key << ": " << (id[key].is_string() ? id[key].get<std::string>() : id[key].dump()) << '\n';
-    return 0;
+    return s;
 }
 
 namespace {
@@ -106,8 +105,9 @@ void write_shown(host::json_writer& w, host::session& s, host::item& it, comrt::
 
 }  // namespace
 
-int dump(const session_options& session, const output_options& opt, kept_session& kept, std::ostream& out) {
-    auto s = open(session);
+int dump(std::unique_ptr<host::session> loaded, const session_options& session, const output_options& opt,
+         kept_session& kept, std::ostream& out) {
+    auto s = open(std::move(loaded), session);
     call_trace trace(opt.trace);
     const comrt::HRESULT hr = s->compute_all();
     trace.stop();
@@ -126,8 +126,9 @@ int dump(const session_options& session, const output_options& opt, kept_session
     return comrt::failed(hr) ? 2 : 0;
 }
 
-int show(const session_options& session, const output_options& opt, const std::string& name, std::ostream& out) {
-    auto s = open(session);
+int show(std::unique_ptr<host::session> loaded, const session_options& session, const output_options& opt,
+         const std::string& name, std::ostream& out) {
+    auto s = open(std::move(loaded), session);
     host::item* it = s->find(name);
     if (!it) throw std::invalid_argument("no item is named \"" + host::escaped(name) + "\"");
     call_trace trace(opt.trace);
@@ -161,9 +162,9 @@ int show(const session_options& session, const output_options& opt, const std::s
     return comrt::failed(hr) ? 2 : 0;
 }
 
-int menu(const session_options& session, const device_options& device, const std::string& menu_name, kept_session& kept,
-         std::ostream& out) {
-    host::session& s = kept.keep(open(session));
+int menu(std::unique_ptr<host::session> loaded, const session_options& session, const device_options& device,
+         const std::string& menu_name, kept_session& kept, std::ostream& out) {
+    host::session& s = kept.keep(open(std::move(loaded), session));
     std::string name = menu_name.empty() ? "root_menu" : menu_name;
     if (!s.items().find(comrt::to_utf16(name), hostapi::value_of(hostapi::ItemKind::MENU)))
         throw std::invalid_argument("no menu is named \"" + host::escaped(name) + "\"");

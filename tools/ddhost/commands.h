@@ -1,6 +1,7 @@
 // The subcommands of ddhost, each writing to a stream; the exit code is their result.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,19 +35,24 @@ struct run_options {
 bool described(host::session& s, host::item& it);
 bool has_attributes(const host::item& it);
 
-int info(const std::string& library, std::ostream& out);
-// The tool's version and the identity of the library it loads.
-int version(const std::string& library, std::ostream& out);
+// The tool's version, then the identity of the library it loads from `library`: the session loaded, which the
+// command goes on in, so that the version and the description come from one load of one file.
+std::unique_ptr<host::session> version(const std::string& library, std::ostream& out);
+
+// Each command works in the session `loaded` (the library loaded, nothing registered).
+int info(host::session& loaded, std::ostream& out);
 // dump, menu and run leave their session to `kept`.
-int dump(const session_options& session, const output_options& output, kept_session& kept, std::ostream& out);
+int dump(std::unique_ptr<host::session> loaded, const session_options& session, const output_options& output,
+         kept_session& kept, std::ostream& out);
 // `ddhost show NAME`: one item with its attributes.
-int show(const session_options& session, const output_options& output, const std::string& name, std::ostream& out);
+int show(std::unique_ptr<host::session> loaded, const session_options& session, const output_options& output,
+         const std::string& name, std::ostream& out);
 // The menu `name`, root_menu when "", with the values the host reads from the simulated device.
-int menu(const session_options& session, const device_options& device, const std::string& name, kept_session& kept,
-         std::ostream& out);
+int menu(std::unique_ptr<host::session> loaded, const session_options& session, const device_options& device,
+         const std::string& name, kept_session& kept, std::ostream& out);
 // Runs a method, its prompts answered at the terminal (standard input) or from the answers file; with --list,
 // names the methods instead.
-int run(const session_options& session, const output_options& output, const run_options& opt, kept_session& kept,
-        std::ostream& out, std::ostream& err);
+int run(std::unique_ptr<host::session> loaded, const session_options& session, const output_options& output,
+        const run_options& opt, kept_session& kept, std::ostream& out, std::ostream& err);
 
 }  // namespace ddhost

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,8 +76,12 @@ static int run_ddhost(int argc, char** argv, ddhost::kept_session& kept) {
     ddhost::output_options output;
     bool version = false;
     app.add_flag("--version", version, "the tool's version and the library's identity (before the command's output)");
+    // Every option that names a file names one: an empty name would stand for none (for --answers, the terminal).
+    const CLI::Validator names_a_file(
+        [](const std::string& name) { return name.empty() ? std::string("an empty name names no file") : std::string(); },
+        "");
     session.library = found_like_the_library(DD_DEFAULT_LIBRARY, DD_INSTALLED_LIBRARY);
-    app.add_option("--library", session.library, "the library file to load")->capture_default_str();
+    app.add_option("--library", session.library, "the library file to load")->capture_default_str()->check(names_a_file);
 
     auto* info = app.add_subcommand("info", "identity, standard menus and version block");
     // menu and run connect to the simulated device: the host reads its values first. dump and show connect to
@@ -117,7 +122,8 @@ static int run_ddhost(int argc, char** argv, ddhost::kept_session& kept) {
     run->add_option("--answers", r.answers,
                     "a file of answers, one a line: ok, abort, a number, a text or an option's index or text; "
                     "'respond COMMAND[/TRANSACTION] CODE...' lines answer the next sends with the codes in turn, "
-                    "'device NAME VALUE' lines set a device value, both from there on");
+                    "'device NAME VALUE' lines set a device value, both from there on")
+        ->check(names_a_file);
     r.device.file = found_like_the_library(DD_DEFAULT_DEVICE_FILE, DD_INSTALLED_DEVICE_FILE);
     for (CLI::App* c : {menu, run}) {
         c->add_option("--device", r.device.values,
@@ -164,17 +170,22 @@ static int run_ddhost(int argc, char** argv, ddhost::kept_session& kept) {
             if (!extra.empty())
                 throw std::invalid_argument("unknown command \"" + host::escaped(extra.front()) +
                                             "\" (info, dump, show, menu or run)");
-            if (version) return ddhost::version(session.library, std::cout);
+            if (version) {
+                ddhost::version(session.library, std::cout);
+                return 0;
+            }
             throw std::invalid_argument("a command is required: info, dump, show, menu or run (--help says more)");
         }
         if (!extra.empty())
             throw std::invalid_argument("unexpected \"" + host::escaped(extra.front()) + "\" after the command");
-        if (version) ddhost::version(session.library, std::cout);
-        if (*info) return ddhost::info(session.library, std::cout);
-        if (*dump) return ddhost::dump(session, output, kept, std::cout);
-        if (*show) return ddhost::show(session, output, name, std::cout);
-        if (*menu) return ddhost::menu(session, r.device, name, kept, std::cout);
-        if (*run) return ddhost::run(session, output, r, kept, std::cout, std::cerr);
+        // One load serves --version and the command.
+        std::unique_ptr<host::session> loaded = version ? ddhost::version(session.library, std::cout)
+                                                        : std::make_unique<host::session>(session.library);
+        if (*info) return ddhost::info(*loaded, std::cout);
+        if (*dump) return ddhost::dump(std::move(loaded), session, output, kept, std::cout);
+        if (*show) return ddhost::show(std::move(loaded), session, output, name, std::cout);
+        if (*menu) return ddhost::menu(std::move(loaded), session, r.device, name, kept, std::cout);
+        if (*run) return ddhost::run(std::move(loaded), session, output, r, kept, std::cout, std::cerr);
     } catch (const host::load_error& e) {
         // The whole path: it is what the person looks for.
         std::cerr << "ddhost: cannot load " << host::escaped(e.path(), 4096) << ": " << host::escaped(e.reason(), 1000)

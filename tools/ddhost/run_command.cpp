@@ -92,9 +92,9 @@ abort_outlook outlook_of(host::session& s) {
 
 }  // namespace
 
-int run(const session_options& session, const output_options& output, const run_options& opt, kept_session& kept,
-        std::ostream& out, std::ostream& err) {
-    host::session& s = kept.keep(open(session));
+int run(std::unique_ptr<host::session> loaded, const session_options& session, const output_options& output,
+        const run_options& opt, kept_session& kept, std::ostream& out, std::ostream& err) {
+    host::session& s = kept.keep(open(std::move(loaded), session));
     if (opt.list) return list_methods(s, opt.method, out);
     const std::string& name = opt.method;
     if (!described(s, method_named(s, name))) {
@@ -129,7 +129,14 @@ int run(const session_options& session, const output_options& output, const run_
     out << "== " << name << (aborted ? " aborted, ended ==" : " ended ==") << '\n';
     print_device_values(s, opt.device_after, out);
     if (user.script && user.script->left() > 0) err << "ddhost: " << user.script->left() << " answer(s) not used\n";
-    // Answers that ran out, like the end of the input, aborted the run as a cancel does.
+    // A run the user aborted did not do its work, as one that ended through the method's own abort steps did.
+    const bool user_aborted = user_or_interrupt.aborted();
+    if (user_aborted) {
+        out.flush();
+        err << "ddhost: " << name << ": aborted " << user_or_interrupt.how_aborted() << '\n';
+    }
+    // Answers that ran out, like the end of the input, aborted the run as a cancel does; after the user's abort,
+    // they cut its abort steps short, and the abort stands.
     const std::string& ran_out = user.script ? user.script->ran_out() : user.terminal->ended();
     if (!ran_out.empty()) {
         out.flush();
@@ -137,14 +144,12 @@ int run(const session_options& session, const output_options& output, const run_
                                 : at_terminal.error().empty()
                                     ? "the input ended"
                                     : "the input could not be read (" + at_terminal.error() + ")";
-        err << "ddhost: " << name << ": " << why << " at the " << ran_out << "; the method was aborted\n";
-        return 3;
+        err << "ddhost: " << name << ": " << why
+            << (user_aborted ? " in the abort steps at the " + ran_out : " at the " + ran_out + "; the method was aborted")
+            << '\n';
     }
-    // A run the user aborted did not do its work, as one that ended through the method's own abort steps did.
-    if (!user_or_interrupt.aborted()) return 0;
-    out.flush();
-    err << "ddhost: " << name << ": aborted " << user_or_interrupt.how_aborted() << '\n';
-    return 4;
+    if (user_aborted) return 4;
+    return ran_out.empty() ? 0 : 3;
 }
 
 }  // namespace ddhost

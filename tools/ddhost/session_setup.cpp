@@ -49,8 +49,8 @@ void load_device_file(host::session& s, const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<host::session> open(const session_options& opt) {
-    auto s = std::make_unique<host::session>(opt.library);
+std::unique_ptr<host::session> open(std::unique_ptr<host::session> loaded, const session_options& opt) {
+    std::unique_ptr<host::session> s = std::move(loaded);
     if (comrt::HRESULT hr = s->register_all(); comrt::failed(hr))
         throw host::load_error(hr, opt.library, std::string("IDDDataModel.") + s->failed_registration() + " answered " +
                                                     host::failure_text(host::failure_answered(hr)));

@@ -31,9 +31,9 @@ struct device_options {
     std::vector<std::string> responses;   // COMMAND[/TRANSACTION]=CODE[,CODE...]
 };
 
-// A session of the library with every item registered, its language chosen and the --set values given. Every
-// command but info and --version builds its session here.
-std::unique_ptr<host::session> open(const session_options& opt);
+// The session `loaded` (of the library opt.library names) with every item registered, its language chosen and the
+// --set values given. Every command but info builds its session here.
+std::unique_ptr<host::session> open(std::unique_ptr<host::session> loaded, const session_options& opt);
 
 // Starts the session's simulated device as the options say: the file's values (unless `empty`), the --device
 // values over them, the --respond codes.

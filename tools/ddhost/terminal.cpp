@@ -203,7 +203,7 @@ std::string interrupt_notice(const abort_outlook& o) {
 
 bool interruptible::interrupted() {
     if (!terminal_.interrupted()) return false;
-    if (aborted_.empty()) aborted_ = "by Ctrl-C";
+    if (aborted_.empty() && !cancelled_) aborted_ = "by Ctrl-C";
     out_ << interrupt_notice(outlook_()) << std::flush;
     return true;
 }
@@ -212,7 +212,11 @@ host::answer interruptible::ask(const host::prompt& p) {
     if (interrupted()) return {.abort = true};
     host::answer a = user_.ask(p);
     if (interrupted()) return {.abort = true};
-    if (a.abort && aborted_.empty()) aborted_ = "at the " + host::what_is_asked(p);
+    // Answers that ran out abort as a cancel does: no abort of the user's, nor is a Ctrl-C in the abort steps then.
+    if (a.abort && aborted_.empty() && !cancelled_) {
+        if (a.none_left) cancelled_ = true;
+        else aborted_ = "at the " + host::what_is_asked(p);
+    }
     return a;
 }
 

@@ -66,7 +66,8 @@ public:
     host::answer ask(const host::prompt& p) override;
     // The first Ctrl-C, once: the abort begins, and the person is told what it does now and what a second one does.
     bool interrupted() override;
-    // Whether the user aborted the run: an abort answered at a prompt, or a Ctrl-C taken.
+    // Whether the user aborted the run: an abort answered at a prompt, or a Ctrl-C taken, before any answers ran
+    // out (or the input ended), which abort as a cancel does.
     bool aborted() const { return !aborted_.empty(); }
     // How the user first aborted it: "at the prompt \"...\"" or "by Ctrl-C"; "" while not aborted.
     const std::string& how_aborted() const { return aborted_; }
@@ -77,6 +78,7 @@ private:
     std::ostream& out_;
     std::function<abort_outlook()> outlook_;
     std::string aborted_;
+    bool cancelled_ = false;  // the run was aborted first by no answer left
 };
 
 }  // namespace ddhost

@@ -34,6 +34,7 @@ struct prompt {
 
 struct answer {
     bool abort = false;       // the user aborts the run here
+    bool none_left = false;   // abort: no answer was left (the answers ran out, the input ended), not the user's word
     std::string value;        // the line entered (acknowledge, device_value, local_value, select)
     std::int32_t choice = 0;  // select, and device_value with options: the 0-based option, -1 when no number
     bool keep = false;        // device_value, local_value: the value stays as it is
