@@ -430,9 +430,9 @@ void unit_text(exchange& x) {
 // The commands beside the writes that change what the device keeps: its range, its trims.
 constexpr std::int32_t configuring[] = {36, 37, 43, 45, 46, 82, 83, 138};
 
-// A write-protected device (write_protect 1, "Yes") refuses each command that would change what it keeps with
-// "In write protect mode" (7), where the command lists that code; the command that sets the protection lists
-// none and is served.
+// A write-protected device (write_protect 1, "Yes") refuses each command that would change what it keeps (its
+// configuration, and the configuration-changed bit that 38 clears) with "In write protect mode" (7), where the
+// command lists that code; the command that sets the protection lists none and is served.
 std::optional<BYTE> write_protection(exchange& x) {
     if (integer_in(x.value(u"write_protect")) == 1 && described_code(x.attributes, in_write_protect_mode))
         return in_write_protect_mode;
@@ -458,11 +458,21 @@ struct rule {
 // message's own variables through the message number.
 constexpr rule rules[] = {
     {every_configuration_change, write_protection, configured},
-    {6, polling_address, loop_current_mode}, {36, range_check, rerange},          {37, range_check, rerange},
-    {38, nullptr, configuration_changed},    {40, loop_in_use, fixed_current},    {42, nullptr, reset},
-    {43, nullptr, output_trim},              {45, loop_in_use, output_trim},      {46, loop_in_use, output_trim},
-    {71, nullptr, lock},                     {76, nullptr, lock_state},           {79, nullptr, simulate},
-    {82, nullptr, trim_point},               {83, nullptr, reset_trim},           {138, nullptr, factory_trim_recall},
+    {6, polling_address, loop_current_mode},
+    {36, range_check, rerange},
+    {37, range_check, rerange},
+    {38, write_protection, configuration_changed},
+    {40, loop_in_use, fixed_current},
+    {42, nullptr, reset},
+    {43, nullptr, output_trim},
+    {45, loop_in_use, output_trim},
+    {46, loop_in_use, output_trim},
+    {71, nullptr, lock},
+    {76, nullptr, lock_state},
+    {79, nullptr, simulate},
+    {82, nullptr, trim_point},
+    {83, nullptr, reset_trim},
+    {138, nullptr, factory_trim_recall},
     {180, nullptr, unit_text},
     {every_exchange, nullptr, fixed_as_status_shows},
     {every_exchange, nullptr, follow_process},

@@ -94,11 +94,22 @@ protected:
         SHORT number;
         std::initializer_list<const char16_t*> request, reply;
     };
-    // A command item of that number with its transactions, a write when `write` says so.
-    const host::item* command(SHORT number, std::initializer_list<transaction_def> transactions, bool write = false) {
+    // A command item of that number with its transactions, a write when `write` says so, listing the response
+    // codes `errors` as errors of its own.
+    const host::item* command(SHORT number, std::initializer_list<transaction_def> transactions, bool write = false,
+                              std::initializer_list<SHORT> errors = {}) {
         auto c = item<IDDCommand>(CLSID_DDCommand, u"cmd_" + to_utf16(std::to_string(number)), ItemKind::COMMAND);
         check(c->put_Number(number));
         if (write) check(c->put_Operation(value_of(CommandOperation::WRITE)));
+        com_ptr<IDDResponseCodeList> codes;
+        check(c->get_ResponseCodes(codes.put()));
+        for (SHORT e : errors) {
+            auto rc = make<IDDResponseCode>(CLSID_DDResponseCode);
+            check(rc->put_Value(e));
+            check(rc->put_Type(value_of(ResponseCodeType::MODE_ERROR)));
+            IDDResponseCode* raw = rc.get();
+            check(codes->Add(&raw));
+        }
         com_ptr<IDDTransactionList> list;
         check(c->get_Transactions(list.put()));
         for (auto& t : transactions) {
@@ -695,6 +706,8 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
         {"37 in multidrop", multidrop, false, 37, {}, 0, 4, 0x40},
         {"38 clears the changed configuration; the loop stays fixed as the status shows", status(signalling, 0x48),
          false, 38, {}, 0, 6.72f, 0x08, true},
+        {"38 write-protected: refused, the changed configuration stays",
+         with(status(signalling, 0x40), {{u"write_protect", u1(1)}}), false, 38, {}, 7, 6.72f, 0x40},
         {"43 trims the zero", signalling, false, 43, {}, 0, 6.72f, 0x40, false, 1},
         {"83 gives back the factory's trim", signalling, false, 83, {{u"device_variable_trim_code", i2(0)}}, 0,
          6.72f, 0x40, false, 1},
@@ -720,7 +733,7 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
          true},
         {"40 releases a device given 0x08 to the process", fixed_at_12, false, 40, release, 0, 6.72f, 0},
     };
-    // Each command's request as the description has it; 6 is a write.
+    // Each command's request as the description has it; 6 is a write, 38 lists 7 (in write protect mode).
     auto command_numbered = [&](SHORT number) {
         switch (number) {
         case 6: return command(6, {{0, {u"polling_address", u"loop_current_mode"}, {}}}, true);
@@ -728,6 +741,7 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
         case 45:
         case 46: return command(number, {{0, {u"loopCurrent"}, {}}});
         case 83: return command(83, {{0, {u"device_variable_trim_code"}, {}}});
+        case 38: return command(38, {{0, {}, {}}}, false, {7});
         default: return command(number, {{0, {}, {}}});
         }
     };
