@@ -456,8 +456,10 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
          {{u"loopCurrent", variant(4.0f)}, {u"device_status", u1(0x48)}}, {}, true},
         {"40 with 0 releases it", 40, {u"loopCurrent"}, {u"device_status"}, {{u"loopCurrent", variant(0.0f)}},
          {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x40)}}, {}},
-        {"42 resets to a cold start", 42, {}, {u"device_status"}, {}, {{u"device_status", u1(0x48)}}, 0,
-         {{u"device_status", u1(0x60)}}, {}},
+        {"42 answers as the device was, then resets to a cold start", 42, {}, {u"device_status"}, {},
+         {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x48)}}, {{u"device_status", u1(0x60)}}},
+        {"a device started cold shows it in its first reply, then clears it", 48, {}, {u"device_status"}, {},
+         {{u"device_status", u1(0x60)}}, 0, {{u"device_status", u1(0x60)}}, {{u"device_status", u1(0x40)}}},
         {"38 clears the changed flag", 38, {}, {u"device_status"}, {}, {{u"device_status", u1(0x50)}}, 0,
          {{u"device_status", u1(0x10)}}, {}},
         {"6 takes an address up to 63", 6, {u"polling_address"}, {u"polling_address"},
@@ -554,6 +556,44 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
         }
         EXPECT_EQ(device.current_fixed(), r.fixed);
         EXPECT_EQ(device.simulations().size(), r.simulated);
+    }
+}
+
+// The cold start shows in one reply: the first that a device started with it gives, or the first after a reset,
+// which comes after the reply to 42 itself; a refused command brings no reply back and leaves it for the next.
+TEST_F(Device, TheColdStartShowsInTheFirstReplyAfterTheStartOrTheResetOnly) {
+    auto* reset = command(42, {{0, {}, {u"device_status"}}});
+    auto* read = command(48, {{0, {}, {u"device_status"}}});
+    struct step {
+        SHORT number;
+        BYTE code;  // scripted and answered
+        int shown;  // the status byte the reply brings, -1: none
+    };
+    struct row {
+        const char* what;
+        int started;  // the status byte the device starts with
+        std::vector<step> steps;
+        int after;  // the status byte the device holds after the last
+    };
+    const row rows[] = {
+        {"a reset", 0x40, {{42, 0, 0x40}, {48, 0, 0x60}, {48, 0, 0x40}}, 0x40},
+        {"a reset before the start was shown", 0x20, {{42, 0, 0x20}, {48, 0, 0x20}, {48, 0, 0}}, 0},
+        {"a busy first answer", 0x20, {{48, 32, -1}, {48, 0, 0x20}, {48, 0, 0}}, 0},
+        {"a reset refused", 0x40, {{42, 32, -1}, {48, 0, 0x40}}, 0x40},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        device.set(u"device_status", u1(r.started));
+        for (std::size_t i = 0; i < r.steps.size(); ++i) {
+            const step& s = r.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + std::to_string(s.number));
+            device.respond(s.number, s.code);
+            host_values.map.clear();
+            EXPECT_EQ(device.perform(s.number, s.number == 42 ? reset : read, std::nullopt, host_values), s.code);
+            EXPECT_EQ(host::integer_in(host_values.get(u"device_status")).value_or(-1), s.shown);
+        }
+        EXPECT_EQ(host::integer_in(device.value(u"device_status")), r.after);
     }
 }
 
