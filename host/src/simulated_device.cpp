@@ -321,15 +321,21 @@ void loop_current_mode(exchange& x) {
     x.status(0, current_fixed_bit);
 }
 
-// 42: a reset ends every simulation and fixed current, whose loop goes back to the process as after a release by
-// 40; the status byte then shows the cold start, and still whether the configuration has changed: the reset
-// keeps the configuration, and only 38 clears that bit.
+// 42: the device answers, then resets: its reply shows the device as it was before the reset. The reset ends
+// every simulation and fixed current, whose loop goes back to the process as after a release by 40; the status
+// byte then shows the cold start, which the first reply after the reset reports, and still whether the
+// configuration has changed: the reset keeps the configuration, and only 38 clears that bit.
 void reset(exchange& x) {
     for (auto& [code, s] : x.device.fixed.simulations) release(x, s);
     give_current_back(x);
     x.device.fixed = {};
     x.set(u"device_status", device_byte(cold_start_bit | (x.status() & configuration_changed_bit)));
 }
+
+// The cold start (0x20) is reported once: a device started with the bit, or restarted by a reset, shows it in the
+// first reply it gives, and clears it once that reply has gone back. A command refused brings no reply back, and
+// the host reading the device's values as it connects sends no command: neither reports it.
+void cold_start_reported(exchange& x) { x.status(0, cold_start_bit); }
 
 // 43 (the primary variable's zero), 45, 46 (the output's 4 and 20 mA ends): the trim made, at the value the
 // request carries (the measured current of 45 and 46).
@@ -430,9 +436,9 @@ void unit_text(exchange& x) {
 // The commands beside the writes that change what the device keeps: its range, its trims.
 constexpr std::int32_t configuring[] = {36, 37, 43, 45, 46, 82, 83, 138};
 
-// A write-protected device (write_protect 1, "Yes") refuses each command that would change what it keeps with
-// "In write protect mode" (7), where the command lists that code; the command that sets the protection lists
-// none and is served.
+// A write-protected device (write_protect 1, "Yes") refuses each command that would change what it keeps (its
+// configuration, and the configuration-changed bit that 38 clears) with "In write protect mode" (7), where the
+// command lists that code; the command that sets the protection lists none and is served.
 std::optional<BYTE> write_protection(exchange& x) {
     if (integer_in(x.value(u"write_protect")) == 1 && described_code(x.attributes, in_write_protect_mode))
         return in_write_protect_mode;
@@ -444,25 +450,39 @@ void configured(exchange& x) { x.status(configuration_changed_bit, 0); }
 
 // The device rules: what a command does beyond the echo of its request and reply. `answer` runs before the device
 // takes the request and may answer a code of its own: an error refuses the command, a warning lets it go on.
-// `apply` runs after the device took the request and before the reply goes back, in the order of the table.
+// `apply` runs after the device took the request and before the reply goes back, `after_reply` once the reply has
+// gone back (the device then derives again), each in the order of the table.
 constexpr std::int32_t every_configuration_change = -1;  // each write, and each command of `configuring`
 // What the device derives from what it holds (derive): at its start (simulated_device::settle), before each
 // command for the values given since the last, and after each command performed.
 constexpr std::int32_t every_exchange = -2;
+constexpr std::int32_t every_response = -3;  // each command performed
 struct rule {
-    std::int32_t command;  // or every_configuration_change, every_exchange
+    std::int32_t command;  // or every_configuration_change, every_response, every_exchange
     std::optional<BYTE> (*answer)(exchange&);
     void (*apply)(exchange&);
+    void (*after_reply)(exchange&);
 };
 // Commands 103 to 109 (burst messages) keep each message's settings by the echo alone: their items reach the
 // message's own variables through the message number.
 constexpr rule rules[] = {
     {every_configuration_change, write_protection, configured},
-    {6, polling_address, loop_current_mode}, {36, range_check, rerange},          {37, range_check, rerange},
-    {38, nullptr, configuration_changed},    {40, loop_in_use, fixed_current},    {42, nullptr, reset},
-    {43, nullptr, output_trim},              {45, loop_in_use, output_trim},      {46, loop_in_use, output_trim},
-    {71, nullptr, lock},                     {76, nullptr, lock_state},           {79, nullptr, simulate},
-    {82, nullptr, trim_point},               {83, nullptr, reset_trim},           {138, nullptr, factory_trim_recall},
+    {every_response, nullptr, nullptr, cold_start_reported},  // before a reset sets the bit again
+    {6, polling_address, loop_current_mode},
+    {36, range_check, rerange},
+    {37, range_check, rerange},
+    {38, write_protection, configuration_changed},
+    {40, loop_in_use, fixed_current},
+    {42, nullptr, nullptr, reset},
+    {43, nullptr, output_trim},
+    {45, loop_in_use, output_trim},
+    {46, loop_in_use, output_trim},
+    {71, nullptr, lock},
+    {76, nullptr, lock_state},
+    {79, nullptr, simulate},
+    {82, nullptr, trim_point},
+    {83, nullptr, reset_trim},
+    {138, nullptr, factory_trim_recall},
     {180, nullptr, unit_text},
     {every_exchange, nullptr, fixed_as_status_shows},
     {every_exchange, nullptr, follow_process},
@@ -471,6 +491,7 @@ constexpr rule rules[] = {
 
 bool acts_on(const rule& r, const exchange& x) {
     if (r.command == every_exchange) return false;  // derive runs them
+    if (r.command == every_response) return true;
     if (r.command != every_configuration_change) return r.command == x.command;
     return x.writes() || std::ranges::find(configuring, x.command) != std::ranges::end(configuring);
 }
@@ -587,6 +608,9 @@ BYTE simulated_device::perform(std::int32_t command, const item* attributes, std
             if (v.vt == VT_EMPTY) continue;
             host.put(w.variable, through_byte(v, w.mask));
         }
+    for (const rule& r : rules)
+        if (r.after_reply && acts_on(r, x)) r.after_reply(x);
+    derive(x);
     return code;
 }
 

@@ -948,6 +948,7 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
     const std::string out_of_limits = piece(status_bits.at(0x01), "");
     const std::string fixed_and_changed =
         piece(status_bits.at(0x08), "") + ", " + piece(status_bits.at(0x40), "") + " (72)";
+    const std::string changed = piece(status_bits.at(0x40), "") + " (64)";
     // applied_rerange: the 4 mA point set at the process, the 20 mA point left as found.
     const std::string rerange_4ma = "ok\n0\nok\n0\n1\nok\n2\nok\n";
     struct row {
@@ -997,6 +998,17 @@ TEST_F(Cli, TheSimulatedDeviceFollowsWhatTheMethodDid) {
         {"on a zero span no current can be worked out: the release leaves the 6.72 before the fix",
          {"transmitter_loop_test", "--device", "lowerRange_value=250", "--device-after", "loopCurrent"},
          "ok\n0\nok\n4\nok\n", "== transmitter_loop_test aborted, ended ==\ndevice loopCurrent: 6.72\n"},
+        {"a write-protected device refuses to clear its configuration changed, which stays",
+         {"clear_configuration_changed_status_method", "--device", "write_protect=1", "--device", "device_status=64",
+          "--device-after", "device_status"},
+         "ok\n",
+         "== clear_configuration_changed_status_method aborted, ended ==\ndevice device_status: " + changed + "\n"},
+        {"a device started cold shows it in its first reply only: applied_rerange leaves the configuration changed",
+         {"applied_rerange", "--device", "device_status=32", "--device-after", "device_status"}, rerange_4ma,
+         "== applied_rerange ended ==\ndevice device_status: " + changed + "\n"},
+        {"the host reading a device started cold as it connects sends no command: the device still holds the bit",
+         {"dd_revision_method", "--device", "device_status=32", "--device-after", "device_status"}, "ok\n",
+         "== dd_revision_method ended ==\ndevice device_status: " + piece(status_bits.at(0x20), "") + " (32)\n"},
         {"a reset shows the reset and keeps the configuration changed",
          {"device_master_reset", "--device", "device_status=64", "--device-after", "device_status"}, "ok\nok\nok\n",
          "== device_master_reset ended ==\ndevice device_status: " + reset_status + "\n"},

@@ -94,11 +94,22 @@ protected:
         SHORT number;
         std::initializer_list<const char16_t*> request, reply;
     };
-    // A command item of that number with its transactions, a write when `write` says so.
-    const host::item* command(SHORT number, std::initializer_list<transaction_def> transactions, bool write = false) {
+    // A command item of that number with its transactions, a write when `write` says so, listing the response
+    // codes `errors` as errors of its own.
+    const host::item* command(SHORT number, std::initializer_list<transaction_def> transactions, bool write = false,
+                              std::initializer_list<SHORT> errors = {}) {
         auto c = item<IDDCommand>(CLSID_DDCommand, u"cmd_" + to_utf16(std::to_string(number)), ItemKind::COMMAND);
         check(c->put_Number(number));
         if (write) check(c->put_Operation(value_of(CommandOperation::WRITE)));
+        com_ptr<IDDResponseCodeList> codes;
+        check(c->get_ResponseCodes(codes.put()));
+        for (SHORT e : errors) {
+            auto rc = make<IDDResponseCode>(CLSID_DDResponseCode);
+            check(rc->put_Value(e));
+            check(rc->put_Type(value_of(ResponseCodeType::MODE_ERROR)));
+            IDDResponseCode* raw = rc.get();
+            check(codes->Add(&raw));
+        }
         com_ptr<IDDTransactionList> list;
         check(c->get_Transactions(list.put()));
         for (auto& t : transactions) {
@@ -445,8 +456,10 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
          {{u"loopCurrent", variant(4.0f)}, {u"device_status", u1(0x48)}}, {}, true},
         {"40 with 0 releases it", 40, {u"loopCurrent"}, {u"device_status"}, {{u"loopCurrent", variant(0.0f)}},
          {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x40)}}, {}},
-        {"42 resets to a cold start", 42, {}, {u"device_status"}, {}, {{u"device_status", u1(0x48)}}, 0,
-         {{u"device_status", u1(0x60)}}, {}},
+        {"42 answers as the device was, then resets to a cold start", 42, {}, {u"device_status"}, {},
+         {{u"device_status", u1(0x48)}}, 0, {{u"device_status", u1(0x48)}}, {{u"device_status", u1(0x60)}}},
+        {"a device started cold shows it in its first reply, then clears it", 48, {}, {u"device_status"}, {},
+         {{u"device_status", u1(0x60)}}, 0, {{u"device_status", u1(0x60)}}, {{u"device_status", u1(0x40)}}},
         {"38 clears the changed flag", 38, {}, {u"device_status"}, {}, {{u"device_status", u1(0x50)}}, 0,
          {{u"device_status", u1(0x10)}}, {}},
         {"6 takes an address up to 63", 6, {u"polling_address"}, {u"polling_address"},
@@ -543,6 +556,44 @@ TEST_F(Device, TheRulesActOnTheRequestAsTheDeviceReceivesIt) {
         }
         EXPECT_EQ(device.current_fixed(), r.fixed);
         EXPECT_EQ(device.simulations().size(), r.simulated);
+    }
+}
+
+// The cold start shows in one reply: the first that a device started with it gives, or the first after a reset,
+// which comes after the reply to 42 itself; a refused command brings no reply back and leaves it for the next.
+TEST_F(Device, TheColdStartShowsInTheFirstReplyAfterTheStartOrTheResetOnly) {
+    auto* reset = command(42, {{0, {}, {u"device_status"}}});
+    auto* read = command(48, {{0, {}, {u"device_status"}}});
+    struct step {
+        SHORT number;
+        BYTE code;  // scripted and answered
+        int shown;  // the status byte the reply brings, -1: none
+    };
+    struct row {
+        const char* what;
+        int started;  // the status byte the device starts with
+        std::vector<step> steps;
+        int after;  // the status byte the device holds after the last
+    };
+    const row rows[] = {
+        {"a reset", 0x40, {{42, 0, 0x40}, {48, 0, 0x60}, {48, 0, 0x40}}, 0x40},
+        {"a reset before the start was shown", 0x20, {{42, 0, 0x20}, {48, 0, 0x20}, {48, 0, 0}}, 0},
+        {"a busy first answer", 0x20, {{48, 32, -1}, {48, 0, 0x20}, {48, 0, 0}}, 0},
+        {"a reset refused", 0x40, {{42, 32, -1}, {48, 0, 0x40}}, 0x40},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        device.clear();
+        device.set(u"device_status", u1(r.started));
+        for (std::size_t i = 0; i < r.steps.size(); ++i) {
+            const step& s = r.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + std::to_string(s.number));
+            device.respond(s.number, s.code);
+            host_values.map.clear();
+            EXPECT_EQ(device.perform(s.number, s.number == 42 ? reset : read, std::nullopt, host_values), s.code);
+            EXPECT_EQ(host::integer_in(host_values.get(u"device_status")).value_or(-1), s.shown);
+        }
+        EXPECT_EQ(host::integer_in(device.value(u"device_status")), r.after);
     }
 }
 
@@ -695,6 +746,8 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
         {"37 in multidrop", multidrop, false, 37, {}, 0, 4, 0x40},
         {"38 clears the changed configuration; the loop stays fixed as the status shows", status(signalling, 0x48),
          false, 38, {}, 0, 6.72f, 0x08, true},
+        {"38 write-protected: refused, the changed configuration stays",
+         with(status(signalling, 0x40), {{u"write_protect", u1(1)}}), false, 38, {}, 7, 6.72f, 0x40},
         {"43 trims the zero", signalling, false, 43, {}, 0, 6.72f, 0x40, false, 1},
         {"83 gives back the factory's trim", signalling, false, 83, {{u"device_variable_trim_code", i2(0)}}, 0,
          6.72f, 0x40, false, 1},
@@ -720,7 +773,7 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
          true},
         {"40 releases a device given 0x08 to the process", fixed_at_12, false, 40, release, 0, 6.72f, 0},
     };
-    // Each command's request as the description has it; 6 is a write.
+    // Each command's request as the description has it; 6 is a write, 38 lists 7 (in write protect mode).
     auto command_numbered = [&](SHORT number) {
         switch (number) {
         case 6: return command(6, {{0, {u"polling_address", u"loop_current_mode"}, {}}}, true);
@@ -728,6 +781,7 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
         case 45:
         case 46: return command(number, {{0, {u"loopCurrent"}, {}}});
         case 83: return command(83, {{0, {u"device_variable_trim_code"}, {}}});
+        case 38: return command(38, {{0, {}, {}}}, false, {7});
         default: return command(number, {{0, {}, {}}});
         }
     };

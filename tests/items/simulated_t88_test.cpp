@@ -182,9 +182,9 @@ TEST_F(SimulatedT88, ResponseCodesAreScriptedOnlyForCommandsAndTransactionsTheDe
 }
 
 // A write-protected device answers "In write protect mode" (7) to each command that would change what it keeps
-// and whose own table lists that code, and changes nothing; the others are served as on a device unprotected:
-// the command that sets the protection (165, which lists no 7), those that list 7 but keep nothing (38 clears a
-// status bit, 40 fixes the loop for the while), those that list no 7 (42) and reads. Each command as the
+// (38 the configuration-changed bit) and whose own table lists that code, and changes nothing; the others are
+// served as on a device unprotected: the command that sets the protection (165, which lists no 7), one that lists
+// 7 but keeps nothing (40 fixes the loop for the while), those that list no 7 (42) and reads. Each command as the
 // description has it; the host's values of its request are the write protection lifted and a loop current.
 TEST_F(SimulatedT88, AWriteProtectedDeviceRefusesWhatWouldChangeWhatItKeeps) {
     struct host_values final : host::simulated_device::values {
@@ -205,7 +205,7 @@ TEST_F(SimulatedT88, AWriteProtectedDeviceRefusesWhatWouldChangeWhatItKeeps) {
         {"write_device_variable", 79, true, 0x40},           {"set_pv_upper_range_value", 36, true, 0x40},
         {"set_pv_lower_range_value", 37, true, 0x40},        {"trim_pv_current_dac_zero", 45, true, 0x40},
         {"write_polling_address", 6, true, 0x40},            {"perform_factory_trim_recall", 138, true, 0x40},
-        {"write_software_write_protect", 165, false, 0x40},  {"reset_configuration_change_flag", 38, false, 0},
+        {"write_software_write_protect", 165, false, 0x40},  {"reset_configuration_change_flag", 38, true, 0},
         {"enter_exit_fixed_pv_current_mode", 40, false, 0x08}, {"perform_device_reset", 42, false, 0x20},
         {"read_pv", 1, false, 0},
     };

@@ -30,7 +30,9 @@ const object* described_code(const item* command, std::int32_t code);
 //     loop and of a primary variable beyond its sensor limits;
 //   - the reply brings the device's values of its reference items back into the host's variables (a masked
 //     item only its bits; INFO items and variables the device has no value for are left alone); the variable
-//     `response_code` of a reply carries the code answered.
+//     `response_code` of a reply carries the code answered;
+//   - once the reply has gone back, the rules that come after it act (the reset of 42; the cold-start bit,
+//     which that reply reported, cleared) and the device derives again.
 // A command answered with an error code (a code the command types as an error, or any code it does not
 // describe but the warnings of the protocol) is not performed: no rule of the command acts, nothing is kept, no
 // reply data (what the device derives before it still stands).
