@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,45 @@ TEST_F(RandomDamage, NoDamagedHashTableKillsItsProcess) {
         expect_no_death((std::string(name) + " without section headers").c_str(), without_section_headers(image),
                         copies, use_small_library, words);
     }
+}
+
+// Headers of the SysV hash table that fit its section (its numbers of buckets and of chains), of a library with
+// and without its section headers: refused or working, never killing the process. Chains read past the table
+// killed it in the loader's lookups, and some looped there for ever, holding the loader's lock, by the number of
+// buckets whatever the number of chains: every number of buckets with no chain, one, the linker's and the most that
+// fit, and the linker's number of buckets with every number of chains.
+TEST_F(RandomDamage, NoSysVHashHeaderThatFitsItsSectionKillsItsProcess) {
+    const std::string sysv = build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir_ / "sysv.so",
+                                                 {"-Wl,--hash-style=sysv"});
+    ASSERT_FALSE(sysv.empty()) << "the small library was not built";
+    const auto table = section_named(sysv, ".hash");
+    ASSERT_TRUE(table) << "the library has a SysV hash table";
+    const std::size_t words = table->header.sh_size / 4, at = table->header.sh_offset;
+    const auto linkers = read_at<std::array<std::uint32_t, 2>>(sysv, at);
+    // An instrumented child costs many times as much: there, every third header.
+    const std::size_t every = sanitized ? 3 : 1;
+    int refused = 0, worked = 0, n = 0;
+    for (const bool sections : {true, false}) {
+        for (std::uint32_t buckets = 0; buckets + 2 <= words; ++buckets) {
+            for (std::uint32_t chains = 0; 2 + buckets + chains <= words; ++chains) {
+                const bool drawn = buckets == linkers[0] || chains <= 1 || chains == linkers[1] ||
+                                   2 + buckets + chains == words;
+                if (!drawn || n++ % every != 0) continue;
+                std::string copy = sysv;
+                write_at(copy, at, buckets);
+                write_at(copy, at + 4, chains);
+                if (!sections) copy = without_section_headers(copy);
+                const fs::path file = dir_ / "header.so";
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
+                const copy_outcome o = load_and_use(file.string(), use_small_library, std::nullopt, 10);
+                EXPECT_NE(o.end, copy_outcome::died) << (sections ? "" : "without section headers, ") << buckets
+                                                     << " buckets, " << chains << " chains: " << o.told();
+                (o.end == copy_outcome::worked ? worked : refused) += 1;
+            }
+        }
+    }
+    EXPECT_GT(worked, 0) << "the header the linker wrote works";
+    std::cout << refused << " refused, " << worked << " worked\n";
 }
 
 }  // namespace
