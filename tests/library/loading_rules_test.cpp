@@ -201,6 +201,16 @@ damage sysv_hash_entry(std::function<std::size_t(const std::vector<std::uint32_t
     return hash_words(SHT_HASH, [=](auto& words, auto& changed) { changed[2 + nth(words)] = how(words); });
 }
 
+// The table the dynamic table names by `tag` moved to the end of what the file gives the image, room left there
+// for one entry of `size` bytes.
+damage at_the_files_end(ElfW(Sxword) tag, std::uint64_t size) {
+    return [=](std::string& image) {
+        const ElfW(Phdr) data = last_load(image);
+        return change_dynamic_entry(image, tag,
+                                    [&](auto& d) { d.d_un.d_ptr = data.p_vaddr + data.p_filesz - size; });
+    };
+}
+
 // The SysV hash table's first bucket that leads to a symbol, by its words: that symbol.
 std::uint32_t first_hashed(const std::vector<std::uint32_t>& words) {
     for (std::size_t b = 0; b < words[0]; ++b)
@@ -515,13 +525,7 @@ std::vector<damaged> LoadingRules::damages() {
                                                [](auto& words) { return first_hashed(words); })),
              "is damaged: a chain of its symbol hash table loops"},
             // The symbols moved to the end of what the file gives: the symbols the table counts run on past it.
-            {"symbols-past-the-file", product_,
-             [](std::string& image) {
-                 const ElfW(Phdr) data = last_load(image);
-                 return change_dynamic_entry(image, DT_SYMTAB, [&](auto& d) {
-                     d.d_un.d_ptr = data.p_vaddr + data.p_filesz - sizeof(ElfW(Sym));
-                 });
-             },
+            {"symbols-past-the-file", product_, at_the_files_end(DT_SYMTAB, sizeof(ElfW(Sym))),
              "is damaged: its symbol hash table counts symbols the file does not hold"},
             {"sysv-hash-a-chain-more", sysv_, hash_words(SHT_HASH, [](auto&, auto& changed) { ++changed[1]; }),
              "is damaged: its symbol hash table and its dynamic symbols' section disagree on their number"},
@@ -585,13 +589,7 @@ std::vector<damaged> LoadingRules::damages() {
              },
              "is damaged: its needed versions name a library it does not need"},
             // The symbols' versions moved to the end of what the file gives, where it holds no more than one.
-            {"symbol-versions-outside-the-image", product_,
-             [](std::string& image) {
-                 const ElfW(Phdr) data = last_load(image);
-                 return change_dynamic_entry(image, DT_VERSYM, [&](auto& d) {
-                     d.d_un.d_ptr = data.p_vaddr + data.p_filesz - sizeof(ElfW(Half));
-                 });
-             },
+            {"symbol-versions-outside-the-image", product_, at_the_files_end(DT_VERSYM, sizeof(ElfW(Half))),
              "is damaged: its symbols' versions lie outside the image"},
             {"thread-local-segment-removed", plain_, tls([](auto& p) { p.p_type = PT_NULL; }),
              thread_local_unrelocatable},

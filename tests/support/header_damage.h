@@ -6,10 +6,12 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,13 +81,11 @@ inline std::vector<header_field> section_header_fields(const std::string& image)
     return fields;
 }
 
-// Every word of the version tables the loader walks, the needed and the defined versions. (A symbol's version index
-// set to another index the tables define binds the symbol to another version, which no rule can tell from the
-// library's own choice, as with a symbol's name.)
-inline std::vector<header_field> version_table_fields(const std::string& image) {
+// Every 4-byte word of the sections of `types`.
+inline std::vector<header_field> section_words(const std::string& image, std::initializer_list<ElfW(Word)> types) {
     std::vector<header_field> fields;
     for (auto [at, s] : section_headers(image)) {
-        if (s.sh_type != SHT_GNU_verneed && s.sh_type != SHT_GNU_verdef) continue;
+        if (std::find(types.begin(), types.end(), s.sh_type) == types.end()) continue;
         const std::string name = "section of type " + std::to_string(s.sh_type) + " at byte ";
         for (std::size_t b = 0; b + 4 <= s.sh_size; b += 4)
             fields.push_back({s.sh_offset + b, 4, name + std::to_string(b)});
@@ -93,16 +93,16 @@ inline std::vector<header_field> version_table_fields(const std::string& image) 
     return fields;
 }
 
+// Every word of the version tables the loader walks, the needed and the defined versions. (A symbol's version index
+// set to another index the tables define binds the symbol to another version, which no rule can tell from the
+// library's own choice, as with a symbol's name.)
+inline std::vector<header_field> version_table_fields(const std::string& image) {
+    return section_words(image, {SHT_GNU_verneed, SHT_GNU_verdef});
+}
+
 // Every word of the symbol hash tables, the GNU and the SysV one: their headers, bloom filters, buckets and chains.
 inline std::vector<header_field> hash_table_fields(const std::string& image) {
-    std::vector<header_field> fields;
-    for (auto [at, s] : section_headers(image)) {
-        if (s.sh_type != SHT_HASH && s.sh_type != SHT_GNU_HASH) continue;
-        const std::string name = "section of type " + std::to_string(s.sh_type) + " at byte ";
-        for (std::size_t b = 0; b + 4 <= s.sh_size; b += 4)
-            fields.push_back({s.sh_offset + b, 4, name + std::to_string(b)});
-    }
-    return fields;
+    return section_words(image, {SHT_HASH, SHT_GNU_HASH});
 }
 
 // One field set to one value.
