@@ -330,6 +330,20 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
     EXPECT_GT(loaded, 0u) << "bytes the loader does not use (the physical addresses, the section headers' place)";
 }
 
+// A file of more sections than its ELF header can count (65,280 and more) counts them in its first section
+// header's size, and names their names' section in that header's link: so counted, the product loads.
+TEST_F(Loading, SectionHeadersCountedAndNamedByTheirFirstEntryLoad) {
+    std::string image = library_;
+    auto h = testing_support::read_at<ElfW(Ehdr)>(image, 0);
+    auto first = testing_support::read_at<ElfW(Shdr)>(image, h.e_shoff);
+    first.sh_size = h.e_shnum, first.sh_link = h.e_shstrndx;
+    testing_support::write_at(image, h.e_shoff, first);
+    h.e_shnum = 0, h.e_shstrndx = SHN_XINDEX;
+    testing_support::write_at(image, 0, h);
+    auto [hr, reason] = load(file("counted-by-the-first.so", image));
+    EXPECT_EQ(hr, S_OK) << reason;
+}
+
 TEST_F(Loading, ACopyStrippedOfItsSectionHeadersStillLoads) {
     // Section headers and debug data are not mapped: without them the library loads and works.
     EXPECT_EQ(load(file("segments.so", without_section_headers(library_))).first, S_OK);
