@@ -160,7 +160,9 @@ constexpr rule rules[] = {
     {"is truncated or damaged: its section headers lie outside the file",
      [](const library_file& f) {
          const auto& t = f.section_headers();
-         return !t.present || inside(t.offset, std::max<std::uint64_t>(t.count, 1) * sizeof(ElfW(Shdr)), f.size());
+         const std::uint64_t count = std::max<std::uint64_t>(t.count, 1);
+         return !t.present ||
+                (count <= f.size() / sizeof(ElfW(Shdr)) && inside(t.offset, count * sizeof(ElfW(Shdr)), f.size()));
      }},
     {"is damaged: its ELF header places section headers it counts none of",
      [](const library_file& f) { return !f.section_headers().present || f.section_headers().count != 0; }},

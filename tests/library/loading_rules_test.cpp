@@ -430,6 +430,18 @@ std::vector<damaged> LoadingRules::damages() {
             {"section-headers-placed-past-the-end", product_,
              header([&](auto& h) { h.e_shoff = product_.size() + 0x100; }), section_headers_outside},
             {"cut-after-the-last-segment", product_, keep(segments_end), section_headers_outside},
+            // Counted by the first entry, as a file of more sections than e_shnum can count gives them: 2^58 of
+            // them would take 2^64 bytes.
+            {"section-headers-counted-past-every-file", product_,
+             [](std::string& image) {
+                 auto h = read_at<ElfW(Ehdr)>(image, 0);
+                 auto first = read_at<ElfW(Shdr)>(image, h.e_shoff);
+                 first.sh_size = std::uint64_t{1} << 58, h.e_shnum = 0;
+                 write_at(image, h.e_shoff, first);
+                 write_at(image, 0, h);
+                 return true;
+             },
+             section_headers_outside},
             // Read as one of more sections than e_shnum counts, whose number its first entry gives.
             {"section-headers-counted-in-their-first", product_, header([](auto& h) { h.e_shnum = 0; }),
              "is damaged: its ELF header places section headers it counts none of"},
