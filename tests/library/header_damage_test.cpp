@@ -107,15 +107,16 @@ TEST_F(RandomDamage, NoSysVHashHeaderThatFitsItsSectionKillsItsProcess) {
     ASSERT_TRUE(table) << "the library has a SysV hash table";
     const std::size_t words = table->header.sh_size / 4, at = table->header.sh_offset;
     const auto linkers = read_at<std::array<std::uint32_t, 2>>(sysv, at);
-    // An instrumented child costs many times as much: there, every third header.
+    // An instrumented child costs many times as much: there, every third header, and the linker's own.
     const std::size_t every = sanitized ? 3 : 1;
     int refused = 0, worked = 0, n = 0;
     for (const bool sections : {true, false}) {
         for (std::uint32_t buckets = 0; buckets + 2 <= words; ++buckets) {
             for (std::uint32_t chains = 0; 2 + buckets + chains <= words; ++chains) {
-                const bool drawn = buckets == linkers[0] || chains <= 1 || chains == linkers[1] ||
+                const bool own = buckets == linkers[0] && chains == linkers[1],
+                           drawn = buckets == linkers[0] || chains <= 1 || chains == linkers[1] ||
                                    2 + buckets + chains == words;
-                if (!drawn || n++ % every != 0) continue;
+                if (!drawn || (n++ % every != 0 && !own)) continue;
                 std::string copy = sysv;
                 write_at(copy, at, buckets);
                 write_at(copy, at + 4, chains);
