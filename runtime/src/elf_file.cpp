@@ -165,11 +165,9 @@ const std::vector<ElfW(Shdr)>& library_file::sections() const {
     if (!sections_) {
         sections_.emplace();
         const section_table& t = section_headers();
-        const std::uint64_t bytes = t.count * sizeof(ElfW(Shdr));
-        if (t.present && t.offset != 0 && header_.e_shentsize == sizeof(ElfW(Shdr)) && t.count <= size_ &&
-            inside(t.offset, bytes, size_)) {
+        if (t.present && header_.e_shentsize == sizeof(ElfW(Shdr)) && t.in_file(size_)) {
             sections_->resize(t.count);
-            read(sections_->data(), bytes, t.offset);
+            read(sections_->data(), t.count * sizeof(ElfW(Shdr)), t.offset);
         }
         for (const ElfW(Shdr) & s : *sections_)
             if (s.sh_flags & SHF_ALLOC) by_address_.push_back(&s);

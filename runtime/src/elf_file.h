@@ -6,6 +6,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -232,6 +233,13 @@ public:
     struct section_table {
         bool present;
         std::uint64_t offset, count, names;
+
+        // The table, as many entries as it counts and at least one, lies in a file of `size` bytes.
+        bool in_file(std::uint64_t size) const {
+            const std::uint64_t entries = std::max<std::uint64_t>(count, 1);
+            return offset != 0 && entries <= size / sizeof(ElfW(Shdr)) &&
+                   inside(offset, entries * sizeof(ElfW(Shdr)), size);
+        }
     };
     const section_table& section_headers() const;
     // The section headers; none when the file has none, or when they do not lie in the file (which the rules

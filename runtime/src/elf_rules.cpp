@@ -158,12 +158,7 @@ constexpr rule rules[] = {
          return !f.section_headers().present || f.header().e_shentsize == sizeof(ElfW(Shdr));
      }},
     {"is truncated or damaged: its section headers lie outside the file",
-     [](const library_file& f) {
-         const auto& t = f.section_headers();
-         const std::uint64_t count = std::max<std::uint64_t>(t.count, 1);
-         return !t.present ||
-                (count <= f.size() / sizeof(ElfW(Shdr)) && inside(t.offset, count * sizeof(ElfW(Shdr)), f.size()));
-     }},
+     [](const library_file& f) { return !f.section_headers().present || f.section_headers().in_file(f.size()); }},
     {"is damaged: its ELF header places section headers it counts none of",
      [](const library_file& f) { return !f.section_headers().present || f.section_headers().count != 0; }},
     {"is damaged: its section headers' names are not in a table of names",

@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace comrt {
 

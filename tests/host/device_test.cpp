@@ -336,6 +336,14 @@ TEST_F(Device, ARespondLineAndTheRespondOptionAreRefusedForTheSameReasons) {
     }
 }
 
+// The --respond option's codes are those between its commas, blanks around each aside, as a respond line's are
+// those between its blanks.
+TEST_F(Device, TheRespondOptionTakesBlanksAroundItsCodes) {
+    const host::device_directive d = host::device_directive::option("--respond", "76=1, 2 ,3");
+    EXPECT_EQ(d.command, 76);
+    EXPECT_EQ(d.codes, (std::vector<comrt::BYTE>{1, 2, 3}));
+}
+
 // Answers files and the device's own file are opened by one reader: a folder, which opens as a file that reads
 // as nothing, and a file that is not there are refused by name and reason; a file is read whole.
 TEST(ScriptFiles, AFileIsReadWholeAndOneThatCannotBeReadIsRefusedWithItsReason) {

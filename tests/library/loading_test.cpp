@@ -327,7 +327,7 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
             ++loaded;
         }
     }
-    EXPECT_GT(loaded, 0u) << "bytes the loader does not use (the physical addresses, the section headers' place)";
+    EXPECT_GT(loaded, 0u) << "bytes the loader does not use (the physical addresses)";
 }
 
 // A file of more sections than its ELF header can count (65,280 and more) counts them in its first section
