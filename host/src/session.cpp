@@ -43,7 +43,7 @@ session::session(const std::string& library_path) {
     try {
         std::string reason;
         if (HRESULT hr = LoadModule(library_path.c_str(), &module_, &reason); failed(hr))
-            throw load_error(hr, library_path, reason.empty() ? "cannot be loaded" : reason);
+            throw load_error(hr, library_path, reason.empty() ? failure_text(failure_answered(hr)) : reason);
         info_ = create_from<IKernelInformation>(module_, library_path, CLSID_KernelInformation, "KernelInformation");
         model_ = create_from<IDDDataModel>(module_, library_path, CLSID_DDDataModel, "DDDataModel");
         link_ = std::make_shared<session_link>(static_cast<session_hooks*>(this));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "elf_rules.h"
 
@@ -46,6 +47,9 @@ HRESULT check_library_file(int fd, std::string* reason, library_symbols* symbols
         return S_OK;
     } catch (const elf::unreadable& e) {
         return refuse(MODULE_E_BADFORMAT, reason, e.what());
+    } catch (const std::bad_alloc&) {
+        // The memory the check took is given back by now: the few bytes of the reason are there again.
+        return refuse(E_OUTOFMEMORY, reason, "could not be checked for want of memory");
     }
 }
 

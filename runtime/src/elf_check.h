@@ -22,7 +22,7 @@ struct library_symbols {
 
 // S_OK when the file open as `fd` is an ELF shared object for this machine whose headers the system loader can map
 // and relocate without faulting, with its symbols in `symbols` when given; otherwise a code and, in `reason`, why
-// in words.
+// in words: E_OUTOFMEMORY where the check ran out of memory.
 HRESULT check_library_file(int fd, std::string* reason, library_symbols* symbols = nullptr);
 
 }  // namespace comrt

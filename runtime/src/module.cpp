@@ -212,6 +212,10 @@ HRESULT refuse(HRESULT hr, std::string* reason, std::string why) {
     return hr;
 }
 
+// The reason of a load that ran out of memory outside the check: short enough for a string to hold in place, so
+// that it is said even where nothing more can be allocated.
+constexpr char want_of_memory[] = "out of memory";
+
 constexpr const char* component_entry_points[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
                                                   "DllUnregisterServer"};
 
@@ -350,7 +354,7 @@ HRESULT load_module(const char* path, module** result, std::string* reason) {
     if (!m) {
         dlclose(h);
         forget_unloaded_names();
-        return E_OUTOFMEMORY;
+        return refuse(E_OUTOFMEMORY, reason, want_of_memory);
     }
     // The ELF base of a shared object equals l_addr; dladdr reports the same value for its addresses.
     void* any = dlsym(h, "DllGetClassObject");
@@ -368,7 +372,9 @@ HRESULT LoadModule(const char* path, module** result, std::string* reason) {
     try {
         return load_module(path, result, reason);
     } catch (...) {
-        return to_hresult();
+        const HRESULT hr = to_hresult();
+        if (hr == E_OUTOFMEMORY && reason && reason->empty()) *reason = want_of_memory;
+        return hr;
     }
 }
 

@@ -93,8 +93,8 @@ struct module;  // a loaded library file
 // the loader can map and relocate, each rule as the loader applies it. What no header describes (code, data, the
 // relocations themselves) is not checked: a file damaged there can still fault, as with the loader itself. Once
 // loaded it must export the four entry points of a component library. On failure `reason`, when given, says why
-// in words (the loader's own message where the loader refused); E_OUTOFMEMORY where memory runs out, the
-// loader's own refusals for want of memory too.
+// in words (the loader's own message where the loader refused); E_OUTOFMEMORY where memory runs out, in the
+// check, in the runtime or in the loader, with a reason that says so.
 // Each load is a module of its own to unload; a file loaded more than once stays loaded until the last of them is
 // unloaded.
 COMRT_API HRESULT LoadModule(const char* path, module** result, std::string* reason = nullptr);
