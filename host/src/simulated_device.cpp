@@ -313,9 +313,10 @@ void fixed_current(exchange& x) {
         give_current_back(x);
 }
 
-// 6: the loop current mode. Disabling the signalling (multidrop) parks the loop at 4 mA, ending a fixed current
-// that the loop can no longer carry; enabling it again gives the loop back to the process.
-void loop_current_mode(exchange& x) {
+// Loop current signalling disabled (multidrop) parks the loop at 4 mA (follow_process), ending a fixed current
+// that the loop can no longer carry, however the device came to it: command 6, its file, a device line. Enabling
+// it again gives the loop back to the process.
+void multidrop_ends_a_fixed_current(exchange& x) {
     if (!x.multidrop()) return;
     x.device.fixed.current = false;
     x.status(0, current_fixed_bit);
@@ -468,7 +469,7 @@ struct rule {
 constexpr rule rules[] = {
     {every_configuration_change, write_protection, configured},
     {every_response, nullptr, nullptr, cold_start_reported},  // before a reset sets the bit again
-    {6, polling_address, loop_current_mode},
+    {6, polling_address},
     {36, range_check, rerange},
     {37, range_check, rerange},
     {38, write_protection, configuration_changed},
@@ -484,6 +485,7 @@ constexpr rule rules[] = {
     {83, nullptr, reset_trim},
     {138, nullptr, factory_trim_recall},
     {180, nullptr, unit_text},
+    {every_exchange, nullptr, multidrop_ends_a_fixed_current},  // before the fix that the status shows
     {every_exchange, nullptr, fixed_as_status_shows},
     {every_exchange, nullptr, follow_process},
     {every_exchange, nullptr, primary_variable_limits},

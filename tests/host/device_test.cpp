@@ -814,7 +814,7 @@ TEST_F(Device, TheLoopFollowsTheLoopCurrentModeAndTheStatusTheConfiguration) {
 // The device as its values make it, before any command: at its start once its values are given, and as device
 // lines given during a run leave it (the next command's exchange settles it the same way). A loop current given
 // stands only where the status shows the loop fixed; one fixed by 40 goes back to the process when a line clears
-// the bit.
+// the bit. With loop current signalling disabled, no loop stays fixed: it is parked at 4 mA.
 TEST_F(Device, TheDeviceStartsAsTheValuesItWasGivenMakeIt) {
     const values signalling = with(process, {{u"loop_current_mode", u1(1)}, {u"loopCurrent", r4(6.72f)}});
     struct row {
@@ -841,6 +841,11 @@ TEST_F(Device, TheDeviceStartsAsTheValuesItWasGivenMakeIt) {
         {"no range: the loop given stands", false, without(signalling, u"upperRange_value"), variant(), 6.72f, 0},
         {"a fix by 40 whose bit a line clears goes back to the process", true, {{u"device_status", u1(0)}}, r4(17),
          6.72f, 0},
+        {"multidrop given with 0x08 and 12 mA: parked, not fixed", false,
+         with(signalling, {{u"loop_current_mode", u1(0)}, {u"device_status", u1(0x08)}, {u"loopCurrent", r4(12)}}),
+         r4(17), 4, 0},
+        {"a fix by 40 that a line disabling signalling ends: parked", true, {{u"loop_current_mode", u1(0)}}, r4(17), 4,
+         0},
     };
     auto* fix = command(40, {{0, {u"loopCurrent"}, {}}});
     for (const row& r : rows) {
