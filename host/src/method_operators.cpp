@@ -1,4 +1,5 @@
 // The users of a method run: answers from lines of text, and a person at a terminal.
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -66,7 +67,12 @@ std::string echoed(std::string_view text) {
 
 }  // namespace
 
-std::string what_is_asked(const prompt& p) { return "prompt \"" + escaped(p.text) + "\""; }
+std::string what_is_asked(const prompt& p) {
+    // On one line, as a terminal shows a text of several: a blank between its lines.
+    std::string text = as_lines(p.text);
+    std::ranges::replace(text, '\n', ' ');
+    return "prompt \"" + escaped(text) + "\"";
+}
 
 answer answer_from(const prompt& p, const std::string& line) {
     answer a;

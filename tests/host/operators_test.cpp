@@ -120,6 +120,21 @@ TEST(ScriptedOperator, AnswersThatRunOutAbortAndSayWhere) {
     EXPECT_THROW(host::scripted_operator({"respond 76"}, nullptr), std::runtime_error);
 }
 
+// A prompt named in a message stands on one line, as a terminal shows a text of several lines on one: a blank
+// between its lines, whichever line break the text writes; every other control stays escaped.
+TEST(PromptNamed, ItsLinesStandOnOneLineABlankBetweenThem) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"First\r\nSecond", "prompt \"First Second\""},
+        {"First\nSecond", "prompt \"First Second\""},
+        {"First\rSecond", "prompt \"First Second\""},
+        {"First\r\n\r\nThird", "prompt \"First  Third\""},
+        {"Last\r\n", "prompt \"Last \""},
+        {"Tab\there\x1b", "prompt \"Tab\\x09here\\x1B\""},
+        {"\n\r", "prompt \"  \""},
+    };
+    for (const auto& [text, named] : rows) EXPECT_EQ(host::what_is_asked(make(kind::acknowledge, text)), named);
+}
+
 TEST(ScriptedOperator, ALeadingByteOrderMarkIsSkippedAndAnswersAreEchoedEscaped) {
     std::ostringstream echo;
     host::scripted_operator user({"\xEF\xBB\xBFok", "a\x07z", "\\ok", "C:\\d"}, nullptr, &echo);

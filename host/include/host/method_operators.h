@@ -46,7 +46,7 @@ struct answer {
 // is the text ok). An empty line or "ok" keeps a value (confirms an acknowledge) at every prompt.
 answer answer_from(const prompt& p, const std::string& line);
 
-// A prompt as a person names it, by its text as shown: prompt "Enter Polling Address".
+// A prompt as a person names it, by its text on one line, a blank between its lines: prompt "Enter Polling Address".
 std::string what_is_asked(const prompt& p);
 
 // The user at the host. Every prompt of a run reaches ask(), status texts and delays included (their answer
