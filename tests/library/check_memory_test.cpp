@@ -4,9 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <elf.h>
 #include <fcntl.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -76,18 +74,6 @@ std::string product() {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The product as a file of more sections than its ELF header can count gives them: counted and named by its first
-// section header.
-std::string counted_by_the_first_section(std::string image) {
-    auto h = testing_support::read_at<ElfW(Ehdr)>(image, 0);
-    auto first = testing_support::read_at<ElfW(Shdr)>(image, h.e_shoff);
-    first.sh_size = h.e_shnum, first.sh_link = h.e_shstrndx;
-    testing_support::write_at(image, h.e_shoff, first);
-    h.e_shnum = 0, h.e_shstrndx = SHN_XINDEX;
-    testing_support::write_at(image, 0, h);
-    return image;
-}
-
 class ShortOfMemory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,7 +100,7 @@ TEST_F(ShortOfMemory, EveryAllocationOfTheCheckThatFailsRefusesTheFileForWantOfM
     const std::pair<const char*, std::string> files[] = {
         {"the product", product_},
         {"without section headers", testing_support::without_section_headers(product_)},
-        {"sections counted by the first", counted_by_the_first_section(product_)},
+        {"sections counted by the first", testing_support::counted_by_the_first_section_header(product_)},
     };
     for (const auto& [what, image] : files) {
         SCOPED_TRACE(what);

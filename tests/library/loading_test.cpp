@@ -333,13 +333,7 @@ TEST_F(Loading, EveryHeaderByteFlippedIsRefusedOrLoads) {
 // A file of more sections than its ELF header can count (65,280 and more) counts them in its first section
 // header's size, and names their names' section in that header's link: so counted, the product loads.
 TEST_F(Loading, SectionHeadersCountedAndNamedByTheirFirstEntryLoad) {
-    std::string image = library_;
-    auto h = testing_support::read_at<ElfW(Ehdr)>(image, 0);
-    auto first = testing_support::read_at<ElfW(Shdr)>(image, h.e_shoff);
-    first.sh_size = h.e_shnum, first.sh_link = h.e_shstrndx;
-    testing_support::write_at(image, h.e_shoff, first);
-    h.e_shnum = 0, h.e_shstrndx = SHN_XINDEX;
-    testing_support::write_at(image, 0, h);
+    const std::string image = testing_support::counted_by_the_first_section_header(library_);
     auto [hr, reason] = load(file("counted-by-the-first.so", image));
     EXPECT_EQ(hr, S_OK) << reason;
 }
