@@ -48,7 +48,8 @@ HRESULT check_library_file(int fd, std::string* reason, library_symbols* symbols
     } catch (const elf::unreadable& e) {
         return refuse(MODULE_E_BADFORMAT, reason, e.what());
     } catch (const std::bad_alloc&) {
-        // The memory the check took is given back by now: the few bytes of the reason are there again.
+        // The check's own memory is given back by now, so the reason's few bytes can be had; where even they cannot,
+        // LoadModule gives a shorter reason that needs none.
         return refuse(E_OUTOFMEMORY, reason, "could not be checked for want of memory");
     }
 }
