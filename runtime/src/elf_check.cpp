@@ -49,7 +49,7 @@ HRESULT check_library_file(int fd, std::string* reason, library_symbols* symbols
         return refuse(MODULE_E_BADFORMAT, reason, e.what());
     } catch (const std::bad_alloc&) {
         // The check's own memory is given back by now, so the reason's few bytes can be had; where even they cannot,
-        // LoadModule gives a shorter reason that needs none.
+        // LoadModule gives a shorter reason that needs no allocation.
         return refuse(E_OUTOFMEMORY, reason, "could not be checked for want of memory");
     }
 }

@@ -94,6 +94,33 @@ protected:
     std::string product_;
 };
 
+// Runs `attempt` (which gives its result and fills its reason) with its first allocation failing, then its second,
+// and so on, until it runs with none failed, when it must succeed. Every attempt refused must be refused for want of
+// memory, its reason holding `says`; one that does without the allocation (a sort's spare buffer) may succeed. How
+// many were refused.
+template <class Attempt>
+std::size_t refusals_with_each_allocation_failing(const Attempt& attempt, const char* says) {
+    std::size_t refused = 0;
+    for (std::size_t nth = 1;; ++nth) {
+        std::string reason;
+        HRESULT hr = S_OK;
+        bool failed = false;
+        {
+            const failing_allocation fails(nth);
+            hr = attempt(reason);
+            failed = fails.happened();
+        }
+        if (!failed) {
+            EXPECT_EQ(hr, S_OK) << reason;
+            return refused;
+        }
+        if (succeeded(hr)) continue;
+        ++refused;
+        EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << nth << ": " << reason;
+        EXPECT_THAT(reason, HasSubstr(says)) << "allocation " << nth;
+    }
+}
+
 // Each allocation of the check failing in turn, until the check makes no more: every one that refuses the file
 // refuses it for want of memory, with that said.
 TEST_F(ShortOfMemory, EveryAllocationOfTheCheckThatFailsRefusesTheFileForWantOfMemory) {
@@ -106,56 +133,27 @@ TEST_F(ShortOfMemory, EveryAllocationOfTheCheckThatFailsRefusesTheFileForWantOfM
         SCOPED_TRACE(what);
         const int fd = ::open(file("checked.so", image).c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        std::size_t nth = 1, refused = 0;
-        for (;; ++nth) {
-            std::string reason;
-            HRESULT hr = S_OK;
-            bool failed = false;
-            {
-                const failing_allocation fails(nth);
-                hr = check_library_file(fd, &reason);
-                failed = fails.happened();
-            }
-            if (!failed) {
-                EXPECT_EQ(hr, S_OK) << reason;
-                break;
-            }
-            if (succeeded(hr)) continue;  // an allocation the check does without (a sort's spare buffer)
-            ++refused;
-            EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << nth << ": " << reason;
-            EXPECT_THAT(reason, HasSubstr("checked for want of memory")) << "allocation " << nth;
-        }
+        const std::size_t refused = refusals_with_each_allocation_failing(
+            [&](std::string& reason) { return check_library_file(fd, &reason); }, "checked for want of memory");
         ::close(fd);
         EXPECT_GT(refused, 0u) << "the check allocates";
     }
 }
 
-// Each allocation of a whole load failing in turn, the check's and the runtime's own after it, until the load makes
-// no more: every one that refuses the file refuses it for want of memory, with a reason, and leaves nothing loaded.
+// Each allocation of a whole load (and of the unload of what loaded) failing in turn, the check's and the runtime's
+// own after it, until they make no more: every one that refuses the file refuses it for want of memory, with a
+// reason, and leaves nothing loaded.
 TEST_F(ShortOfMemory, EveryAllocationOfALoadThatFailsRefusesItWithAReason) {
     const std::string path = file("loaded.so", product_);
-    std::size_t nth = 1, refused = 0;
-    for (;; ++nth) {
-        module* m = nullptr;
-        std::string reason;
-        HRESULT hr = S_OK;
-        bool failed = false;
-        {
-            const failing_allocation fails(nth);
-            hr = LoadModule(path.c_str(), &m, &reason);
-            failed = fails.happened();
-        }
-        if (m) UnloadModule(m);
-        if (!failed) {
-            EXPECT_EQ(hr, S_OK) << reason;
-            break;
-        }
-        if (succeeded(hr)) continue;  // an allocation the load does without
-        ++refused;
-        EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << nth << ": " << reason;
-        EXPECT_THAT(reason, HasSubstr("memory")) << "allocation " << nth;
-        EXPECT_EQ(m, nullptr);
-    }
+    const std::size_t refused = refusals_with_each_allocation_failing(
+        [&](std::string& reason) {
+            module* m = nullptr;
+            const HRESULT hr = LoadModule(path.c_str(), &m, &reason);
+            EXPECT_TRUE(succeeded(hr) || !m) << "refused, and left loaded";
+            if (m) UnloadModule(m);
+            return hr;
+        },
+        "memory");
     EXPECT_GT(refused, 0u);
 }
 
