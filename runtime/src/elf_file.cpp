@@ -224,19 +224,23 @@ const string_table* library_file::strings() const {
 
 namespace {
 
-// The GNU hash table's layout, as far as the file gives its words.
+// The GNU hash table's layout. The whole table, from its header through its bloom words and buckets to the end of
+// its latest chain, lies in the part of one loadable segment that the file gives, where the loader reads every word
+// of it in a lookup.
 void read_gnu_hash(const library_file& file, hash_table& hash) {
     hash.fault = hash_fault::unusable;
     const auto header = file.read_image<std::uint32_t>(hash.address, 4);
     if (!header) return;
-    const std::uint64_t bloom = (*header)[2], buckets_at = hash.address + 4 * (4 + bloom * (sizeof(ElfW(Addr)) / 4));
     // The loader asserts a power of two of bloom words, takes none for all of them, and divides by the number of
     // buckets.
+    const std::uint64_t bloom = (*header)[2];
     if (bloom == 0 || (bloom & (bloom - 1)) != 0 || (*header)[0] == 0) return;
-    const auto buckets = file.read_image<std::uint32_t>(buckets_at, (*header)[0]);
+    const std::uint64_t given = file.image().file_bytes_from(hash.address) / 4;  // the words it may take
+    const std::uint64_t buckets_at = 4 + bloom * (sizeof(ElfW(Addr)) / 4), chains = buckets_at + (*header)[0];
+    if (chains > given) return;
+    const auto buckets = file.read_image<std::uint32_t>(hash.address + 4 * buckets_at, (*header)[0]);
     if (!buckets) return;
     hash.first = (*header)[1];
-    const std::uint64_t chains = (buckets_at - hash.address) / 4 + buckets->size();
     std::uint64_t latest = 0;
     bool below_first = false;
     for (std::uint32_t b : *buckets) {
@@ -248,14 +252,14 @@ void read_gnu_hash(const library_file& file, hash_table& hash) {
         hash.words = chains, hash.symbols = hash.first;
         return;
     }
-    // The latest bucket's chain, read in growing parts as far as the file gives it: a chain that runs on past that
+    // The latest bucket's chain, read in growing parts as far as the table may run: a chain that runs on past that
     // is one the loader cannot use (it reads it to count the symbols).
     std::uint64_t symbol = latest;
     for (std::uint64_t part = 16;; part *= 2) {
-        const std::uint64_t at = hash.address + 4 * (chains + (symbol - hash.first));
-        const std::uint64_t count = std::min(part, file.image().file_bytes_from(at) / 4);
-        const auto words = file.read_image<std::uint32_t>(at, count);
-        if (!words || words->empty()) return;
+        const std::uint64_t word = chains + (symbol - hash.first);
+        if (word >= given) return;
+        const auto words = file.read_image<std::uint32_t>(hash.address + 4 * word, std::min(part, given - word));
+        if (!words) return;
         for (std::uint32_t w : *words) {
             if (w & 1) {  // the chain's last
                 hash.fault = below_first ? hash_fault::beyond_symbols : hash_fault::none;
@@ -268,25 +272,27 @@ void read_gnu_hash(const library_file& file, hash_table& hash) {
     }
 }
 
-// The SysV hash table: its buckets and chains in the file, each entry below the number of chains (which is the
-// number of symbols), and no chain running back into itself. The loader walks a bucket's chain until it reaches 0.
+// The SysV hash table: its header, buckets and chains in the part of one loadable segment that the file gives, each
+// entry below the number of chains (which is the number of symbols), and no chain running back into itself. The
+// loader walks a bucket's chain until it reaches 0.
 void read_sysv_hash(const library_file& file, hash_table& hash) {
     hash.fault = hash_fault::unusable;
     const auto header = file.read_image<std::uint32_t>(hash.address, 2);
     if (!header || (*header)[0] == 0) return;  // the loader divides by the number of buckets
     const std::uint64_t buckets = (*header)[0], symbols = (*header)[1];
-    const auto entries = file.read_image<std::uint32_t>(hash.address + 8, buckets + symbols);
-    if (!entries) return;
+    const auto table = file.read_image<std::uint32_t>(hash.address, 2 + buckets + symbols);
+    if (!table) return;
+    const std::span<const std::uint32_t> entries(table->data() + 2, buckets + symbols);
     hash.words = 2 + buckets + symbols, hash.symbols = symbols;
     hash.fault = hash_fault::beyond_symbols;
-    if (std::ranges::any_of(*entries, [&](std::uint32_t e) { return e >= symbols; })) return;
+    if (std::ranges::any_of(entries, [&](std::uint32_t e) { return e >= symbols; })) return;
     // Each symbol marked by the bucket whose chain reached it first: a chain that reaches a symbol of its own
     // bucket again loops, one that reaches another bucket's goes on as that one did. Every symbol is walked once.
     hash.fault = hash_fault::loops;
-    const std::span<const std::uint32_t> chain(entries->data() + buckets, symbols);
+    const std::span<const std::uint32_t> chain = entries.subspan(buckets);
     std::vector<std::uint32_t> reached_by(symbols);
     for (std::uint32_t b = 0; b < buckets; ++b) {
-        for (std::uint32_t y = (*entries)[b]; y != 0; y = chain[y]) {
+        for (std::uint32_t y = entries[b]; y != 0; y = chain[y]) {
             if (reached_by[y] == b + 1) return;
             if (reached_by[y] != 0) break;
             reached_by[y] = b + 1;

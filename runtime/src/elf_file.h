@@ -165,7 +165,7 @@ struct string_table {
 // What is wrong with the symbol hash table, the first thing found reading it as the loader does.
 enum class hash_fault {
     none,
-    unusable,        // the loader cannot use its header, or the file lacks a word it indexes
+    unusable,        // the loader cannot use its header, or the table does not lie whole where the file gives it
     beyond_symbols,  // a bucket or chain leads to a symbol the table does not count, or does not hash
     loops,           // a chain leads back into itself
 };

@@ -241,6 +241,8 @@ protected:
         std::ofstream(dir() / "versions.map") << "small.so { global: *; };\n";
         versioned_ = build("versioned.so", by_ld({"-Wl,-soname,small.so",
                                                   "-Wl,--version-script=" + (dir() / "versions.map").string()}));
+        gapped_ = build_own("gapped.so", gapped_source,
+                            by_ld({"-O1", "-Wl,-z,max-page-size=0x10000", "-Wl,--hash-style=gnu"}));
         if (*DD_LLD_LINKER) {
             std::vector<std::string> lld = lld_options(DD_LLD_LINKER, dir());
             lld.push_back("-Wl,--pack-dyn-relocs=android");
@@ -253,7 +255,7 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(dir()); }
     void SetUp() override {
         ASSERT_FALSE(product_.empty()) << "the product was not read";
-        ASSERT_FALSE(plain_.empty() || packed_.empty() || sysv_.empty() || versioned_.empty())
+        ASSERT_FALSE(plain_.empty() || packed_.empty() || sysv_.empty() || versioned_.empty() || gapped_.empty())
             << "the small library was not built";
     }
 
@@ -261,8 +263,23 @@ protected:
     static std::string build(const char* name, const std::vector<std::string>& options) {
         return build_small_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, dir() / name, options);
     }
+    // A library of `source`, the whole file; nothing when it could not be built.
+    static std::string build_own(const char* name, const char* source, const std::vector<std::string>& options) {
+        if (!build_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, source, dir() / name, options)) return {};
+        std::ifstream in(dir() / name, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    }
 
-    static inline std::string product_, plain_, packed_, sysv_, versioned_, android_, lld_large_pages_;
+    // Two functions and 64 KiB of data, which GNU ld with pages of 64 KiB places a gap of unmapped pages apart from
+    // the symbol hash table.
+    static constexpr const char* gapped_source = R"(extern "C" {
+int data[16384] = {1};
+int First(int x) { return data[x] + 1; }
+int Second(int x) { return data[x] * 2; }
+}
+)";
+
+    static inline std::string product_, plain_, packed_, sysv_, versioned_, gapped_, android_, lld_large_pages_;
 };
 
 // The most thread-local data a library may have, and its largest alignment.
@@ -545,6 +562,11 @@ std::vector<damaged> LoadingRules::damages() {
             {"symbol-hash-of-a-billion-words", product_, gnu_hash_header({{0, 0x1FFFFFF0}, {2, 0x10000000}}),
              hash_header},
             // The unwinding table's index read as the header of a SysV hash table: a billion buckets.
+            // Bloom words over the unmapped gap between the first segment and the data's, its buckets then read from
+            // the data's zeroes: the loader's first lookup through them faulted in the gap. With the section headers,
+            // the table is longer than its section.
+            {"symbol-hash-bloom-over-a-gap-without-section-headers", gapped_,
+             without_sections(gnu_hash_header({{2, 32768}})), hash_header},
             {"sysv-hash-at-the-unwinding-index", sysv_,
              [](std::string& image) {
                  const std::uint64_t index = section_address(image, ".eh_frame_hdr");

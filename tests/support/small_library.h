@@ -81,14 +81,15 @@ inline std::string build_small_library(const std::string& compiler, const std::s
 }
 
 // A library of its own `source` built as `library` (the source written beside it) by `compiler` with the linker flags
-// of `linker_flags`: whether it was built.
+// of `linker_flags` and then `options`: whether it was built.
 inline bool build_library(const std::string& compiler, const std::string& linker_flags, const std::string& source,
-                          const std::filesystem::path& library) {
+                          const std::filesystem::path& library, const std::vector<std::string>& options = {}) {
     const std::filesystem::path written = std::filesystem::path(library).replace_extension(".cpp");
     std::ofstream(written) << source;
     std::vector<std::string> args = {compiler, "-shared", "-fPIC", "-o", library.string(), written.string()};
     std::istringstream flags(linker_flags);
     for (std::string flag; flags >> flag;) args.push_back(flag);
+    args.insert(args.end(), options.begin(), options.end());
     return run_program(args);
 }
 
