@@ -88,11 +88,12 @@ inline std::string without_section_headers(std::string image) {
 }
 
 // The image as a file of more sections than its ELF header can count (65,280 and more) gives them: counted in its
-// first section header's size, their names' section named in that header's link.
-inline std::string counted_by_the_first_section_header(std::string image) {
+// first section header's size (`count` of them; 0: as many as the ELF header counts), their names' section named in
+// that header's link.
+inline std::string counted_by_the_first_section_header(std::string image, std::uint64_t count = 0) {
     auto h = read_at<ElfW(Ehdr)>(image, 0);
     auto first = read_at<ElfW(Shdr)>(image, h.e_shoff);
-    first.sh_size = h.e_shnum, first.sh_link = h.e_shstrndx;
+    first.sh_size = count ? count : h.e_shnum, first.sh_link = h.e_shstrndx;
     write_at(image, h.e_shoff, first);
     h.e_shnum = 0, h.e_shstrndx = SHN_XINDEX;
     write_at(image, 0, h);
