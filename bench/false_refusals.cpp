@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     if (folders.empty()) folders.push_back("/");
     tally t;
     for (const std::string& folder : folders) walk(folder, t);
-    std::cout << t.checked << " files checked, " << t.refused << " refused, " << t.foreign
-              << " of them for another kind of machine; " << t.unreadable_folders << " folders could not be read\n";
+    std::cout << t.checked << " files checked, " << t.refused << " refused (" << t.foreign
+              << " of them for another kind of machine), " << t.unreadable_folders << " folders could not be read\n";
     return t.refused == t.foreign ? 0 : 1;
 }
