@@ -80,8 +80,7 @@ void UnknownName(benchmark::State& state) {
         comrt::BSTR raw = name.get();
         hostapi::IDDVariable* o = obj.get();
         comrt::com_ptr<hostapi::IDDVariable> r;
-        benchmark::DoNotOptimize(
-            s.data_model()->ComputeVarAttrs(s.kernel(), s.component_model(), &raw, &o, r.put()));
+        benchmark::DoNotOptimize(s.data_model()->ComputeVarAttrs(s.kernel(), s.component_model(), &raw, &o, r.put()));
     }
 }
 BENCHMARK(UnknownName);

@@ -6,7 +6,6 @@
 //     ddbench_false_refusals [FOLDER...]      (by default /, without /proc, /sys and /tmp)
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cstddef>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "elf_check.h"
 #include "elf_file.h"
 
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* usage = "usage: ddbench_false_refusals [FOLDER...]";
+constexpr const char* usage = "[FOLDER...]";
 
 // The folders a walk from the root passes by: the kernel's views of processes and devices, and passing files.
 const std::set<fs::path> passed_by = {"/proc", "/sys", "/tmp"};
@@ -87,13 +87,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> folders;
     app.add_option("FOLDER", folders, "a folder to walk (by default /, without /proc, /sys and /tmp)")
         ->check(CLI::ExistingDirectory);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help
-        std::cerr << "ddbench_false_refusals: " << e.what() << "\n" << usage << "\n";
-        return 2;
-    }
+    if (const auto status = refused_arguments(app, argc, argv, "ddbench_false_refusals", usage)) return *status;
     if (folders.empty()) folders.push_back("/");
     tally t;
     for (const std::string& folder : folders) walk(folder, t);

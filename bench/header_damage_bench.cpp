@@ -13,7 +13,6 @@
 // with --program-headers, the program headers alone are damaged.
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "copy_in_child.h"
 #include "header_damage.h"
 #include "small_library.h"
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* usage = "usage: ddbench_header_damage [--program-headers] [--subject NAME]... [COPIES [SEED]]";
+constexpr const char* usage = "[--program-headers] [--subject NAME]... [COPIES [SEED]]";
 
 struct subject {
     const char* name;
@@ -76,13 +76,7 @@ int main(int argc, char** argv) {
     app.add_option("--subject", chosen, "a library to damage (product, small and product-stripped unless named)")
         ->check(CLI::IsMember(names))
         ->allow_extra_args(false);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help
-        std::cerr << "ddbench_header_damage: " << e.what() << "\n" << usage << "\n";
-        return 2;
-    }
+    if (const auto status = refused_arguments(app, argc, argv, "ddbench_header_damage", usage)) return *status;
     if (chosen.empty()) chosen = {"product", "small", "product-stripped"};
 
     const fs::path dir = fs::temp_directory_path() / ("t88-damage-bench-" + std::to_string(::getpid()));

@@ -55,7 +55,8 @@ void MethodRun(benchmark::State& state, const char* method, const char* answers)
 BENCHMARK_CAPTURE(MethodRun, scaled_square_root, "configure_scaled_variable_method",
                   DD_ANSWERS_DIR "/scaled_square_root.answers")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(MethodRun, burst_message_2, "configure_message_2_method", DD_ANSWERS_DIR "/configure_message_2.answers")
+BENCHMARK_CAPTURE(MethodRun, burst_message_2, "configure_message_2_method",
+                  DD_ANSWERS_DIR "/configure_message_2.answers")
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
