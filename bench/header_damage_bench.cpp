@@ -111,23 +111,23 @@ int main(int argc, char** argv) {
             deaths += tally.deaths.size();
         } else {
             // The same damage of the library with its section headers, which lie past what was damaged.
-            damage_tally whole_tally;
+            int refused = 0, worked = 0, died = 0;
             for (std::size_t i = 0; i < tally.deaths.size(); ++i) {
                 std::cout << "  " << tally.deaths[i];
                 if (i < tally.fatal.size()) {
                     const auto o = load_with_damage(whole, tally.fatal[i], (dir / "whole.so").string(), use);
                     std::cout << "; with its section headers: " << (o ? o->told() : "could not be written");
-                    whole_tally.refused += o && o->end == copy_outcome::refused;
-                    whole_tally.worked += o && o->end == copy_outcome::worked;
+                    if (o)
+                        (o->end == copy_outcome::refused ? refused : o->end == copy_outcome::worked ? worked : died)++;
                     if (!o || o->end == copy_outcome::died) ++deaths;
+                } else {
+                    ++deaths;  // a copy that could not be written, which ended the run
                 }
                 std::cout << "\n";
             }
             if (!tally.fatal.empty())
-                std::cout << "  the same damages with its section headers: " << whole_tally.refused << " refused, "
-                          << whole_tally.worked << " loaded and used, "
-                          << tally.fatal.size() - static_cast<std::size_t>(whole_tally.refused + whole_tally.worked)
-                          << " crashes\n";
+                std::cout << "  the same damages with its section headers: " << refused << " refused, " << worked
+                          << " loaded and used, " << died << " crashes\n";
         }
         if (!tally.fatal.empty()) print_by_field(tally);
     }
