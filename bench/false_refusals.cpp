@@ -42,11 +42,11 @@ void check(const fs::path& path, tally& t) {
     comrt::HRESULT hr = comrt::S_OK;
     std::string reason;
     const int fd = comrt::open_library_file(path.string(), &hr, &reason);
-    ElfW(Ehdr) header{};
     if (fd < 0) {
         std::cerr << path.string() << ": cannot be opened: " << reason << "\n";
         return;
     }
+    ElfW(Ehdr) header{};
     const ssize_t got = ::pread(fd, &header, sizeof header, 0);
     if (got >= SELFMAG && std::string_view(reinterpret_cast<const char*>(header.e_ident), SELFMAG) == ELFMAG) {
         ++t.checked;
@@ -69,14 +69,20 @@ void walk(const fs::path& folder, tally& t) {
         std::cerr << folder.string() << ": cannot be read: " << error.message() << "\n";
         return;
     }
-    for (const fs::directory_entry& entry : entries) {
-        const fs::file_status status = entry.symlink_status(error);
+    // Stepped without exceptions: a folder that fails part way is counted too, and the walk goes on.
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::file_status status = entries->symlink_status(error);
         if (error) continue;
+        const fs::path& path = entries->path();
         if (fs::is_directory(status)) {
-            if (!passed_by.contains(entry.path())) walk(entry.path(), t);
-        } else if (fs::is_regular_file(status) && entry.path().filename().string().find(".so") != std::string::npos) {
-            check(entry.path(), t);
+            if (!passed_by.contains(path)) walk(path, t);
+        } else if (fs::is_regular_file(status) && path.filename().string().find(".so") != std::string::npos) {
+            check(path, t);
         }
+    }
+    if (error) {
+        ++t.unreadable_folders;
+        std::cerr << folder.string() << ": cannot be read to its end: " << error.message() << "\n";
     }
 }
 

@@ -266,8 +266,7 @@ protected:
     // A library of `source`, the whole file; nothing when it could not be built.
     static std::string build_own(const char* name, const char* source, const std::vector<std::string>& options) {
         if (!build_library(DD_CXX_COMPILER, DD_SHARED_LINKER_FLAGS, source, dir() / name, options)) return {};
-        std::ifstream in(dir() / name, std::ios::binary);
-        return std::string{std::istreambuf_iterator<char>(in), {}};
+        return file_bytes(dir() / name);
     }
 
     // Two functions and 64 KiB of data, which GNU ld with pages of 64 KiB places a gap of unmapped pages apart from

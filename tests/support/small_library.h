@@ -60,6 +60,12 @@ inline bool run_program(std::vector<std::string> args) {
            ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The whole file at `path`; empty where it cannot be read.
+inline std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
 // The small library built as `library` (its source and object written beside it, the object compiled once for
 // every library built there) by `compiler` with the linker flags of `linker_flags` and then `options`: the whole
 // file, or nothing when it could not be built.
@@ -76,8 +82,7 @@ inline std::string build_small_library(const std::string& compiler, const std::s
     for (std::string flag; flags >> flag;) args.push_back(flag);
     args.insert(args.end(), options.begin(), options.end());
     if (!run_program(args)) return {};
-    std::ifstream in(library, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), {}};
+    return file_bytes(library);
 }
 
 // A library of its own `source` built as `library` (the source written beside it) by `compiler` with the linker flags
